@@ -67,17 +67,6 @@ double peakMb()
 // Sleeps in the event loop between events as the application's loop does. The timed form of
 // processEvents does not wait for events: looping on it kept a core busy through the job,
 // which on two cores made the job in the window twice the job alone.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake;
-    wake.start(10);
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,21 +94,9 @@ int main(int argc, char **argv)
     }
 
     TrelMainWidget widget;
-    widget.init();
-    widget.changeState(TrelMainWidget::WorkFlowFile);
-    widget.resize(1280, 800);
-    widget.show();
+    if (!benchShowWithModels(widget, QStringList{path}, 120000))
+        return 1;
     TrelModelInstanceManager *manager = widget.getModelInstanceManager();
-    if (!waitFor([&] { return widget.view()->context() && widget.view()->context()->isValid(); },
-                 30000)) {
-        std::fprintf(stderr, "no GL context\n");
-        return 1;
-    }
-    widget.loadingFiles({path}, false);
-    if (!waitFor([&] { return manager->getAllInstances().size() == 1; }, 120000)) {
-        std::fprintf(stderr, "the arch was not loaded\n");
-        return 1;
-    }
     TrelModelInstance *source = manager->getAllInstances().first();
     // As the user comes to the request: the model selected, the hollow tool's panel opened.
     manager->selectInstances({source});
@@ -130,7 +107,7 @@ int main(int argc, char **argv)
         return 1;
     }
     // Settle: the loaded model drawn, nothing queued.
-    waitFor([] { return false; }, 1500);
+    benchWaitFor([] { return false; }, 1500);
 
     // The job alone on the same snapshot, for the ratio.
     TrelGetModelDataVisitor visitor;
@@ -146,7 +123,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the job failed: %s\n", qPrintable(alone.message));
         return 1;
     }
-    waitFor([] { return false; }, 500);
+    benchWaitFor([] { return false; }, 500);
 
     trelHollow *worker = widget.jobs().hollowWorker();
     QObject probe;
@@ -173,7 +150,7 @@ int main(int argc, char **argv)
     clock.start();
     // The panel's own request, as its button sends it.
     emit panel->sigHollow(wall, true);
-    if (!waitFor([&] { return frame >= 0; }, 300000)) {
+    if (!benchWaitFor([&] { return frame >= 0; }, 300000)) {
         std::fprintf(stderr, "no frame after the hollow (hand-back %.0f, adopted %.0f ms)\n",
                      handBack, adopted);
         return 1;

@@ -72,17 +72,6 @@ void keepSliceLines(QtMsgType type, const QMessageLogContext &context, const QSt
 
 // Sleeps in the event loop between events as the application's loop does, so that the wait
 // costs no core.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QTimer wake;
-    wake.start(10);
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
-
 // The GUI thread's time over the road, by what kept it: every event handled outside any
 // other, under the class of its receiver and the event's type, and the widgets' paints
 // (inside the window's update) under their own class.
@@ -210,21 +199,9 @@ int main(int argc, char **argv)
     }
 
     TrelMainWidget widget;
-    widget.init();
-    widget.changeState(TrelMainWidget::WorkFlowFile);
-    widget.resize(1280, 800);
-    widget.show();
+    if (!benchShowWithModels(widget, paths, 300000))
+        return 1;
     TrelModelInstanceManager *manager = widget.getModelInstanceManager();
-    if (!waitFor([&] { return widget.view()->context() && widget.view()->context()->isValid(); },
-                 30000)) {
-        std::fprintf(stderr, "no GL context\n");
-        return 1;
-    }
-    widget.loadingFiles(paths, false);
-    if (!waitFor([&] { return manager->getAllInstances().size() == 4; }, 300000)) {
-        std::fprintf(stderr, "the arches were not loaded\n");
-        return 1;
-    }
     // A 2 x 2 grid around the tray centre, 3 mm between neighbours, as the tray bench has it.
     {
         const QList<TrelModelInstance *> all = manager->getAllInstances();
@@ -253,12 +230,13 @@ int main(int argc, char **argv)
         QObject::connect(widget.jobs().hollowWorker(), &trelHollow::sig_hollowFinished,
                          &hollowProbe, [&] { hollowed = true; });
         emit hollowPanel->sigHollow(3.0, true);
-        if (!waitFor([&] { return hollowed && manager->getAllInstances().size() == 4; }, 600000)) {
+        if (!benchWaitFor([&] { return hollowed && manager->getAllInstances().size() == 4; },
+                          600000)) {
             std::fprintf(stderr, "the hollow did not finish\n");
             return 1;
         }
         widget.onChangeOperationMode(TrelOperationMode::Default);
-        waitFor([] { return false; }, 500);
+        benchWaitFor([] { return false; }, 500);
 
         manager->selectAllInstances();
         widget.onChangeOperationMode(TrelOperationMode::AutoSupport);
@@ -277,14 +255,14 @@ int main(int argc, char **argv)
         QObject::connect(generator, &TrelCreateSupports::sig_cancelSupportTask, &supportProbe,
                          [&] { failed = true; });
         emit supportPanel->sig_startGenerateSupport();
-        if (!waitFor([&] { return generated || failed; }, 900000) || failed) {
+        if (!benchWaitFor([&] { return generated || failed; }, 900000) || failed) {
             std::fprintf(stderr, "the supports were not generated\n");
             return 1;
         }
         widget.onChangeOperationMode(TrelOperationMode::Default);
     }
     // Settle: the scene drawn, nothing queued.
-    waitFor([] { return false; }, 1500);
+    benchWaitFor([] { return false; }, 1500);
 
     QAbstractButton *sliceButton = widget.findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     TrelSlice3DViewer *preview = widget.findChild<TrelSlice3DViewer *>();
@@ -312,7 +290,7 @@ int main(int argc, char **argv)
         if (jobMs < 0)
             return 1;
         alone.push_back(jobMs);
-        waitFor([] { return false; }, 300);
+        benchWaitFor([] { return false; }, 300);
 
         g_steps.clear();
         QObject probe;
@@ -342,7 +320,7 @@ int main(int argc, char **argv)
         g_sinceClick.start();
         sliceButton->click();
         const double clickHandled = double(clock.nsecsElapsed()) / 1e6;
-        if (!waitFor([&] { return frame >= 0 || failed; }, 600000) || failed) {
+        if (!benchWaitFor([&] { return frame >= 0 || failed; }, 600000) || failed) {
             std::fprintf(stderr, "no preview frame after Slice (finished %.0f ms%s)\n", finished,
                          failed ? ", the job failed" : "");
             return 1;
@@ -364,7 +342,7 @@ int main(int argc, char **argv)
 
         // Back to the scene for the next round, as the Back button does.
         emit widget.rightPanel()->updateUI_back();
-        waitFor([] { return false; }, 500);
+        benchWaitFor([] { return false; }, 500);
     }
 
     std::printf("4 arches%s, %d support pieces, %d layers, %d threads\n",
