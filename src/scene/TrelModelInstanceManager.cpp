@@ -489,6 +489,19 @@ void TrelModelInstanceManager::updateUIForMove()
 void TrelModelInstanceManager::updateUIForRotate()
 {
     updateUIForMove();
+    // A turn changes the selection's extents (a quarter turn swaps X and Y), and only the
+    // scale notice carries them to the size panel.
+    notifySelectionSize();
+}
+
+void TrelModelInstanceManager::notifySelectionSize()
+{
+    NotifyScaleArgs args;
+    args.size = m_selectedBoundingBox.valid() ? m_selectedBoundingBox.extent() : QVector3D();
+    args.scale = m_scaleValue;
+    const auto delegates = m_uiDelegates;
+    for (TrelUIDelegate *d : delegates)
+        d->onScaledModel(args);
 }
 
 void TrelModelInstanceManager::updateUIForScale(float scale)
@@ -496,12 +509,7 @@ void TrelModelInstanceManager::updateUIForScale(float scale)
     updateSelectBoundingBox();
     updateAllBoundingBox();
     m_scaleValue = scale;
-    NotifyScaleArgs args;
-    args.size = m_selectedBoundingBox.valid() ? m_selectedBoundingBox.extent() : QVector3D();
-    args.scale = m_scaleValue;
-    const auto delegates = m_uiDelegates;
-    for (TrelUIDelegate *d : delegates)
-        d->onScaledModel(args);
+    notifySelectionSize();
     notifySceneDirty();
     requestDraw();
 }

@@ -414,6 +414,7 @@ private:
     bool isInContainer(TrelModelInstance *instance) const;
     QStringList distinctPaths() const;
     QVector3D selectedModelsBottomCentre() const;
+    void notifySelectionSize();
 
     // The selected entries that are in the scene.
     EntryList transformTargets() const;

@@ -218,12 +218,14 @@ public:
     }
     void onDeselectedModel() override { m_log->add(m_id + QStringLiteral(".deselected")); }
     void onMovedModel(const QVector3D &) override { m_log->add(m_id + QStringLiteral(".moved")); }
-    void onScaledModel(const NotifyScaleArgs &) override
+    void onScaledModel(const NotifyScaleArgs &args) override
     {
+        lastScale = args;
         m_log->add(m_id + QStringLiteral(".scaled"));
     }
 
     NotifySelectModelArgs lastSelect;
+    NotifyScaleArgs lastScale;
 
 private:
     CallLog *m_log;

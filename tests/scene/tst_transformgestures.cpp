@@ -62,6 +62,8 @@ private slots:
     void liftHeightSetsEveryModelsOwn();
     void panelTurns_data();
     void panelTurns();
+    void turnShowsTheNewExtents_data();
+    void turnShowsTheNewExtents();
     void unitSwitchIsUndone();
     void sizeByValueIsTheModelsOwn();
     void resetScaleActsOnOneModel();
@@ -383,6 +385,42 @@ void tst_TransformGestures::panelTurns()
     QCOMPARE(model->getPosition(), QVector3D(0, 0, 5));
     QCOMPARE(s.supports.groups.value(model.data()), group);
     QVERIFY(near(TrackingSupports::anchorOf(group), QVector3D(3, 0, 2)));
+}
+
+void tst_TransformGestures::turnShowsTheNewExtents_data()
+{
+    QTest::addColumn<bool>("byDrag");
+    QTest::newRow("panel") << false;
+    QTest::newRow("drag") << true;
+}
+
+// The size panel hears of extents only through the scale notice; a quarter turn about Z must
+// reach it with X and Y swapped, and undo and redo with theirs.
+void tst_TransformGestures::turnShowsTheNewExtents()
+{
+    QFETCH(bool, byDrag);
+    TransformScene s;
+    auto model = makeModel(20, 10, 5);
+    model->setValueUnit(QStringLiteral("millimeter"));
+    s.addModel(model);
+    s.manager->selectInstanceWithClear(model.data());
+    const QVector3D before(20, 10, 5);
+    const QVector3D after(10, 20, 5);
+
+    if (byDrag) {
+        s.manager->onBeginRotating();
+        s.manager->onRotating(aboutZ(90), true);
+        s.manager->onEndRotating();
+    } else {
+        s.manager->updateRotate(RotateCommand{2, 90.0f});
+    }
+    QVERIFY(near(s.panel.lastScale.size, after));
+    QCOMPARE(s.panel.lastScale.scale, 1.0f);
+
+    s.stack->undo();
+    QVERIFY(near(s.panel.lastScale.size, before));
+    s.stack->redo();
+    QVERIFY(near(s.panel.lastScale.size, after));
 }
 
 void tst_TransformGestures::unitSwitchIsUndone()
