@@ -60,6 +60,7 @@ void TrelRenderSceneVistor::reset()
     m_currentInstance = nullptr;
     m_shaderProgram = nullptr;
     m_pending = PendingKind::None;
+    m_cutPlanes.clear();
 }
 
 void TrelRenderSceneVistor::initFunctionsProc()
@@ -449,6 +450,10 @@ void TrelRenderSceneVistor::apply(TrelDrawable &node)
         if (m_shaderProgram)
             setFixedUniforms();
         m_renderInfo.setProgram(m_shaderProgram);
+        if (m_cutPlanes.isEmpty())
+            m_renderInfo.clearCut();
+        else
+            m_renderInfo.setCut(m_cutPlanes.last(), m_noTrayModelMatrix);
         if (m_shaderProgram)
             node.draw(m_renderInfo);
     }

@@ -3,6 +3,7 @@
 #include "scene/FacetTri.h"
 #include "scenegraph/HalfEdge.h"
 #include "scenegraph/TrelDrawable.h"
+#include "scenegraph/TrelRenderInfo.h"
 
 #include <QImage>
 #include <QList>
@@ -201,6 +202,9 @@ private:
     // The triangles expanded into corner order; empty without both arrays.
     QList<QVector3D> expandedPositions() const;
     bool uploadBuffers();
+    // Draws what a cut plane leaves of the uploaded triangles; false when it cannot tell
+    // (the caller then draws them all).
+    bool drawCut(const TrelRenderInfo::Cut &cut);
     void regenerateNormals();
     void regenerateColors();
     bool fairingInputValid(const QList<int> &region, const QList<int> &rim, float radius) const;
