@@ -438,6 +438,14 @@ void TrelRenderSceneVistor::setFixedUniforms()
 void TrelRenderSceneVistor::apply(TrelDrawable &node)
 {
     m_pending = PendingKind::None;
+    if (m_cutPlanes.isEmpty())
+        m_renderInfo.clearCut();
+    else
+        m_renderInfo.setCut(m_cutPlanes.last(), m_noTrayModelMatrix);
+    // Wholly cut away (most support pieces above a low layer): neither its state nor its
+    // uniforms are set up, which for thousands of pieces cost more than their drawing.
+    if (m_renderInfo.cut() && node.isCutAway(m_renderInfo))
+        return;
     const QSharedPointer<TrelStateSet> stateSet = node.getStateSet();
     if (stateSet)
         pushStateSet(stateSet.data());
@@ -450,10 +458,6 @@ void TrelRenderSceneVistor::apply(TrelDrawable &node)
         if (m_shaderProgram)
             setFixedUniforms();
         m_renderInfo.setProgram(m_shaderProgram);
-        if (m_cutPlanes.isEmpty())
-            m_renderInfo.clearCut();
-        else
-            m_renderInfo.setCut(m_cutPlanes.last(), m_noTrayModelMatrix);
         if (m_shaderProgram)
             node.draw(m_renderInfo);
     }

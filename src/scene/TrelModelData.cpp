@@ -221,6 +221,24 @@ bool TrelModelData::uploadBuffers()
     return true;
 }
 
+bool TrelModelData::isCutAway(const TrelRenderInfo &renderInfo)
+{
+    const TrelRenderInfo::Cut *cut = renderInfo.cut();
+    if (!cut || !m_vertexArray || !m_indexArray)
+        return false;
+    if (m_gpu && m_buffersCreated) {
+        // Buffers that no longer match the arrays draw what the arrays cannot tell.
+        if (m_indexArray->size() != m_gpu->vertexCount)
+            return false;
+        const GpuBuffers &gpu = *m_gpu;
+        if (gpu.cutKnown && gpu.cutVertices == m_vertexArray->constData()
+            && gpu.cutIndices == m_indexArray->constData()
+            && gpu.cutPlane == TrelCutTriangles::planeInMesh(cut->plane, cut->toTray))
+            return gpu.cutKind == TrelCutTriangles::Selection::None;
+    }
+    return TrelCutTriangles::leavesNothing(*m_vertexArray, cut->plane, cut->toTray);
+}
+
 bool TrelModelData::drawCut(const TrelRenderInfo::Cut &cut)
 {
     GpuBuffers &gpu = *m_gpu;

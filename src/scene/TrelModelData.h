@@ -52,6 +52,7 @@ public:
     // Box of the vertices mapped by matrix; empty without vertices. Leaves boundBox alone.
     TrelBoundingBoxf computeBoundingBox(const QMatrix4x4 &matrix) const override;
     void draw(TrelRenderInfo &renderInfo) override;
+    bool isCutAway(const TrelRenderInfo &renderInfo) override;
 
     // Arrays. Getters return the shared container for editing in place, or null.
     void setVertexArray(QSharedPointer<QList<QVector3D>> vertices);

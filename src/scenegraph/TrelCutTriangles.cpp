@@ -24,6 +24,21 @@ QVector4D planeInMesh(const QVector4D &plane, const QMatrix4x4 &toTray)
     return QVector4D(q[0], q[1], q[2], q[3]);
 }
 
+bool leavesNothing(const QList<QVector3D> &vertices, const QVector4D &plane,
+                   const QMatrix4x4 &toTray)
+{
+    if (vertices.isEmpty())
+        return false;
+    const QVector4D q = planeInMesh(plane, toTray);
+    const float margin = -1e-3f * plane.toVector3D().length();
+    for (const QVector3D &v : vertices) {
+        const float d = q.x() * v.x() + q.y() * v.y() + q.z() * v.z() + q.w();
+        if (!(d < margin))
+            return false;
+    }
+    return true;
+}
+
 Selection select(const QList<QVector3D> &vertices, const QList<unsigned int> &indices,
                  const QVector4D &plane, const QMatrix4x4 &toTray)
 {

@@ -41,4 +41,9 @@ QVector4D planeInMesh(const QVector4D &plane, const QMatrix4x4 &toTray);
 Selection select(const QList<QVector3D> &vertices, const QList<unsigned int> &indices,
                  const QVector4D &plane, const QMatrix4x4 &toTray);
 
+// True when every vertex lies beyond the cut as select() counts it, so that no triangle
+// over them keeps anything; false without vertices.
+bool leavesNothing(const QList<QVector3D> &vertices, const QVector4D &plane,
+                   const QMatrix4x4 &toTray);
+
 } // namespace TrelCutTriangles

@@ -79,6 +79,9 @@ void tst_CutTriangles::keepsWhatThePlaneLeaves()
         = TrelCutTriangles::select(vertices, kStepIndices, below(height), QMatrix4x4());
     QCOMPARE(int(picked.kind), kind);
     QCOMPARE(picked.corners, corners);
+    // The quick answer for a whole mesh agrees with the pick.
+    QCOMPARE(TrelCutTriangles::leavesNothing(vertices, below(height), QMatrix4x4()),
+             kind == int(Selection::None));
 }
 
 void tst_CutTriangles::thePlaneFollowsTheMeshToTheTray()
@@ -106,6 +109,7 @@ void tst_CutTriangles::badIndexIsUnusable()
     const QList<unsigned int> indices{0, 1, 2, 3, 4, 9};
     QCOMPARE(int(TrelCutTriangles::select(steps(), indices, below(0.5f), QMatrix4x4()).kind),
              int(Selection::Unusable));
+    QVERIFY(!TrelCutTriangles::leavesNothing({}, below(0.5f), QMatrix4x4()));
     const QList<unsigned int> ragged{0, 1, 2, 3};
     QCOMPARE(int(TrelCutTriangles::select(steps(), ragged, below(0.5f), QMatrix4x4()).kind),
              int(Selection::Unusable));

@@ -12,6 +12,7 @@
 #include "scenegraph/TrelWorldViewTransfrom.h"
 #include "slice/ui/TrelGreyTexture.h"
 #include "slice/ui/TrelSlice3DViewer.h"
+#include "support/TrelSupportData.h"
 #include "support/TrelSupportInstance.h"
 
 #include <QApplication>
@@ -112,6 +113,36 @@ public:
     }
 };
 
+// A support piece's mesh that never counts itself cut away: the program alone discards
+// what lies beyond the cut.
+class WholePiece : public TrelSupportData
+{
+public:
+    bool isCutAway(const TrelRenderInfo &) override { return false; }
+};
+
+// Small balls in a row, each higher than the one before, as support pieces sharing one mesh.
+QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>> risingPieces(bool whole)
+{
+    const SliceTest::Mesh ball = SliceTest::sphere(QVector3D(), 1.5f, 24, 12);
+    const QSharedPointer<TrelModelData> lit = litMesh(ball);
+    const QSharedPointer<TrelSupportData> mesh
+        = whole ? QSharedPointer<TrelSupportData>(QSharedPointer<WholePiece>::create())
+                : QSharedPointer<TrelSupportData>::create();
+    mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(ball.vertices));
+    mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(ball.indices));
+    mesh->setNormalArray(QSharedPointer<QList<QVector3D>>::create(*lit->getNormalArray()));
+    mesh->setColorArray(QSharedPointer<QList<QVector4D>>::create(*lit->getColorArray()));
+    auto pieces = QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>>::create();
+    for (int k = 0; k < 8; ++k) {
+        auto piece = QSharedPointer<TrelSupportInstance>::create();
+        piece->addChild(mesh);
+        piece->setPosition(QVector3D(-14.0f + 4.0f * float(k), 0.0f, 2.0f + 2.5f * float(k)));
+        pieces->append(piece);
+    }
+    return pieces;
+}
+
 } // namespace
 
 class tst_Slice3DViewer : public QObject
@@ -131,6 +162,8 @@ private slots:
     void modelsAreCutAtTheCurrentHeight();
     void cutModelsShowAsTheirWholeMeshes_data();
     void cutModelsShowAsTheirWholeMeshes();
+    void cutSupportsShowAsTheirWholePieces_data();
+    void cutSupportsShowAsTheirWholePieces();
     void rightAndMiddleTogetherRotate();
     void stackPicturesStayOneChannel();
     void aspectBeforeFirstResize();
@@ -379,6 +412,38 @@ void tst_Slice3DViewer::cutModelsShowAsTheirWholeMeshes()
         for (int x = 0; x < cut.width(); ++x)
             differ += cut.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
     QCOMPARE(differ, 0);
+}
+
+void tst_Slice3DViewer::cutSupportsShowAsTheirWholePieces_data()
+{
+    QTest::addColumn<float>("height");
+    // The balls' bottoms lie at 0.5, 3, 5.5, ... 18 mm.
+    QTest::newRow("below them all") << 0.1f;
+    QTest::newRow("through the third") << 6.0f;
+    QTest::newRow("above them all") << 25.0f;
+}
+
+void tst_Slice3DViewer::cutSupportsShowAsTheirWholePieces()
+{
+    // Pieces wholly beyond the cut are passed over; the picture stays the program's.
+    QFETCH(float, height);
+    TrelSlice3DViewer viewer;
+    show(viewer);
+    viewer.setupViewSetting();
+    viewer.setCameraDistance(420.0f);
+    viewer.camera()->rotatePitch(-25.0f);
+    viewer.setCurrentLayerHeight(height);
+    auto owner = QSharedPointer<TrelModelInstance>::create();
+
+    const QImage empty = viewer.grabFramebuffer();
+    viewer.setSlicedSupports({{owner.data(), risingPieces(false)}});
+    const QImage cut = viewer.grabFramebuffer();
+    viewer.setSlicedSupports({{owner.data(), risingPieces(true)}});
+    const QImage whole = viewer.grabFramebuffer();
+    viewer.resetSliceInstAndSupports();
+
+    QCOMPARE(cut != empty, height > 0.5f);
+    QCOMPARE(cut, whole);
 }
 
 void tst_Slice3DViewer::rightAndMiddleTogetherRotate()
