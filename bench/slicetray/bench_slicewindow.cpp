@@ -1,5 +1,6 @@
 // Slicing as the window runs it: the tray's four arches opened in the central widget through
-// its loader, placed on a 2 x 2 grid, and Slice pressed on the tool bar as a user presses it,
+// its loader, placed on a 2 x 2 grid, the slicing step chosen on the work-flow bar and Slice
+// pressed on the tool bar as a user presses it,
 // timed from the click to the first frame the preview draws with its first layer. The same
 // scene is sliced by the job alone in the same run (snapshot, collection and both stages on
 // this thread), for the ratio. The worker's steps come from its timing log ("trel.slice"),
@@ -270,6 +271,10 @@ int main(int argc, char **argv)
         }
         widget.onChangeOperationMode(TrelOperationMode::Default);
     }
+    // Into the slicing step through the work-flow bar, where the user finds the Slice
+    // button.
+    if (QAbstractButton *step = widget.findChild<QAbstractButton *>(QStringLiteral("mSlicebtn")))
+        step->click();
     // Settle: the scene drawn, nothing queued.
     benchWaitFor([] { return false; }, 1500);
 

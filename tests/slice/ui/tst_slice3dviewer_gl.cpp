@@ -162,6 +162,7 @@ private slots:
     void modelsAreCutAtTheCurrentHeight();
     void cutModelsShowAsTheirWholeMeshes_data();
     void cutModelsShowAsTheirWholeMeshes();
+    void firstFrameIsPreparedHiddenAndLeavesTheScene();
     void cutSupportsShowAsTheirWholePieces_data();
     void cutSupportsShowAsTheirWholePieces();
     void rightAndMiddleTogetherRotate();
@@ -412,6 +413,49 @@ void tst_Slice3DViewer::cutModelsShowAsTheirWholeMeshes()
         for (int x = 0; x < cut.width(); ++x)
             differ += cut.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
     QCOMPARE(differ, 0);
+}
+
+void tst_Slice3DViewer::firstFrameIsPreparedHiddenAndLeavesTheScene()
+{
+    // As on the page before the first slicing: a child of a shown window, itself hidden.
+    QWidget window;
+    window.resize(400, 300);
+    auto *viewer = new TrelSlice3DViewer(&window);
+    viewer->resize(300, 200);
+    viewer->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    viewer->setupViewSetting();
+    auto model = QSharedPointer<TrelModelInstance>::create();
+    viewer->setSlicedInst({model});
+    viewer->setRasterLayers(greyPictures(3), numbers(3), 0.05f);
+    viewer->setCurrentLayerHeight(0.075f);
+    const QVector4D plane = viewer->clipPlane();
+
+    QVERIFY(!viewer->firstFramePrepared());
+    viewer->prepareFirstFrame();
+    QVERIFY(viewer->glReady());
+    QVERIFY(viewer->firstFramePrepared());
+    QVERIFY(viewer->isHidden());
+    QCOMPARE(viewer->modelCount(), 1u);
+    QCOMPARE(viewer->supportCount(), 0u);
+    QCOMPARE(viewer->stackChildCount(), 3u);
+    QCOMPARE(viewer->clipPlane(), plane);
+    QVERIFY(!viewer->currentLayer()->getVisiable());
+    QCOMPARE(model->getParents().size(), 1);
+
+    // Shown afterwards, it draws what it drew before.
+    viewer->show();
+    const QImage shown = viewer->grabFramebuffer();
+    TrelSlice3DViewer fresh;
+    fresh.resize(viewer->size());
+    show(fresh);
+    fresh.resize(viewer->size());
+    fresh.setupViewSetting();
+    fresh.setSlicedInst({model});
+    fresh.setRasterLayers(greyPictures(3), numbers(3), 0.05f);
+    fresh.setCurrentLayerHeight(0.075f);
+    QCOMPARE(fresh.grabFramebuffer(), shown);
 }
 
 void tst_Slice3DViewer::cutSupportsShowAsTheirWholePieces_data()
