@@ -1,5 +1,6 @@
 // Slicing as the window runs it: the tray's four arches opened in the central widget through
-// its loader, placed on a 2 x 2 grid, and Slice pressed on the tool bar as a user presses it,
+// its loader, placed on a 2 x 2 grid, the slicing step chosen on the work-flow bar and Slice
+// pressed on the tool bar as a user presses it,
 // timed from the click to the first frame the preview draws with its first layer. The same
 // scene is sliced by the job alone in the same run (snapshot, collection and both stages on
 // this thread), for the ratio. The worker's steps come from its timing log ("trel.slice"),
@@ -45,6 +46,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QOpenGLContext>
 #include <QThread>
 #include <QTimer>
 
@@ -84,6 +86,9 @@ public:
     QMap<QString, double> busyMs;
     QMap<QString, int> busyCount;
     double totalMs = 0;
+    // The outer events of 3 ms or more, with when they began on this clock.
+    const QElapsedTimer *since = nullptr;
+    QStringList timeline;
 
     bool notify(QObject *receiver, QEvent *event) override
     {
@@ -109,6 +114,11 @@ public:
                                  .arg(outer ? QString() : QStringLiteral(" (paint inside)"));
         busyMs[what] += ms;
         ++busyCount[what];
+        if (outer && ms >= 3.0 && since && since->isValid())
+            timeline << QStringLiteral("%1 at %2 ms: %3 ms")
+                            .arg(what)
+                            .arg(double(since->nsecsElapsed()) / 1e6 - ms, 0, 'f', 0)
+                            .arg(ms, 0, 'f', 1);
         if (outer)
             totalMs += ms;
         return handled;
@@ -261,6 +271,10 @@ int main(int argc, char **argv)
         }
         widget.onChangeOperationMode(TrelOperationMode::Default);
     }
+    // Into the slicing step through the work-flow bar, where the user finds the Slice
+    // button.
+    if (QAbstractButton *step = widget.findChild<QAbstractButton *>(QStringLiteral("mSlicebtn")))
+        step->click();
     // Settle: the scene drawn, nothing queued.
     benchWaitFor([] { return false; }, 1500);
 
@@ -281,6 +295,7 @@ int main(int argc, char **argv)
     QStringList lastSteps;
     QMap<QString, double> lastBusy;
     QMap<QString, int> lastBusyCount;
+    QStringList lastTimeline;
     double lastBusyTotal = 0;
     int layers = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -314,6 +329,8 @@ int main(int argc, char **argv)
         app.busyMs.clear();
         app.busyCount.clear();
         app.totalMs = 0;
+        app.timeline.clear();
+        app.since = &clock;
         app.recording = true;
         const double cpuBefore = BenchMemory::processCpuSeconds();
         clock.start();
@@ -326,15 +343,30 @@ int main(int argc, char **argv)
             return 1;
         }
         app.recording = false;
+        app.since = nullptr;
         roadCpu.push_back(BenchMemory::processCpuSeconds() - cpuBefore);
         lastBusy = app.busyMs;
         lastBusyCount = app.busyCount;
         lastBusyTotal = app.totalMs;
+        lastTimeline = app.timeline;
         road.push_back(frame);
         lastSteps = g_steps;
         lastSteps << QStringLiteral("the view's frames shown at %1 ms")
                          .arg(viewFrames.isEmpty() ? QStringLiteral("-")
                                                    : viewFrames.join(QStringLiteral(", ")));
+        // What a frame of the preview costs once it is up: the first one's surplus is its
+        // one-time work (buffers, programs).
+        QElapsedTimer again;
+        bool swapped = false;
+        QObject::connect(preview, &QOpenGLWidget::frameSwapped, &probe, [&] { swapped = true; });
+        again.start();
+        preview->update();
+        benchWaitFor([&] { return swapped; }, 60000);
+        const double nextFrame = double(again.nsecsElapsed()) / 1e6;
+        std::printf(
+            "  the preview's next frame %.0f ms; it shares the view's GL objects: %s\n", nextFrame,
+            preview->context()->shareGroup() == widget.view()->context()->shareGroup() ? "yes"
+                                                                                       : "no");
         std::printf("round %d: job alone %8.0f ms, window %8.0f ms (click handled in %.0f ms, "
                     "finished at %.0f ms, the scene drawn %d times meanwhile), %.2fx\n",
                     round + 1, jobMs, frame, clickHandled, finished, drawnDuring, frame / jobMs);
@@ -357,6 +389,9 @@ int main(int argc, char **argv)
         if (it.value() >= 1.0)
             std::printf("    %-50s %8.1f ms in %d\n", qPrintable(it.key()), it.value(),
                         lastBusyCount.value(it.key()));
+    std::printf("  the GUI thread's events of 3 ms or more, from the click:\n");
+    for (const QString &line : std::as_const(lastTimeline))
+        std::printf("    %s\n", qPrintable(line));
     const double a = median(alone), w = median(road);
     std::printf("  the job alone (median of %d)       %8.0f ms\n", rounds, a);
     std::printf("  click to the preview's frame       %8.0f ms\n", w);

@@ -21,6 +21,8 @@ void TrelClipNode::traverse(TrelNodeVistor &visitor)
         QSharedPointer<Uniform>::create(QStringLiteral("u_clipPlane"), m_clipPlane),
         TrelStateAttribute::ON);
     render->pushStateSet(m_clipStateSet.data());
+    render->pushCutPlane(m_clipPlane);
     TrelGroup::traverse(visitor);
+    render->popCutPlane();
     render->popStateSet();
 }

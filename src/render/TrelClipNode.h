@@ -9,7 +9,8 @@ class TrelStateSet;
 
 // A group whose subtree the render pass cuts with one plane ("u_clipPlane"); the slice
 // preview shows the models up to the current layer with it. A plane of four exact zeros
-// cuts nothing.
+// cuts nothing. The lit program of the subtree discards the plane's negative side, and the
+// model and support meshes drawn with it leave out the triangles that lie wholly there.
 class TrelClipNode : public TrelGroup
 {
 public:

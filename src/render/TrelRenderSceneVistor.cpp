@@ -60,6 +60,7 @@ void TrelRenderSceneVistor::reset()
     m_currentInstance = nullptr;
     m_shaderProgram = nullptr;
     m_pending = PendingKind::None;
+    m_cutPlanes.clear();
 }
 
 void TrelRenderSceneVistor::initFunctionsProc()
@@ -437,6 +438,14 @@ void TrelRenderSceneVistor::setFixedUniforms()
 void TrelRenderSceneVistor::apply(TrelDrawable &node)
 {
     m_pending = PendingKind::None;
+    if (m_cutPlanes.isEmpty())
+        m_renderInfo.clearCut();
+    else
+        m_renderInfo.setCut(m_cutPlanes.last(), m_noTrayModelMatrix);
+    // Wholly cut away (most support pieces above a low layer): neither its state nor its
+    // uniforms are set up, which for thousands of pieces cost more than their drawing.
+    if (m_renderInfo.cut() && node.isCutAway(m_renderInfo))
+        return;
     const QSharedPointer<TrelStateSet> stateSet = node.getStateSet();
     if (stateSet)
         pushStateSet(stateSet.data());

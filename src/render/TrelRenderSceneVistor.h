@@ -102,6 +102,11 @@ public:
     float getSupportColorAlpha() const { return m_supportColorAlpha; }
     void setWhiteLine(bool whiteLine) { m_whiteLine = whiteLine; }
     bool getWhiteLine() const { return m_whiteLine; }
+    // A plane (tray coordinates) whose negative side the programs of the subtree walked
+    // meanwhile discard; the drawables are told it, with their tray matrix, so that they
+    // may leave out what lies wholly there. Pushed and popped around that subtree.
+    void pushCutPlane(const QVector4D &plane) { m_cutPlanes.append(plane); }
+    void popCutPlane() { m_cutPlanes.removeLast(); }
 
     // State stacks; drawables that draw in several passes call these from draw().
     void pushStateSet(const TrelStateSet *stateSet);
@@ -169,6 +174,7 @@ private:
     bool m_whiteLine = false;
     bool m_selectFlag = false;
     QVector4D m_clipColorPlane;
+    QList<QVector4D> m_cutPlanes;
 
     PendingKind m_pending = PendingKind::None;
     QOpenGLContext *m_functionsContext = nullptr;

@@ -1,6 +1,7 @@
 #include "scene/TrelModelData.h"
 
 #include "scene/TrelSceneLog.h"
+#include "scenegraph/TrelCutTriangles.h"
 #include "scenegraph/TrelDrawableBuffers.h"
 #include "scenegraph/TrelMeshArrays.h"
 #include "scenegraph/TrelNodeVistor.h"
@@ -28,10 +29,20 @@ struct TrelModelData::GpuBuffers
     // have been replaced since without the buffers being refilled.
     int vertexCount = 0;
     bool hasPicked = false;
+    // The corners a cut plane (in the mesh's coordinates) leaves, picked for the arrays
+    // and the plane named; refilled when either changes and forgotten with an upload.
+    QOpenGLBuffer cutCorners{QOpenGLBuffer::IndexBuffer};
+    bool cutKnown = false;
+    QVector4D cutPlane;
+    const void *cutVertices = nullptr;
+    const void *cutIndices = nullptr;
+    TrelCutTriangles::Selection::Kind cutKind = TrelCutTriangles::Selection::All;
+    int cutCount = 0;
 
     ~GpuBuffers()
     {
-        for (QOpenGLBuffer *buffer : {&vertexBuffer, &normalBuffer, &colorBuffer, &pickedBuffer})
+        for (QOpenGLBuffer *buffer :
+             {&vertexBuffer, &normalBuffer, &colorBuffer, &pickedBuffer, &cutCorners})
             TrelDrawableBuffers::leaveAtExit(*buffer);
     }
 };
@@ -205,7 +216,67 @@ bool TrelModelData::uploadBuffers()
                     && upload(gpu.pickedBuffer, m_pickedFaceArray->constData(),
                               count * int(sizeof(QVector2D)));
     gpu.vertexCount = count;
+    gpu.cutKnown = false;
     m_buffersCreated = true;
+    return true;
+}
+
+bool TrelModelData::isCutAway(const TrelRenderInfo &renderInfo)
+{
+    const TrelRenderInfo::Cut *cut = renderInfo.cut();
+    if (!cut || !m_vertexArray || !m_indexArray)
+        return false;
+    if (m_gpu && m_buffersCreated) {
+        // Buffers that no longer match the arrays draw what the arrays cannot tell.
+        if (m_indexArray->size() != m_gpu->vertexCount)
+            return false;
+        const GpuBuffers &gpu = *m_gpu;
+        if (gpu.cutKnown && gpu.cutVertices == m_vertexArray->constData()
+            && gpu.cutIndices == m_indexArray->constData()
+            && gpu.cutPlane == TrelCutTriangles::planeInMesh(cut->plane, cut->toTray))
+            return gpu.cutKind == TrelCutTriangles::Selection::None;
+    }
+    return TrelCutTriangles::leavesNothing(*m_vertexArray, cut->plane, cut->toTray);
+}
+
+bool TrelModelData::drawCut(const TrelRenderInfo::Cut &cut)
+{
+    GpuBuffers &gpu = *m_gpu;
+    // Arrays that are no longer what was uploaded cannot tell which corners to keep.
+    if (!m_vertexArray || !m_indexArray || m_indexArray->size() != gpu.vertexCount)
+        return false;
+    const QVector4D plane = TrelCutTriangles::planeInMesh(cut.plane, cut.toTray);
+    if (!gpu.cutKnown || gpu.cutPlane != plane || gpu.cutVertices != m_vertexArray->constData()
+        || gpu.cutIndices != m_indexArray->constData()) {
+        using TrelCutTriangles::Selection;
+        const Selection picked
+            = TrelCutTriangles::select(*m_vertexArray, *m_indexArray, cut.plane, cut.toTray);
+        if (picked.kind == Selection::Unusable)
+            return false;
+        gpu.cutCount = int(picked.corners.size());
+        if (picked.kind == Selection::Some
+            && !TrelDrawableBuffers::upload(gpu.cutCorners, picked.corners.data(),
+                                            gpu.cutCount * int(sizeof(uint32_t))))
+            return false;
+        gpu.cutKind = picked.kind;
+        gpu.cutPlane = plane;
+        gpu.cutVertices = m_vertexArray->constData();
+        gpu.cutIndices = m_indexArray->constData();
+        gpu.cutKnown = true;
+    }
+    switch (gpu.cutKind) {
+    case TrelCutTriangles::Selection::All:
+        glDrawArrays(GL_TRIANGLES, 0, gpu.vertexCount);
+        return true;
+    case TrelCutTriangles::Selection::None:
+        return true;
+    default:
+        break;
+    }
+    if (!gpu.cutCorners.bind())
+        return false;
+    glDrawElements(GL_TRIANGLES, gpu.cutCount, GL_UNSIGNED_INT, nullptr);
+    gpu.cutCorners.release();
     return true;
 }
 
@@ -233,7 +304,9 @@ void TrelModelData::draw(TrelRenderInfo &renderInfo)
     else
         TrelDrawableBuffers::holdAttribute(*program, "a_picked");
 
-    glDrawArrays(GL_TRIANGLES, 0, gpu.vertexCount);
+    const TrelRenderInfo::Cut *cut = renderInfo.cut();
+    if (!cut || !drawCut(*cut))
+        glDrawArrays(GL_TRIANGLES, 0, gpu.vertexCount);
 
     TrelDrawableBuffers::releaseAttributes(*program, enabled);
 }
@@ -257,6 +330,7 @@ void TrelModelData::updateVertexSequence()
         m_buffersCreated = false;
         return;
     }
+    m_gpu->cutKnown = false;
     if (void *mapped = buffer.map(QOpenGLBuffer::ReadWrite)) {
         memcpy(mapped, positions.constData(), size_t(bytes));
         buffer.unmap();

@@ -3,6 +3,7 @@
 #include "scene/FacetTri.h"
 #include "scenegraph/HalfEdge.h"
 #include "scenegraph/TrelDrawable.h"
+#include "scenegraph/TrelRenderInfo.h"
 
 #include <QImage>
 #include <QList>
@@ -51,6 +52,7 @@ public:
     // Box of the vertices mapped by matrix; empty without vertices. Leaves boundBox alone.
     TrelBoundingBoxf computeBoundingBox(const QMatrix4x4 &matrix) const override;
     void draw(TrelRenderInfo &renderInfo) override;
+    bool isCutAway(const TrelRenderInfo &renderInfo) override;
 
     // Arrays. Getters return the shared container for editing in place, or null.
     void setVertexArray(QSharedPointer<QList<QVector3D>> vertices);
@@ -201,6 +203,9 @@ private:
     // The triangles expanded into corner order; empty without both arrays.
     QList<QVector3D> expandedPositions() const;
     bool uploadBuffers();
+    // Draws what a cut plane leaves of the uploaded triangles; false when it cannot tell
+    // (the caller then draws them all).
+    bool drawCut(const TrelRenderInfo::Cut &cut);
     void regenerateNormals();
     void regenerateColors();
     bool fairingInputValid(const QList<int> &region, const QList<int> &rim, float radius) const;

@@ -14,3 +14,8 @@ void TrelDrawable::accept(TrelNodeVistor &visitor)
 }
 
 void TrelDrawable::draw(TrelRenderInfo &) {}
+
+bool TrelDrawable::isCutAway(const TrelRenderInfo &)
+{
+    return false;
+}

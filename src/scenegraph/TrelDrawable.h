@@ -15,4 +15,8 @@ public:
 
     void accept(TrelNodeVistor &visitor) override;
     virtual void draw(TrelRenderInfo &renderInfo);
+    // True when the cut the pass tells (TrelRenderInfo::cut) leaves nothing of this
+    // drawable to draw, so that the pass need not set up its state either. The base does
+    // not know and answers false.
+    virtual bool isCutAway(const TrelRenderInfo &renderInfo);
 };

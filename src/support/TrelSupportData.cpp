@@ -1,5 +1,6 @@
 #include "support/TrelSupportData.h"
 
+#include "scenegraph/TrelCutTriangles.h"
 #include "scenegraph/TrelDrawableBuffers.h"
 #include "scenegraph/TrelMeshArrays.h"
 #include "scenegraph/TrelNodeVistor.h"
@@ -249,6 +250,13 @@ bool TrelSupportData::buffersFormed() const
 {
     QMutexLocker locker(&m_gpuLock);
     return m_buffersFormed;
+}
+
+bool TrelSupportData::isCutAway(const TrelRenderInfo &renderInfo)
+{
+    const TrelRenderInfo::Cut *cut = renderInfo.cut();
+    return cut && m_vertexArray
+           && TrelCutTriangles::leavesNothing(*m_vertexArray, cut->plane, cut->toTray);
 }
 
 void TrelSupportData::draw(TrelRenderInfo &renderInfo)

@@ -46,6 +46,8 @@ public:
     // The stored box is not used.
     TrelBoundingBoxf computeBoundingBox(const QMatrix4x4 &matrix) const override;
     void draw(TrelRenderInfo &renderInfo) override;
+    // Every vertex beyond the pass's cut, as the piece is placed.
+    bool isCutAway(const TrelRenderInfo &renderInfo) override;
 
     void setVertexArray(QSharedPointer<QList<QVector3D>> vertices)
     {

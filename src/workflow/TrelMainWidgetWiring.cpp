@@ -274,6 +274,8 @@ void TrelMainWidget::wireAfterStart()
         }));
     m_wiring.wire(99, connect(workFlowWidget, &TrelWorkFlowWidget::sig_workFlowState, this,
                               &TrelMainWidget::onWorkFlowChangeState));
+    connect(workFlowWidget, &TrelWorkFlowWidget::sig_workFlowState, m_printJobs,
+            &TrelPrintJobs::workFlowStepShown);
     m_wiring.wire(100, connect(this, &TrelMainWidget::sig_workFlowWidgetSet, workFlowWidget,
                                &TrelWorkFlowWidget::setWorkFlowButtonState));
     m_wiring.wire(

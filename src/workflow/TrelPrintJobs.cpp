@@ -8,6 +8,7 @@
 #include "scene/TrelModelInstanceManager.h"
 #include "slice/TrelSliceWoker.h"
 #include "slice/TrelSupportSliceSource.h"
+#include "slice/ui/TrelSlice3DViewer.h"
 #include "slice/ui/TrelSliceView.h"
 #include "support/TrelSupportManager.h"
 #include "support/ui/TrelSupportUIContainer.h"
@@ -24,8 +25,12 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 namespace {
+
+// The work-flow bar's last step, where the Slice button is.
+constexpr int kSliceStep = 7;
 
 // What the preview shows: 0 the scene sliced here, 1 an SLC file, 2 a slice package.
 int sliceSourceKind(const TrelSliceView *view)
@@ -306,6 +311,20 @@ void TrelPrintJobs::wireSlicer()
                       emit rightPanel->sliceRLTVisible(true);
                       emit rightPanel->slicingBtnEnabled(true);
                   }));
+}
+
+void TrelPrintJobs::workFlowStepShown(int step)
+{
+    // The preview's first frame compiles its shaders, which under a software renderer took
+    // half a second of the first Slice's road; they are compiled as the slicing step opens,
+    // while the user goes for the button, once the step has been drawn.
+    if (step != kSliceStep || !m_parts.sliceView
+        || m_parts.sliceView->viewer3D()->firstFramePrepared())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_parts.sliceView)
+            m_parts.sliceView->viewer3D()->prepareFirstFrame();
+    });
 }
 
 void TrelPrintJobs::wireArranger()

@@ -74,6 +74,9 @@ public:
     TrelSupportSliceSource *sliceSupportSource();
     // Init's rows 74 to 81 and 82 to 89, once the slicer and the arranger are made.
     void wireSlicer();
+    // A step of the work-flow bar was chosen: the slicing step readies the preview's first
+    // frame.
+    void workFlowStepShown(int step);
     void wireArranger();
     // Init's rows 53 and 54, once the STL writer is made.
     void wireStlExport();

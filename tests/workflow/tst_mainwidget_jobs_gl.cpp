@@ -17,6 +17,7 @@
 #include "scene/TrelModelInstanceManager.h"
 #include "settings/TrelPrintSetting.h"
 #include "slice/TrelSliceWoker.h"
+#include "slice/ui/TrelSlice3DViewer.h"
 #include "slice/ui/TrelSliceView.h"
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
@@ -224,6 +225,7 @@ private slots:
     void arrangeProgress_data();
     void arrangeProgress();
     void sliceResultSwitchesTheViews();
+    void slicingStepPreparesThePreviewsFirstFrame();
     void viewIsDrawnAfterThePreview();
     void slicingAfterAPackageShowsTheScenesInfo();
     void sliceSetsUnsupportedModelsDown();
@@ -635,6 +637,30 @@ void tst_MainWidgetJobs::sliceResultSwitchesTheViews()
     m_widget->printJobs()->loadSliceFinished(info);
     QVERIFY(preview->isVisible());
     QVERIFY(!m_widget->view()->isVisible());
+}
+
+void tst_MainWidgetJobs::slicingStepPreparesThePreviewsFirstFrame()
+{
+    // The preview's shaders are compiled as the slicing step opens, with the preview still
+    // hidden behind the 3D view; other steps leave it alone.
+    makeWidget();
+    add(raisedBox(0));
+    TrelSlice3DViewer *viewer = m_widget->slicePreview()->viewer3D();
+    QVERIFY(!viewer->firstFramePrepared());
+    QAbstractButton *support
+        = m_widget->findChild<QAbstractButton *>(QStringLiteral("mSupportbtn"));
+    QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("mSlicebtn"));
+    QVERIFY(support && slice);
+    // As a chosen profile leaves the steps after Settings.
+    m_widget->stepBar()->setWorkFlowTypeAllEnable(true);
+    support->click();
+    QTest::qWait(50);
+    QVERIFY(!viewer->firstFramePrepared());
+    slice->click();
+    QTRY_VERIFY(viewer->firstFramePrepared());
+    QVERIFY(!m_widget->slicePreview()->isVisible());
+    QVERIFY(m_widget->view()->isVisible());
+    QCOMPARE(viewer->modelCount(), 0u);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "render/TrelShaderStates.h"
 #include "scene/Singleton.h"
 #include "scene/TrelColorSetting.h"
+#include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelProgram.h"
@@ -160,6 +161,40 @@ void TrelSlice3DViewer::setupViewSetting()
         qWarning() << "TrelSlice3DViewer: no tray for the printer type" << buildArea();
     updateFrustumWidthAndHeight();
     update();
+}
+
+void TrelSlice3DViewer::prepareFirstFrame()
+{
+    if (m_firstFramePrepared)
+        return;
+    // A triangle lit as a model is, a little below the cut, and one filled beside it as a
+    // layer; both far from the tray's centre does not matter, they are never shown.
+    auto mesh = QSharedPointer<TrelModelData>::create();
+    mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(
+        QList<QVector3D>{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}));
+    mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 2}));
+    mesh->setNormalArray(QSharedPointer<QList<QVector3D>>::create(3, QVector3D(0, 0, 1)));
+    mesh->setColorArray(QSharedPointer<QList<QVector4D>>::create(3, QVector4D(1, 1, 1, 1)));
+    auto model = QSharedPointer<TrelModelInstance>::create();
+    model->addChild(mesh);
+    auto layer = QSharedPointer<TrelSliceLayer>::create();
+    layer->setLayerMode(TrelSliceLayer::POLYGONS);
+    layer->setColor(kCurrentLayerColor);
+    layer->setLayerVertexArray(QSharedPointer<QList<QVector3D>>::create(
+        QList<QVector3D>{{0, 0, 1}, {10, 0, 1}, {0, 10, 1}}));
+    layer->setLayerlIndexArray(
+        QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 2}));
+
+    const QVector4D plane = m_clipNode->getClipPlane();
+    m_clipNode->setClipPlane(QVector4D(0.0f, 0.0f, -1.0f, 1.0f));
+    m_modelGroup->addChild(model);
+    m_currentLayerNode->addChild(layer);
+    grabFramebuffer();
+    m_currentLayerNode->removeChild(layer);
+    m_modelGroup->removeChild(model);
+    m_clipNode->setClipPlane(plane);
+    // Without a context (no window yet) the first real frame compiles them, as before.
+    m_firstFramePrepared = m_glReady;
 }
 
 void TrelSlice3DViewer::setReviewLayerMode(ReviewLayerMode mode)

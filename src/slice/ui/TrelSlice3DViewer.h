@@ -67,6 +67,13 @@ public:
     void setCurrentLayerPolygons(const QList<QList<QVector3D>> &contours, float height,
                                  bool clearStack);
 
+    // Draws one frame of each kind of thing the preview shows (the tray, a cut model, a
+    // filled layer) into its own framebuffer, hidden or not, and leaves the scene as it
+    // was. A software renderer compiles its shaders at their first draw, which made the
+    // first preview of a session wait about half a second; done once, while nobody waits.
+    void prepareFirstFrame();
+    bool firstFramePrepared() const { return m_firstFramePrepared; }
+
     void setStackHeight(float height) { m_stackHeight = height; }
     float stackHeight() const { return m_stackHeight; }
     void setMiniTray(bool miniTray) { m_miniTray = miniTray; }
@@ -133,4 +140,5 @@ private:
     ReviewLayerMode m_reviewMode = ReviewSlicedScene;
     bool m_miniTray = false;
     bool m_glReady = false;
+    bool m_firstFramePrepared = false;
 };

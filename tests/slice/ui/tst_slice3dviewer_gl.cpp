@@ -1,14 +1,18 @@
+#include "../SliceTestMeshes.h"
 #include "SliceUiMouse.h"
 #include "TrelTestMain.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
+#include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/Texture2D.h"
+#include "scenegraph/TrelRenderInfo.h"
 #include "scenegraph/TrelSliceLayer.h"
 #include "scenegraph/TrelStateSet.h"
 #include "scenegraph/TrelWorldViewTransfrom.h"
 #include "slice/ui/TrelGreyTexture.h"
 #include "slice/ui/TrelSlice3DViewer.h"
+#include "support/TrelSupportData.h"
 #include "support/TrelSupportInstance.h"
 
 #include <QApplication>
@@ -71,6 +75,74 @@ double filledArea(const TrelSliceLayer &layer)
     return area;
 }
 
+// A mesh lit as a model is, one face normal per corner.
+QSharedPointer<TrelModelData> litMesh(const SliceTest::Mesh &mesh)
+{
+    auto data = QSharedPointer<TrelModelData>::create();
+    auto normals = QSharedPointer<QList<QVector3D>>::create();
+    auto colours = QSharedPointer<QList<QVector4D>>::create();
+    for (qsizetype i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const QVector3D a = mesh.vertices.at(mesh.indices.at(i));
+        const QVector3D b = mesh.vertices.at(mesh.indices.at(i + 1));
+        const QVector3D c = mesh.vertices.at(mesh.indices.at(i + 2));
+        const QVector3D n = QVector3D::normal(a, b, c);
+        for (int k = 0; k < 3; ++k) {
+            normals->append(n);
+            colours->append(QVector4D(0.8f, 0.8f, 0.8f, 1.0f));
+        }
+    }
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(mesh.vertices));
+    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(mesh.indices));
+    data->setNormalArray(normals);
+    data->setColorArray(colours);
+    return data;
+}
+
+// The same mesh and buffers, drawn whole as if no plane were known: the program alone
+// then discards what lies beyond the cut.
+class WholeMesh : public TrelModelData
+{
+public:
+    explicit WholeMesh(const TrelModelData &mesh)
+        : TrelModelData(mesh)
+    {}
+    void draw(TrelRenderInfo &renderInfo) override
+    {
+        renderInfo.clearCut();
+        TrelModelData::draw(renderInfo);
+    }
+};
+
+// A support piece's mesh that never counts itself cut away: the program alone discards
+// what lies beyond the cut.
+class WholePiece : public TrelSupportData
+{
+public:
+    bool isCutAway(const TrelRenderInfo &) override { return false; }
+};
+
+// Small balls in a row, each higher than the one before, as support pieces sharing one mesh.
+QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>> risingPieces(bool whole)
+{
+    const SliceTest::Mesh ball = SliceTest::sphere(QVector3D(), 1.5f, 24, 12);
+    const QSharedPointer<TrelModelData> lit = litMesh(ball);
+    const QSharedPointer<TrelSupportData> mesh
+        = whole ? QSharedPointer<TrelSupportData>(QSharedPointer<WholePiece>::create())
+                : QSharedPointer<TrelSupportData>::create();
+    mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(ball.vertices));
+    mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(ball.indices));
+    mesh->setNormalArray(QSharedPointer<QList<QVector3D>>::create(*lit->getNormalArray()));
+    mesh->setColorArray(QSharedPointer<QList<QVector4D>>::create(*lit->getColorArray()));
+    auto pieces = QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>>::create();
+    for (int k = 0; k < 8; ++k) {
+        auto piece = QSharedPointer<TrelSupportInstance>::create();
+        piece->addChild(mesh);
+        piece->setPosition(QVector3D(-14.0f + 4.0f * float(k), 0.0f, 2.0f + 2.5f * float(k)));
+        pieces->append(piece);
+    }
+    return pieces;
+}
+
 } // namespace
 
 class tst_Slice3DViewer : public QObject
@@ -88,6 +160,11 @@ private slots:
     void reviewModesEmptyOrKeep();
     void ringContourLeavesItsHoleOpen();
     void modelsAreCutAtTheCurrentHeight();
+    void cutModelsShowAsTheirWholeMeshes_data();
+    void cutModelsShowAsTheirWholeMeshes();
+    void firstFrameIsPreparedHiddenAndLeavesTheScene();
+    void cutSupportsShowAsTheirWholePieces_data();
+    void cutSupportsShowAsTheirWholePieces();
     void rightAndMiddleTogetherRotate();
     void stackPicturesStayOneChannel();
     void aspectBeforeFirstResize();
@@ -274,6 +351,143 @@ void tst_Slice3DViewer::modelsAreCutAtTheCurrentHeight()
         }
     }
     QVERIFY2(found, "the current layer plate is drawn");
+}
+
+void tst_Slice3DViewer::cutModelsShowAsTheirWholeMeshes_data()
+{
+    QTest::addColumn<float>("height");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<int>("mirror");
+    QTest::addColumn<bool>("shows");
+    // The sphere spans 2 to 18 mm unturned.
+    QTest::newRow("first layer, below the model") << 0.025f << false << 0 << false;
+    QTest::newRow("through its bottom") << 2.3f << false << 0 << true;
+    QTest::newRow("through its middle") << 10.0f << false << 0 << true;
+    QTest::newRow("above it") << 30.0f << false << 0 << true;
+    QTest::newRow("turned and moved") << 7.5f << true << 0 << true;
+    QTest::newRow("mirrored in x and z")
+        << 9.0f << true << int(TrelModelInstance::MIRROR_X | TrelModelInstance::MIRROR_Z) << true;
+}
+
+void tst_Slice3DViewer::cutModelsShowAsTheirWholeMeshes()
+{
+    // The viewer leaves out the triangles wholly above the cut; the picture must be the
+    // one the program gives with every triangle drawn, to the pixel.
+    QFETCH(float, height);
+    QFETCH(bool, turned);
+    QFETCH(int, mirror);
+    QFETCH(bool, shows);
+    TrelSlice3DViewer viewer;
+    show(viewer);
+    viewer.setupViewSetting();
+    viewer.setCameraDistance(420.0f);
+    viewer.camera()->rotatePitch(-25.0f);
+
+    // Over 65,536 triangles, so that the pick runs in more than one part.
+    const QSharedPointer<TrelModelData> mesh
+        = litMesh(SliceTest::sphere(QVector3D(0, 0, 10), 8.0f, 320, 160));
+    const auto place = [&](const QSharedPointer<TrelModelData> &data) {
+        auto instance = QSharedPointer<TrelModelInstance>::create();
+        instance->addChild(data);
+        if (turned) {
+            instance->setAttitude(QQuaternion::fromEulerAngles(35.0f, 0.0f, 20.0f));
+            instance->setPosition(QVector3D(6.0f, -4.0f, 3.0f));
+        }
+        instance->setMirrorFlag(mirror);
+        return instance;
+    };
+    viewer.setCurrentLayerHeight(height);
+
+    viewer.setSlicedInst({});
+    const QImage empty = viewer.grabFramebuffer();
+    viewer.setSlicedInst({place(mesh)});
+    const QImage cut = viewer.grabFramebuffer();
+    viewer.setSlicedInst({place(QSharedPointer<WholeMesh>::create(*mesh))});
+    const QImage whole = viewer.grabFramebuffer();
+    viewer.setSlicedInst({});
+
+    QCOMPARE(cut.size(), whole.size());
+    QCOMPARE(cut != empty, shows);
+    int differ = 0;
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = 0; x < cut.width(); ++x)
+            differ += cut.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+    QCOMPARE(differ, 0);
+}
+
+void tst_Slice3DViewer::firstFrameIsPreparedHiddenAndLeavesTheScene()
+{
+    // As on the page before the first slicing: a child of a shown window, itself hidden.
+    QWidget window;
+    window.resize(400, 300);
+    auto *viewer = new TrelSlice3DViewer(&window);
+    viewer->resize(300, 200);
+    viewer->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    viewer->setupViewSetting();
+    auto model = QSharedPointer<TrelModelInstance>::create();
+    viewer->setSlicedInst({model});
+    viewer->setRasterLayers(greyPictures(3), numbers(3), 0.05f);
+    viewer->setCurrentLayerHeight(0.075f);
+    const QVector4D plane = viewer->clipPlane();
+
+    QVERIFY(!viewer->firstFramePrepared());
+    viewer->prepareFirstFrame();
+    QVERIFY(viewer->glReady());
+    QVERIFY(viewer->firstFramePrepared());
+    QVERIFY(viewer->isHidden());
+    QCOMPARE(viewer->modelCount(), 1u);
+    QCOMPARE(viewer->supportCount(), 0u);
+    QCOMPARE(viewer->stackChildCount(), 3u);
+    QCOMPARE(viewer->clipPlane(), plane);
+    QVERIFY(!viewer->currentLayer()->getVisiable());
+    QCOMPARE(model->getParents().size(), 1);
+
+    // Shown afterwards, it draws what it drew before.
+    viewer->show();
+    const QImage shown = viewer->grabFramebuffer();
+    TrelSlice3DViewer fresh;
+    fresh.resize(viewer->size());
+    show(fresh);
+    fresh.resize(viewer->size());
+    fresh.setupViewSetting();
+    fresh.setSlicedInst({model});
+    fresh.setRasterLayers(greyPictures(3), numbers(3), 0.05f);
+    fresh.setCurrentLayerHeight(0.075f);
+    QCOMPARE(fresh.grabFramebuffer(), shown);
+}
+
+void tst_Slice3DViewer::cutSupportsShowAsTheirWholePieces_data()
+{
+    QTest::addColumn<float>("height");
+    // The balls' bottoms lie at 0.5, 3, 5.5, ... 18 mm.
+    QTest::newRow("below them all") << 0.1f;
+    QTest::newRow("through the third") << 6.0f;
+    QTest::newRow("above them all") << 25.0f;
+}
+
+void tst_Slice3DViewer::cutSupportsShowAsTheirWholePieces()
+{
+    // Pieces wholly beyond the cut are passed over; the picture stays the program's.
+    QFETCH(float, height);
+    TrelSlice3DViewer viewer;
+    show(viewer);
+    viewer.setupViewSetting();
+    viewer.setCameraDistance(420.0f);
+    viewer.camera()->rotatePitch(-25.0f);
+    viewer.setCurrentLayerHeight(height);
+    auto owner = QSharedPointer<TrelModelInstance>::create();
+
+    const QImage empty = viewer.grabFramebuffer();
+    viewer.setSlicedSupports({{owner.data(), risingPieces(false)}});
+    const QImage cut = viewer.grabFramebuffer();
+    viewer.setSlicedSupports({{owner.data(), risingPieces(true)}});
+    const QImage whole = viewer.grabFramebuffer();
+    viewer.resetSliceInstAndSupports();
+
+    QCOMPARE(cut != empty, height > 0.5f);
+    QCOMPARE(cut, whole);
 }
 
 void tst_Slice3DViewer::rightAndMiddleTogetherRotate()
