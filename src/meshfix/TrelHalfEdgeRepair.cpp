@@ -204,6 +204,22 @@ TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
     return TrelOutcome::success();
 }
 
+bool TrelHalfEdgeRepair::mayBeBeyondRepair() const
+{
+    // An edge used by one triangle is a half-edge without a partner, and every half-edge
+    // that starts its direction (not a repeat in the overlap map) has at most one partner:
+    // at most `unpaired` open edges, at least half the first half-edges many edges.
+    const std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    const qsizetype unpaired = std::count_if(halfEdges.begin(), halfEdges.end(),
+                                             [](const HalfEdge &e) { return e.mirror < 0; });
+    const QMultiMap<unsigned int, unsigned int> *overlap = m_mesh->getOverlapTriangle();
+    const qsizetype firsts = qsizetype(halfEdges.size()) - (overlap ? overlap->size() : 0);
+    const qsizetype edges = (firsts + 1) / 2;
+    // A hole has an open edge at least.
+    return unpaired >= TrelOpenEdgeShare::hopelessHoles
+           && unpaired * 100 >= edges * TrelOpenEdgeShare::hopelessPercent;
+}
+
 void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
 {
     parts.clear();
@@ -883,6 +899,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
 {
     Outcome outcome;
     m_cancel = cancel;
+
     if (TrelOutcome read = setMesh(mesh); !read) {
         static_cast<TrelOutcome &>(outcome) = std::move(read);
         return outcome;
@@ -893,12 +910,16 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         outcome.status = TrelResultStatus::Cancelled;
         return true;
     };
-    // Before the mesh is touched: a mesh too open to close is refused as it stands.
-    const TrelOpenEdgeShare share = trelMeasureOpenEdges(mesh, cancel);
+    // Before the mesh is touched: a mesh too open to close is refused as it stands. Its
+    // half-edges bound the census from above, so that a mesh far from the limit (nearly
+    // every one) skips the census's own edge table.
+    const TrelOpenEdgeShare share
+        = mayBeBeyondRepair() ? trelMeasureOpenEdges(mesh, cancel) : TrelOpenEdgeShare();
     if (share.cancelled) {
         outcome.status = TrelResultStatus::Cancelled;
         return outcome;
     }
+
     if (share.beyondRepair()) {
         outcome.message = share.message();
         outcome.finish.refused = true;
@@ -918,6 +939,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     FixFlippedTri();
     CheckNoPair();
     if (stop())
+
         return outcome;
     // Where the mesh was defective, for the last stage's search for crossing triangles.
     TrelMeshFinishOptions finish;

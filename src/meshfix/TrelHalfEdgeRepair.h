@@ -103,6 +103,8 @@ public:
     int holesLeftOpen = 0;
 
 private:
+    // False when the mesh's half-edges show it cannot be refused as beyond repair.
+    bool mayBeBeyondRepair() const;
     unsigned next(unsigned h) const;
     unsigned vertexOf(unsigned h) const;
     QVector3D position(unsigned h) const; // position of the vertex of h

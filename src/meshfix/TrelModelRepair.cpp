@@ -40,6 +40,8 @@ struct TrelModelRepair::Snapshot
     bool repaired = false; // the copy holds the result
     bool readable = true;  // false: the mesh could not be read as triangles
     bool open = true;
+    // The copy's census after the repair, which the swap does not change.
+    TrelMeshOpenings left;
 };
 
 namespace {
@@ -57,6 +59,13 @@ TrelModelData *meshOf(TrelModelInstance *instance)
     instance->accept(visitor);
     const TrelCollectSceneInfoVistor::SceneInfo &info = visitor.getSceneInfo();
     return info.isEmpty() ? nullptr : info.firstKey();
+}
+
+int meshCount(TrelModelInstance *instance)
+{
+    TrelCollectSceneInfoVistor visitor;
+    instance->accept(visitor);
+    return int(visitor.getSceneInfo().size());
 }
 
 template<typename T>
@@ -271,8 +280,13 @@ void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
                 if (!snapshot.repaired || !unchanged)
                     continue;
                 swapInto(*mesh, *snapshot.copy);
-                trelMarkRepairNeed(*ins);
-                // Crossings the census cannot see keep the mark the report names them with.
+                // The census of the repaired triangles is the job's own, taken again only
+                // for a model of more meshes than the one repaired. Crossings the census
+                // cannot see keep the mark the report names them with.
+                if (meshCount(ins) == 1)
+                    ins->setNeedRepairTopoFlag(trelNeedsRepair(snapshot.left) || snapshot.open);
+                else
+                    trelMarkRepairNeed(*ins);
                 if (snapshot.open)
                     ins->setNeedRepairTopoFlag(true);
             }
@@ -331,6 +345,7 @@ void TrelModelRepair::repair()
                                       + leftOpenText(outcome.left, outcome.holesLeftOpen);
                 snapshot.copy->correctVertexArray();
                 snapshot.open = outcome.open;
+                snapshot.left = outcome.left;
                 snapshot.repaired = true;
             } catch (const std::bad_alloc &) {
                 m_messages << snapshot.name + QStringLiteral(": ")
