@@ -20,6 +20,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -518,6 +519,13 @@ void TrelHalfEdgeRepair::dropTriangles()
                 (*faces)[out++] = (*faces)[t];
         faces->resize(out);
     }
+    if (origins.size() == size_t(triangles)) {
+        size_t out = 0;
+        for (size_t t = 0; t < origins.size(); ++t)
+            if (!drop[t])
+                origins[out++] = origins[t];
+        origins.resize(out);
+    }
     compactCorners(&indices);
     removal.clear();
     m_inRemoval.clear();
@@ -620,10 +628,13 @@ unsigned TrelHalfEdgeRepair::appendTriangle(unsigned p, unsigned q, unsigned r)
     // Arrays that were in step with the index list stay so.
     const bool normalsInStep = normals && normals->size() == indices.size();
     const bool pickedInStep = picked && picked->size() == indices.size();
+    if (!origins.empty() && origins.size() == size_t(indices.size() / 3))
+        origins.push_back(newTriangle);
     indices << p << q << r;
-    const QVector3D n = trelTriangleNormal(vertices[p], vertices[q], vertices[r]);
-    if (normalsInStep)
+    if (normalsInStep) {
+        const QVector3D n = trelTriangleNormal(vertices[p], vertices[q], vertices[r]);
         *normals << n << n << n;
+    }
     if (pickedInStep)
         *picked << QVector2D() << QVector2D() << QVector2D();
     const unsigned s = unsigned(halfEdges.size());
@@ -869,12 +880,14 @@ QVector3D TrelHalfEdgeRepair::circumcenter3d(const QVector3D &a, const QVector3D
 bool TrelHalfEdgeRepair::rebuildTopology()
 {
     const QList<unsigned int> *indices = m_mesh->getIndexArray();
-    const QList<QVector3D> *normals = m_mesh->getNormalArray();
-    if (!normals || normals->size() != indices->size())
-        TrelMeshPreparation::normals(*m_mesh);
-    QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
-    if (!picked || picked->size() != indices->size())
-        m_mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
+    if (origins.empty()) {
+        const QList<QVector3D> *normals = m_mesh->getNormalArray();
+        if (!normals || normals->size() != indices->size())
+            TrelMeshPreparation::normals(*m_mesh);
+        QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
+        if (!picked || picked->size() != indices->size())
+            m_mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
+    }
     // Faces and colours go before the new ones are built, so that the two are never held
     // at once. The half-edges and the overlap map are built into the working ones, whose
     // pages the steps have touched already and whose room covers the fills.
@@ -899,6 +912,9 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
 {
     Outcome outcome;
     m_cancel = cancel;
+    // Triangles with a repeated corner are dropped when the half-edges are rebuilt, which
+    // would leave the caller's per-corner arrays out of step with the origins.
+    const qsizetype trianglesGiven = mesh.getIndexArray() ? mesh.getIndexArray()->size() / 3 : 0;
 
     if (TrelOutcome read = setMesh(mesh); !read) {
         static_cast<TrelOutcome &>(outcome) = std::move(read);
@@ -932,6 +948,15 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     // steps would copy and compact them for nothing.
     mesh.setColorArray({});
     mesh.setFaceArray({});
+    origins.clear();
+    if (!keepCornerArrays && mesh.getIndexArray()->size() == trianglesGiven * 3) {
+        // The normals and picked marks stay the caller's: each triangle's origin tells
+        // how to fit them, a fraction of their size.
+        mesh.setNormalArray({});
+        mesh.setPickedFaceArray({});
+        origins.resize(size_t(trianglesGiven));
+        std::iota(origins.begin(), origins.end(), 0u);
+    }
     SplitMesh2Parts(handler);
     if (stop())
         return outcome;
@@ -944,6 +969,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     // Where the mesh was defective, for the last stage's search for crossing triangles.
     TrelMeshFinishOptions finish;
     finish.cancel = cancel;
+    finish.origins = origins.empty() ? nullptr : &origins;
     for (const QList<unsigned int> &list : std::as_const(openEdges))
         for (const unsigned h : list)
             finish.around.push_back(position(h));

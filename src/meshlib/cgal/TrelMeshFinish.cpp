@@ -724,7 +724,7 @@ bool fillLoop(Work &work, const Edges &edges, const std::vector<std::uint32_t> &
     return true;
 }
 
-void writeBack(TrelModelData &mesh, const Work &work)
+void writeBack(TrelModelData &mesh, const Work &work, std::vector<std::uint32_t> *origins)
 {
     QList<unsigned int> &indices = *mesh.getIndexArray();
     QList<QVector3D> *normals = mesh.getNormalArray();
@@ -732,6 +732,8 @@ void writeBack(TrelModelData &mesh, const Work &work)
     const qsizetype corners = indices.size();
     const bool normalsInStep = normals && normals->size() == corners;
     const bool pickedInStep = picked && picked->size() == corners;
+    std::uint32_t *origin
+        = origins && qsizetype(origins->size()) == corners / 3 ? origins->data() : nullptr;
     qsizetype live = 0;
     for (const char d : work.dead)
         live += d ? 0 : 1;
@@ -760,9 +762,13 @@ void writeBack(TrelModelData &mesh, const Work &work)
         }
         if (pick && qsizetype(t) != out)
             std::copy(pick + 3 * t, pick + 3 * t + 3, pick + 3 * out);
+        if (origin)
+            origin[out] = work.turned[t] ? TrelMeshFinishOptions::originNew : origin[t];
         ++out;
     }
     indices.resize(3 * out);
+    if (origin)
+        origins->resize(std::size_t(out));
     if (normalsInStep)
         normals->resize(3 * out);
     if (pickedInStep)
@@ -773,6 +779,8 @@ void writeBack(TrelModelData &mesh, const Work &work)
             continue;
         const Tri &tri = work.tris[t];
         indices << tri[0] << tri[1] << tri[2];
+        if (origin)
+            origins->push_back(TrelMeshFinishOptions::originNew);
         if (normalsInStep) {
             const QVector3D n = trelTriangleNormal(work.vertices[qsizetype(tri[0])],
                                                    work.vertices[qsizetype(tri[1])],
@@ -925,7 +933,7 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         work.result.selfIntersectionPlaces.append(centre / 6.0f);
     }
     if (work.result.changed())
-        writeBack(mesh, work);
+        writeBack(mesh, work, options.origins);
 
     return work.result;
 }
