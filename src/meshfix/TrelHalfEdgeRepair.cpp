@@ -999,7 +999,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         return outcome;
     }
     const bool unpaired = rebuildTopology();
-    outcome.left = trelFindOpenings(mesh);
+    outcome.left = unpaired ? trelFindOpenings(mesh) : trelFindOpeningsOfPaired(mesh);
     outcome.left.selfIntersections = outcome.finish.selfIntersections;
     outcome.left.selfIntersectionPlaces = outcome.finish.selfIntersectionPlaces;
     outcome.open = unpaired || !outcome.left.clean();
