@@ -120,7 +120,7 @@ struct Edges
     }
 };
 
-void buildEdges(const Work &work, Edges &edges)
+void buildEdgesInTurn(const Work &work, Edges &edges)
 {
     edges.work = &work;
     edges.builtAt = work.result.removedTriangles + work.result.addedTriangles;
@@ -175,6 +175,87 @@ void buildEdges(const Work &work, Edges &edges)
             }
             at = last;
         }
+    }
+}
+
+void buildEdges(const Work &work, Edges &edges)
+{
+    // On two cores the atomic filing costs more than the spreading saves.
+    if (TrelParallel::threadCount() < 4) {
+        buildEdgesInTurn(work, edges);
+        return;
+    }
+    edges.work = &work;
+    edges.builtAt = work.result.removedTriangles + work.result.addedTriangles;
+    const std::size_t n = work.tris.size();
+    const std::size_t vertexCount = std::size_t(work.vertices.size());
+    // The sides filed under their lower vertex side by side, each vertex's run then sorted
+    // by upper vertex and side: the order the searches along an edge need, the same
+    // whichever thread filed a side first.
+    constexpr std::size_t triangleBlock = std::size_t(1) << 15;
+    const int triangleBlocks = int((n + triangleBlock - 1) / triangleBlock);
+    const auto eachLiveSide = [&work, n](int block, auto visit) {
+        const std::size_t end = std::min(n, (std::size_t(block) + 1) * triangleBlock);
+        for (std::size_t t = std::size_t(block) * triangleBlock; t < end; ++t)
+            if (!work.dead[t])
+                for (std::uint32_t k = 0; k < 3; ++k)
+                    visit(std::uint32_t(3 * t + k),
+                          std::min(work.tris[t][k], work.tris[t][(k + 1) % 3]));
+    };
+    std::vector<std::uint32_t> &start = edges.start;
+    start.assign(vertexCount + 1, 0);
+    TrelParallel::forEach(triangleBlocks, [&](int block) {
+        eachLiveSide(block, [&start](std::uint32_t, std::uint32_t lower) {
+            __atomic_fetch_add(&start[lower + 1], 1u, __ATOMIC_RELAXED);
+        });
+    });
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        start[v + 1] += start[v];
+    std::vector<std::uint32_t> &cursor = edges.count;
+    cursor.assign(start.begin(), start.end() - 1);
+    edges.sides.resize(start.back());
+    TrelParallel::forEach(triangleBlocks, [&](int block) {
+        eachLiveSide(block, [&](std::uint32_t side, std::uint32_t lower) {
+            edges.sides[__atomic_fetch_add(&cursor[lower], 1u, __ATOMIC_RELAXED)] = side;
+        });
+    });
+    edges.across.assign(3 * n, none);
+    constexpr std::size_t vertexBlock = std::size_t(1) << 13;
+    const int vertexBlocks = int((vertexCount + vertexBlock - 1) / vertexBlock);
+    std::vector<std::vector<std::uint32_t>> openIn(static_cast<std::size_t>(vertexBlocks));
+    std::vector<std::vector<std::uint32_t>> crowdedIn(static_cast<std::size_t>(vertexBlocks));
+    TrelParallel::forEach(vertexBlocks, [&](int block) {
+        const std::size_t last = std::min(vertexCount, (std::size_t(block) + 1) * vertexBlock);
+        for (std::size_t v = std::size_t(block) * vertexBlock; v < last; ++v) {
+            std::uint32_t *begin = edges.sides.data() + start[v];
+            std::uint32_t *end = edges.sides.data() + start[v + 1];
+            std::sort(begin, end, [&edges](std::uint32_t a, std::uint32_t b) {
+                const std::uint32_t ua = edges.upper(a), ub = edges.upper(b);
+                return ua != ub ? ua < ub : a < b;
+            });
+            for (std::uint32_t *at = begin; at != end;) {
+                std::uint32_t *next = at + 1;
+                while (next != end && edges.upper(*next) == edges.upper(*at))
+                    ++next;
+                if (next - at == 1) {
+                    openIn[std::size_t(block)].push_back(*at);
+                } else if (next - at == 2) {
+                    edges.across[at[0]] = at[1];
+                    edges.across[at[1]] = at[0];
+                } else {
+                    crowdedIn[std::size_t(block)].push_back(*at);
+                }
+                at = next;
+            }
+        }
+    });
+    edges.open.clear();
+    edges.crowded.clear();
+    for (int block = 0; block < vertexBlocks; ++block) {
+        edges.open.insert(edges.open.end(), openIn[std::size_t(block)].begin(),
+                          openIn[std::size_t(block)].end());
+        edges.crowded.insert(edges.crowded.end(), crowdedIn[std::size_t(block)].begin(),
+                             crowdedIn[std::size_t(block)].end());
     }
 }
 
@@ -505,7 +586,11 @@ std::vector<char> nearPlaces(const Work &work, const std::vector<QVector3D> &pla
     // A vertex is near a place when their cells are neighbours, which can be asked from
     // either side: few places file their neighbourhoods, many (a mesh of a million holes)
     // file their own cells only, and each vertex asks around itself.
-    const bool around = 27 * places.size() <= 2 * near.size();
+    // Filing the places' neighbourhoods makes a table of 27 cells a place (16 MB for the
+    // arch's first round, at the stage's peak); filing their own cells and asking around
+    // each vertex makes one of a cell a place, whose lookups stay in the cache and run on
+    // every core.
+    const bool around = false;
     cells.reserve(around ? 27 * places.size() : places.size());
     for (const QVector3D &p : places) {
         if (around)
