@@ -244,9 +244,11 @@ int cancelPartWay(TrelModelInstance &loadedInstance, const QString &path)
         const auto t0 = Clock::now();
         QMetaObject::invokeMethod(&command, &TrelModelRepair::repair, Qt::QueuedConnection);
         Clock::time_point cancelledAt{};
+        bool cancelledFirst = false; // the cancel came while the job ran
         if (delayMs >= 0) {
             while (!ended && seconds(t0, Clock::now()) * 1000.0 < delayMs)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            cancelledFirst = !ended;
             cancelledAt = Clock::now();
             command.cancel();
         }
@@ -263,7 +265,6 @@ int cancelPartWay(TrelModelInstance &loadedInstance, const QString &path)
                             : qPrintable(command.lastMessages().first()));
             continue;
         }
-        const bool cancelledFirst = seconds(t0, cancelledAt) < whole;
         const double latency = seconds(cancelledAt, t1);
         if (cancelledFirst)
             worst = std::max(worst, latency);
