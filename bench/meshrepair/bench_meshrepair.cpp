@@ -12,6 +12,9 @@
 //   bench_meshrepair --load-steps FILE the loading road step by step
 //   bench_meshrepair --halfedge FILE   load, then the Repair command on the selected model
 //   bench_meshrepair --soup FILE       load, then the repair of loaded models (polygon soup)
+//   bench_meshrepair --cancel FILE     load, then the Repair command on a worker thread,
+//                                      cancelled after 0, 10, 20 ... ms: how long each cancel
+//                                      takes to end the job, and how the job ended
 // Each prints a digest of the resulting arrays, so that two builds can be checked for the
 // same triangles. bench_modelload FILE loads alone, in a program that links no more than
 // the loader.
@@ -33,6 +36,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -210,6 +214,69 @@ int loadSteps(const QString &path)
     return 0;
 }
 
+// The Repair command on a worker thread, as the window runs it, cancelled part-way: each
+// round starts from the loaded model, so every cancel meets the same job at a later point.
+int cancelPartWay(TrelModelInstance &loadedInstance, const QString &path)
+{
+    auto *loadedMesh = dynamic_cast<TrelModelData *>(loadedInstance.getChild(0).data());
+    if (!loadedMesh)
+        return 1;
+    // The job's whole time first, uncancelled, to know how far the delays must reach.
+    double whole = 0;
+    double worst = 0;
+    for (int delayMs = -1;; delayMs += delayMs < 0 ? 1 : 10) {
+        TrelModelInstanceManager scene(QSharedPointer<TrelGroup>::create());
+        scene.setUndoRedoStack(TrelModelInstanceManager::createUndoStack(&scene));
+        auto instance = QSharedPointer<TrelModelInstance>::create();
+        instance->addChild(copyOf(*loadedMesh));
+        auto entry = TrelModelInstanceManager::EntryPtr::create();
+        entry->instance = instance;
+        entry->filePath = path;
+        scene.addInstanceEntryListWithoutLocation({entry});
+        scene.selectInstances(scene.getAllInstances());
+        TrelModelRepair command;
+        command.setInstanceManager(&scene);
+        QThread worker;
+        command.moveToThread(&worker);
+        worker.start();
+        bool ended = false;
+        QObject::connect(&command, &TrelModelRepair::repairFinish, &scene, [&] { ended = true; });
+        const auto t0 = Clock::now();
+        QMetaObject::invokeMethod(&command, &TrelModelRepair::repair, Qt::QueuedConnection);
+        Clock::time_point cancelledAt{};
+        bool cancelledFirst = false; // the cancel came while the job ran
+        if (delayMs >= 0) {
+            while (!ended && seconds(t0, Clock::now()) * 1000.0 < delayMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            cancelledFirst = !ended;
+            cancelledAt = Clock::now();
+            command.cancel();
+        }
+        while (!ended)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const auto t1 = Clock::now();
+        worker.quit();
+        worker.wait();
+        if (delayMs < 0) {
+            whole = seconds(t0, t1);
+            std::printf("uncancelled: %.3f s, %s\n", whole,
+                        command.lastMessages().isEmpty()
+                            ? "repaired"
+                            : qPrintable(command.lastMessages().first()));
+            continue;
+        }
+        const double latency = seconds(cancelledAt, t1);
+        if (cancelledFirst)
+            worst = std::max(worst, latency);
+        std::printf("cancel at %4d ms: ended %.3f s later%s\n", delayMs, latency,
+                    cancelledFirst ? "" : " (the job had ended)");
+        if (!cancelledFirst)
+            break;
+    }
+    std::printf("longest wait for a cancel: %.3f s\n", worst);
+    return 0;
+}
+
 int wholeProcess(const std::string &mode, const QString &path)
 {
     if (mode == "--load-steps")
@@ -281,6 +348,8 @@ int wholeProcess(const std::string &mode, const QString &path)
                                *repaired);
         return 0;
     }
+    if (mode == "--cancel")
+        return cancelPartWay(*item._instance, path);
     if (mode == "--soup") {
         // The repair of loaded models, on the loader's record.
         TrelModelRepair command;

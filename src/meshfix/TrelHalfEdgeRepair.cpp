@@ -20,6 +20,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -42,35 +43,62 @@ void report(TrelProgressHandler *handler, float value)
 }
 
 // Points by grid cell, for the searches that compare positions within a small tolerance:
-// a point within the cell size of another lies in one of the 27 cells around it.
+// a point within the cell size of another lies in one of the 27 cells around it. Filled
+// once (insert, then build) into flat arrays: the items sorted by cell, and an
+// open-addressed table from a cell to its run of items.
 class PointGrid
 {
 public:
-    explicit PointGrid(double cell)
+    explicit PointGrid(double cell = 1)
         : m_cell(cell)
     {}
 
     void insert(const QVector3D &p, int item)
     {
         if (finitePoint(p))
-            m_cells[key(cellOf(p.x()), cellOf(p.y()), cellOf(p.z()))].push_back(item);
+            m_items.push_back({key(cellOf(p.x()), cellOf(p.y()), cellOf(p.z())), item});
+    }
+
+    void build()
+    {
+        std::sort(m_items.begin(), m_items.end(), [](const Item &a, const Item &b) {
+            return a.cell != b.cell ? a.cell < b.cell : a.item < b.item;
+        });
+        size_t size = 16;
+        while (size < 2 * m_items.size())
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        m_mask = size - 1;
+        for (size_t i = 0; i < m_items.size();) {
+            size_t end = i + 1;
+            while (end < m_items.size() && m_items[end].cell == m_items[i].cell)
+                ++end;
+            size_t at = slotOf(m_items[i].cell);
+            while (m_slots[at].end != 0)
+                at = (at + 1) & m_mask;
+            m_slots[at] = Slot{m_items[i].cell, quint32(i), quint32(end)};
+            i = end;
+        }
     }
 
     // Calls visit for every item inserted near p, cell by cell.
     template<typename Visit>
     void near(const QVector3D &p, Visit visit) const
     {
-        if (!finitePoint(p))
+        if (!finitePoint(p) || m_slots.empty())
             return;
         const qint64 x = cellOf(p.x()), y = cellOf(p.y()), z = cellOf(p.z());
         for (qint64 dx = -1; dx <= 1; ++dx)
             for (qint64 dy = -1; dy <= 1; ++dy)
                 for (qint64 dz = -1; dz <= 1; ++dz) {
-                    const auto it = m_cells.find(key(x + dx, y + dy, z + dz));
-                    if (it == m_cells.end())
-                        continue;
-                    for (int item : it->second)
-                        visit(item);
+                    const quint64 k = key(x + dx, y + dy, z + dz);
+                    for (size_t at = slotOf(k); m_slots[at].end != 0; at = (at + 1) & m_mask) {
+                        if (m_slots[at].cell != k)
+                            continue;
+                        for (quint32 i = m_slots[at].begin; i < m_slots[at].end; ++i)
+                            visit(m_items[i].item);
+                        break;
+                    }
                 }
     }
 
@@ -89,9 +117,27 @@ private:
         return h;
     }
 
+    struct Item
+    {
+        quint64 cell;
+        int item;
+    };
+    struct Slot
+    {
+        quint64 cell = 0;
+        quint32 begin = 0;
+        quint32 end = 0; // 0: an empty slot (a run is never empty)
+    };
+    size_t slotOf(quint64 k) const
+    {
+        return size_t((k ^ (k >> 29)) * 0xBF58476D1CE4E5B9ull >> 7) & m_mask;
+    }
+
     double m_cell;
     // Cells that collide in the key only cost extra candidates.
-    std::unordered_map<quint64, std::vector<int>> m_cells;
+    std::vector<Item> m_items;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
 };
 
 // Lists up to this long are searched in order; longer ones through a grid.
@@ -202,6 +248,22 @@ TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
     if (!mesh.getOverlapTriangle())
         mesh.setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create());
     return TrelOutcome::success();
+}
+
+bool TrelHalfEdgeRepair::mayBeBeyondRepair() const
+{
+    // An edge used by one triangle is a half-edge without a partner, and every half-edge
+    // that starts its direction (not a repeat in the overlap map) has at most one partner:
+    // at most `unpaired` open edges, at least half the first half-edges many edges.
+    const std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    const qsizetype unpaired = std::count_if(halfEdges.begin(), halfEdges.end(),
+                                             [](const HalfEdge &e) { return e.mirror < 0; });
+    const QMultiMap<unsigned int, unsigned int> *overlap = m_mesh->getOverlapTriangle();
+    const qsizetype firsts = qsizetype(halfEdges.size()) - (overlap ? overlap->size() : 0);
+    const qsizetype edges = (firsts + 1) / 2;
+    // A hole has an open edge at least.
+    return unpaired >= TrelOpenEdgeShare::hopelessHoles
+           && unpaired * 100 >= edges * TrelOpenEdgeShare::hopelessPercent;
 }
 
 void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
@@ -365,18 +427,35 @@ bool TrelHalfEdgeRepair::RepaireNearby(int a, int b, float tolerance)
 void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
 {
     float tolerance = 1e-5f;
+    // The rounds' tolerances, the last the largest: one grid of each long list, in cells
+    // of the last, serves every round (the exact test decides), and each list keeps its
+    // order with its paired edges marked until the rounds end.
+    float largest = tolerance;
+    for (int round = 1; round < 6; ++round)
+        largest += 1e-5f;
+    std::vector<PointGrid> grids(size_t(openEdges.size()));
+    std::vector<std::vector<char>> aliveIn(size_t(openEdges.size()));
+    for (qsizetype i = 0; i < openEdges.size(); ++i) {
+        const QList<unsigned int> &list = openEdges[i];
+        aliveIn[size_t(i)].assign(size_t(list.size()), 1);
+        if (list.size() <= smallList)
+            continue;
+        PointGrid &grid = grids[size_t(i)];
+        grid = PointGrid(double(largest) * 1.01);
+        for (int l = 0; l < int(list.size()); ++l)
+            grid.insert(startPosition(list[l]), l);
+        grid.build();
+    }
     for (int round = 0; round < 6; ++round) {
         report(handler, 0.2f + (float(round) / 6.0f) * 0.2f);
-        for (QList<unsigned int> &list : openEdges) {
+        for (qsizetype i = 0; i < openEdges.size(); ++i) {
+            const QList<unsigned int> &list = openEdges[i];
             // The first later edge that pairs with the edge at f, in list order: later
             // edges are looked up by their start near f's end.
             const int n = int(list.size());
-            std::vector<char> alive(size_t(n), 1);
+            std::vector<char> &alive = aliveIn[size_t(i)];
             const bool small = n <= smallList;
-            PointGrid grid(double(tolerance) * 1.01);
-            if (!small)
-                for (int l = 0; l < n; ++l)
-                    grid.insert(startPosition(list[l]), l);
+            const PointGrid &grid = grids[size_t(i)];
             for (int f = 0; f < n; ++f) {
                 if (!alive[size_t(f)])
                     continue;
@@ -397,14 +476,17 @@ void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
                 alive[size_t(f)] = 0;
                 alive[size_t(best)] = 0;
             }
-            QList<unsigned int> kept;
-            kept.reserve(n);
-            for (int l = 0; l < n; ++l)
-                if (alive[size_t(l)])
-                    kept.append(list[l]);
-            list = kept;
         }
         tolerance += 1e-5f;
+    }
+    for (qsizetype i = 0; i < openEdges.size(); ++i) {
+        QList<unsigned int> &list = openEdges[i];
+        const std::vector<char> &alive = aliveIn[size_t(i)];
+        qsizetype out = 0;
+        for (qsizetype l = 0; l < list.size(); ++l)
+            if (alive[size_t(l)])
+                list[out++] = list[l];
+        list.resize(out);
     }
 
     // Every welded vertex takes its set's root: one table of roots by vertex and one pass
@@ -502,6 +584,13 @@ void TrelHalfEdgeRepair::dropTriangles()
                 (*faces)[out++] = (*faces)[t];
         faces->resize(out);
     }
+    if (origins.size() == size_t(triangles)) {
+        size_t out = 0;
+        for (size_t t = 0; t < origins.size(); ++t)
+            if (!drop[t])
+                origins[out++] = origins[t];
+        origins.resize(out);
+    }
     compactCorners(&indices);
     removal.clear();
     m_inRemoval.clear();
@@ -545,9 +634,11 @@ void TrelHalfEdgeRepair::identifyHoles(TrelProgressHandler *handler)
         std::vector<char> alive(size_t(n), 1);
         const bool small = n <= smallList;
         PointGrid grid(double(chainTolerance) * 1.01);
-        if (!small)
+        if (!small) {
             for (int l = 0; l < n; ++l)
                 grid.insert(startPosition(list[l]), l);
+            grid.build();
+        }
         int front = 0;
         while (front < n) {
             report(handler, 0.4f);
@@ -604,10 +695,13 @@ unsigned TrelHalfEdgeRepair::appendTriangle(unsigned p, unsigned q, unsigned r)
     // Arrays that were in step with the index list stay so.
     const bool normalsInStep = normals && normals->size() == indices.size();
     const bool pickedInStep = picked && picked->size() == indices.size();
+    if (!origins.empty() && origins.size() == size_t(indices.size() / 3))
+        origins.push_back(newTriangle);
     indices << p << q << r;
-    const QVector3D n = trelTriangleNormal(vertices[p], vertices[q], vertices[r]);
-    if (normalsInStep)
+    if (normalsInStep) {
+        const QVector3D n = trelTriangleNormal(vertices[p], vertices[q], vertices[r]);
         *normals << n << n << n;
+    }
     if (pickedInStep)
         *picked << QVector2D() << QVector2D() << QVector2D();
     const unsigned s = unsigned(halfEdges.size());
@@ -853,12 +947,14 @@ QVector3D TrelHalfEdgeRepair::circumcenter3d(const QVector3D &a, const QVector3D
 bool TrelHalfEdgeRepair::rebuildTopology()
 {
     const QList<unsigned int> *indices = m_mesh->getIndexArray();
-    const QList<QVector3D> *normals = m_mesh->getNormalArray();
-    if (!normals || normals->size() != indices->size())
-        TrelMeshPreparation::normals(*m_mesh);
-    QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
-    if (!picked || picked->size() != indices->size())
-        m_mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
+    if (origins.empty()) {
+        const QList<QVector3D> *normals = m_mesh->getNormalArray();
+        if (!normals || normals->size() != indices->size())
+            TrelMeshPreparation::normals(*m_mesh);
+        QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
+        if (!picked || picked->size() != indices->size())
+            m_mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
+    }
     // Faces and colours go before the new ones are built, so that the two are never held
     // at once. The half-edges and the overlap map are built into the working ones, whose
     // pages the steps have touched already and whose room covers the fills.
@@ -883,6 +979,10 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
 {
     Outcome outcome;
     m_cancel = cancel;
+    // Triangles with a repeated corner are dropped when the half-edges are rebuilt, which
+    // would leave the caller's per-corner arrays out of step with the origins.
+    const qsizetype trianglesGiven = mesh.getIndexArray() ? mesh.getIndexArray()->size() / 3 : 0;
+
     if (TrelOutcome read = setMesh(mesh); !read) {
         static_cast<TrelOutcome &>(outcome) = std::move(read);
         return outcome;
@@ -893,12 +993,16 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         outcome.status = TrelResultStatus::Cancelled;
         return true;
     };
-    // Before the mesh is touched: a mesh too open to close is refused as it stands.
-    const TrelOpenEdgeShare share = trelMeasureOpenEdges(mesh, cancel);
+    // Before the mesh is touched: a mesh too open to close is refused as it stands. Its
+    // half-edges bound the census from above, so that a mesh far from the limit (nearly
+    // every one) skips the census's own edge table.
+    const TrelOpenEdgeShare share
+        = mayBeBeyondRepair() ? trelMeasureOpenEdges(mesh, cancel) : TrelOpenEdgeShare();
     if (share.cancelled) {
         outcome.status = TrelResultStatus::Cancelled;
         return outcome;
     }
+
     if (share.beyondRepair()) {
         outcome.message = share.message();
         outcome.finish.refused = true;
@@ -911,6 +1015,15 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     // steps would copy and compact them for nothing.
     mesh.setColorArray({});
     mesh.setFaceArray({});
+    origins.clear();
+    if (!keepCornerArrays && mesh.getIndexArray()->size() == trianglesGiven * 3) {
+        // The normals and picked marks stay the caller's: each triangle's origin tells
+        // how to fit them, a fraction of their size.
+        mesh.setNormalArray({});
+        mesh.setPickedFaceArray({});
+        origins.resize(size_t(trianglesGiven));
+        std::iota(origins.begin(), origins.end(), 0u);
+    }
     SplitMesh2Parts(handler);
     if (stop())
         return outcome;
@@ -918,10 +1031,12 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     FixFlippedTri();
     CheckNoPair();
     if (stop())
+
         return outcome;
     // Where the mesh was defective, for the last stage's search for crossing triangles.
     TrelMeshFinishOptions finish;
     finish.cancel = cancel;
+    finish.origins = origins.empty() ? nullptr : &origins;
     for (const QList<unsigned int> &list : std::as_const(openEdges))
         for (const unsigned h : list)
             finish.around.push_back(position(h));
@@ -951,7 +1066,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         return outcome;
     }
     const bool unpaired = rebuildTopology();
-    outcome.left = trelFindOpenings(mesh);
+    outcome.left = unpaired ? trelFindOpenings(mesh) : trelFindOpeningsOfPaired(mesh);
     outcome.left.selfIntersections = outcome.finish.selfIntersections;
     outcome.left.selfIntersectionPlaces = outcome.finish.selfIntersectionPlaces;
     outcome.open = unpaired || !outcome.left.clean();

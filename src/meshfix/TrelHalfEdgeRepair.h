@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 class TrelModelData;
@@ -93,6 +94,16 @@ public:
     // count alone, for a caller that fits a list it holds already (the Repair command fits
     // the scene's own once the scene lets go of it).
     bool buildPickColors = true;
+    // False: the repaired mesh is left without normals and picked marks; `origins` tells,
+    // for each of its triangles, the triangle of the given mesh whose corners' normals and
+    // marks it keeps, or newTriangle for one that takes its normal from its corners and is
+    // unpicked. For a caller that fits the lists it holds (the Repair command, the scene's
+    // own, in place) instead of the repair carrying copies of them. Kept triangles keep
+    // their order, so each origin lies at or after its triangle. A mesh whose half-edges
+    // had to be rebuilt (dropping triangles) keeps its arrays and leaves origins empty.
+    bool keepCornerArrays = true;
+    static constexpr std::uint32_t newTriangle = TrelMeshFinishOptions::originNew;
+    std::vector<std::uint32_t> origins;
 
     // Working lists, in the order the steps leave them.
     QList<QList<unsigned int>> parts;
@@ -103,6 +114,8 @@ public:
     int holesLeftOpen = 0;
 
 private:
+    // False when the mesh's half-edges show it cannot be refused as beyond repair.
+    bool mayBeBeyondRepair() const;
     unsigned next(unsigned h) const;
     unsigned vertexOf(unsigned h) const;
     QVector3D position(unsigned h) const; // position of the vertex of h

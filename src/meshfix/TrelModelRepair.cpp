@@ -4,10 +4,12 @@
 #include "meshlib/TrelRepairMark.h"
 #include "meshlib/TrelSoupRepair.h"
 
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelSceneQueryVisitors.h"
+#include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelGeneratePickColorFunctor.h"
 #include "scenegraph/TrelProgressHandler.h"
 
@@ -20,6 +22,7 @@
 #include <QVector2D>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -40,6 +43,14 @@ struct TrelModelRepair::Snapshot
     bool repaired = false; // the copy holds the result
     bool readable = true;  // false: the mesh could not be read as triangles
     bool open = true;
+    // The copy's census after the repair, which the swap does not change.
+    TrelMeshOpenings left;
+    // Where the copy's triangles come from, when it left the normals and picked marks to
+    // the swap (see TrelHalfEdgeRepair::keepCornerArrays).
+    std::vector<std::uint32_t> origins;
+    // The normals of the triangles new to the copy, in their order, taken before the copy
+    // is placed (a move changes the rounding of a normal computed afterwards).
+    std::vector<QVector3D> newNormals;
 };
 
 namespace {
@@ -57,6 +68,13 @@ TrelModelData *meshOf(TrelModelInstance *instance)
     instance->accept(visitor);
     const TrelCollectSceneInfoVistor::SceneInfo &info = visitor.getSceneInfo();
     return info.isEmpty() ? nullptr : info.firstKey();
+}
+
+int meshCount(TrelModelInstance *instance)
+{
+    TrelCollectSceneInfoVistor visitor;
+    instance->accept(visitor);
+    return int(visitor.getSceneInfo().size());
 }
 
 template<typename T>
@@ -123,8 +141,81 @@ void fitPickColors(QList<QVector4D> &colors, qsizetype corners)
         color[c] = trelPickColor(quint32(c / 3));
 }
 
-void swapInto(TrelModelData &target, TrelModelData &copy)
+// A per-corner list of the scene's, fitted to the repaired triangles in place: each kept
+// triangle takes the values of its origin, which lies at or after it, so the list is
+// walked once from the front; new triangles take make(), in their order. Values already there are
+// not written, so that pages never written (the picked marks' zeros) stay unwritten.
+template<typename T, typename Make>
+void fitCornerList(QList<T> &list, const std::vector<std::uint32_t> &origins, Make make)
 {
+    const qsizetype triangles = qsizetype(origins.size());
+    list.resize(3 * std::max(triangles, list.size() / 3));
+    T *at = list.data();
+    for (qsizetype t = 0; t < triangles; ++t) {
+        const std::uint32_t from = origins[size_t(t)];
+        const bool made = from == TrelHalfEdgeRepair::newTriangle;
+        const T value = made ? make() : T();
+        for (qsizetype k = 0; k < 3; ++k) {
+            const T &want = made ? value : at[3 * qsizetype(from) + k];
+            // Bit by bit: a zero's sign is kept as a copy keeps it.
+            if (std::memcmp(&at[3 * t + k], &want, sizeof(T)) != 0)
+                at[3 * t + k] = want;
+        }
+    }
+    list.resize(3 * triangles);
+}
+
+// The scene's normals and picked marks fitted to the copy's triangles, into the copy.
+std::vector<QVector3D> newNormalsOf(const TrelModelData &copy,
+                                    const std::vector<std::uint32_t> &origins)
+{
+    std::vector<QVector3D> normals;
+    const QList<unsigned int> &indices = *copy.getIndexArray();
+    const QList<QVector3D> &vertices = *copy.getVertexArray();
+    for (size_t t = 0; t < origins.size(); ++t)
+        if (origins[t] == TrelHalfEdgeRepair::newTriangle)
+            normals.push_back(trelTriangleNormal(vertices[indices[qsizetype(3 * t)]],
+                                                 vertices[indices[qsizetype(3 * t + 1)]],
+                                                 vertices[indices[qsizetype(3 * t + 2)]]));
+    return normals;
+}
+
+void fitCornerArrays(TrelModelData &target, TrelModelData &copy,
+                     const std::vector<std::uint32_t> &origins,
+                     const std::vector<QVector3D> &newNormals)
+{
+    const QList<unsigned int> &indices = *copy.getIndexArray();
+    const qsizetype given = target.getIndexArray() ? target.getIndexArray()->size() / 3 : 0;
+    const auto taken = [given](auto *list) {
+        using List = std::remove_pointer_t<decltype(list)>;
+        List own;
+        if (list && list->size() == 3 * given)
+            own = *list; // shared until written: a list no one else holds is fitted in place
+        return own;
+    };
+    QList<QVector3D> normals = taken(target.getNormalArray());
+    QList<QVector2D> picked = taken(target.getPickedFaceArray());
+    target.setNormalArray({});
+    target.setPickedFaceArray({});
+    if (normals.size() == 3 * given) {
+        size_t next = 0;
+        fitCornerList(normals, origins, [&] { return newNormals[next++]; });
+        copy.setNormalArray(QSharedPointer<QList<QVector3D>>::create(std::move(normals)));
+    } else {
+        TrelMeshPreparation::normals(copy);
+    }
+    if (picked.size() == 3 * given)
+        fitCornerList(picked, origins, [] { return QVector2D(); });
+    else
+        picked = QList<QVector2D>(indices.size());
+    copy.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(std::move(picked)));
+}
+
+void swapInto(TrelModelData &target, TrelModelData &copy, const std::vector<std::uint32_t> &origins,
+              const std::vector<QVector3D> &newNormals)
+{
+    if (!origins.empty() && !copy.getNormalArray())
+        fitCornerArrays(target, copy, origins, newNormals);
     // The scene's pick colours, held here while the scene lets go of them; the copy has
     // none of its own unless the repair built them.
     QList<QVector4D> colors;
@@ -270,9 +361,14 @@ void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
                       && mesh->isInverted() == snapshot.inverted;
                 if (!snapshot.repaired || !unchanged)
                     continue;
-                swapInto(*mesh, *snapshot.copy);
-                trelMarkRepairNeed(*ins);
-                // Crossings the census cannot see keep the mark the report names them with.
+                swapInto(*mesh, *snapshot.copy, snapshot.origins, snapshot.newNormals);
+                // The census of the repaired triangles is the job's own, taken again only
+                // for a model of more meshes than the one repaired. Crossings the census
+                // cannot see keep the mark the report names them with.
+                if (meshCount(ins) == 1)
+                    ins->setNeedRepairTopoFlag(trelNeedsRepair(snapshot.left) || snapshot.open);
+                else
+                    trelMarkRepairNeed(*ins);
                 if (snapshot.open)
                     ins->setNeedRepairTopoFlag(true);
             }
@@ -306,7 +402,8 @@ void TrelModelRepair::repair()
             handler->stage = k + 1;
             try {
                 TrelHalfEdgeRepair engine(maxHoleEdges);
-                engine.buildPickColors = false; // fitted from the scene's own at the swap
+                engine.buildPickColors = false;  // fitted from the scene's own at the swap
+                engine.keepCornerArrays = false; // so are the normals and picked marks
                 const TrelHalfEdgeRepair::Outcome outcome
                     = engine.run(*snapshot.copy, handler.get(), &m_cancel);
                 cancelled = outcome.cancelled();
@@ -331,6 +428,9 @@ void TrelModelRepair::repair()
                                       + leftOpenText(outcome.left, outcome.holesLeftOpen);
                 snapshot.copy->correctVertexArray();
                 snapshot.open = outcome.open;
+                snapshot.left = outcome.left;
+                snapshot.origins = std::move(engine.origins);
+                snapshot.newNormals = newNormalsOf(*snapshot.copy, snapshot.origins);
                 snapshot.repaired = true;
             } catch (const std::bad_alloc &) {
                 m_messages << snapshot.name + QStringLiteral(": ")

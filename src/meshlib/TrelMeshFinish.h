@@ -5,6 +5,7 @@
 #include <QVector3D>
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 class TrelModelData;
@@ -37,6 +38,10 @@ struct TrelMeshFinishOptions
     int rounds = 4;
     // Polled between the steps; a cancelled stage leaves the mesh as it was.
     const std::atomic<bool> *cancel = nullptr;
+    // When given, one entry per triangle kept in step with the index list like the
+    // normals: a kept triangle keeps its entry, a turned or new one gets originNew.
+    std::vector<std::uint32_t> *origins = nullptr;
+    static constexpr std::uint32_t originNew = 0xffffffffu;
 };
 
 struct TrelMeshFinishResult

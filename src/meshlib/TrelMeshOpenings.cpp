@@ -207,6 +207,37 @@ TrelMeshOpenings trelFindOpenings(const TrelModelData &mesh)
     return out;
 }
 
+TrelMeshOpenings trelFindOpeningsOfPaired(const TrelModelData &mesh)
+{
+    TrelMeshOpenings out;
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    const QList<QVector3D> *vertices = mesh.getVertexArray();
+    if (!indices || !vertices)
+        return out;
+    const size_t vertexCount = size_t(vertices->size());
+    const unsigned *corner = indices->constData();
+    const size_t cornerSlots = size_t(indices->size() / 3) * 3;
+    // Counted as the census counts them: parts are triangles joined at a vertex.
+    DenseSets parts(vertexCount);
+    std::vector<char> used(vertexCount, 0);
+    for (size_t k = 0; k < cornerSlots; k += 3) {
+        const unsigned a = corner[k], b = corner[k + 1], c = corner[k + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
+            continue;
+        // A collapsed corner makes no half-edge but an edge of the census: counted in full.
+        if (a == b || b == c || a == c)
+            return trelFindOpenings(mesh);
+        ++out.triangles;
+        parts.unite(a, b);
+        parts.unite(b, c);
+        used[a] = used[b] = used[c] = 1;
+    }
+    for (unsigned v = 0; v < vertexCount; ++v)
+        if (used[v] && parts.find(v) == v)
+            ++out.parts;
+    return out;
+}
+
 QString TrelMeshOpenings::describe() const
 {
     QStringList parts_;

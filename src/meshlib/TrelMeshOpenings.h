@@ -47,3 +47,8 @@ struct TrelMeshOpenings
 // Vertex numbers past the vertex array and index counts not a multiple of three are
 // skipped: the census never reads out of range.
 TrelMeshOpenings trelFindOpenings(const TrelModelData &mesh);
+
+// The census of a mesh whose half-edges, built from its index list, all have a partner:
+// such a mesh has no open, crowded or wrongly turned edge, so only its triangles and parts
+// are counted, without the census's edge table; the same result as trelFindOpenings.
+TrelMeshOpenings trelFindOpeningsOfPaired(const TrelModelData &mesh);

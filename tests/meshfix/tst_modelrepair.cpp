@@ -2,8 +2,10 @@
 #include "TrelTestMain.h"
 #include "modelio/TrelModelLoader.h"
 
+#include "meshfix/TrelHalfEdgeRepair.h"
 #include "meshfix/TrelModelRepair.h"
 
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelProgressHandler.h"
@@ -13,6 +15,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace RepairTest;
@@ -123,6 +126,8 @@ private slots:
     void selectedModelsAreRepairedOnACopy();
     void derivedArraysFollowTheRepairedTriangles_data();
     void derivedArraysFollowTheRepairedTriangles();
+    void normalsAndMarksAreThoseTheRepairCarries_data();
+    void normalsAndMarksAreThoseTheRepairCarries();
     void whatStaysOpenKeepsTheMarker();
     void cancelDropsTheResult();
     void soupJob();
@@ -229,6 +234,71 @@ void tst_ModelRepair::derivedArraysFollowTheRepairedTriangles()
     }
     QCOMPARE(*repaired->getOverlapTriangle(), *fresh.getOverlapTriangle());
     QCOMPARE(held, heldBefore);
+}
+
+void tst_ModelRepair::normalsAndMarksAreThoseTheRepairCarries_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("normalsHeldElsewhere");
+    QTest::newRow("a triangle twice: fewer triangles") << "doubled" << false;
+    QTest::newRow("a face missing: more triangles") << "open" << false;
+    QTest::newRow("a face turned") << "turned" << false;
+    QTest::newRow("normals also held by a snapshot") << "open" << true;
+}
+
+// The Repair command fits the scene's normals and picked marks to the repaired triangles
+// at the swap: bit for bit what the repair gives when it carries them itself, whether the
+// scene's lists are cut, lengthened or shared with another holder, which keeps its own.
+void tst_ModelRepair::normalsAndMarksAreThoseTheRepairCarries()
+{
+    QFETCH(QString, shape);
+    QFETCH(bool, normalsHeldElsewhere);
+    QList<Triangle> faces = trianglesOf(*cube());
+    QList<QVector3D> points = *cube()->getVertexArray();
+    if (shape == "doubled") {
+        faces.append(faces.first());
+    } else if (shape == "open") {
+        points = tetraPoints();
+        faces = tetraFaces();
+        faces.removeLast();
+    } else {
+        std::swap(faces[4][1], faces[4][2]);
+    }
+    const auto mesh = makeMesh(points, faces);
+    // A picked triangle keeps its mark wherever it moves to.
+    for (qsizetype c = 3; c < 6; ++c)
+        (*mesh->getPickedFaceArray())[c] = QVector2D(1, 0);
+    const QList<QVector3D> held
+        = normalsHeldElsewhere ? *mesh->getNormalArray() : QList<QVector3D>();
+    const QList<QVector3D> heldBefore = held;
+
+    TrelModelData carried;
+    carried.setVertexArray(QSharedPointer<QList<QVector3D>>::create(*mesh->getVertexArray()));
+    carried.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(*mesh->getIndexArray()));
+    carried.setNormalArray(QSharedPointer<QList<QVector3D>>::create(*mesh->getNormalArray()));
+    carried.setPickedFaceArray(
+        QSharedPointer<QList<QVector2D>>::create(*mesh->getPickedFaceArray()));
+    TrelMeshPreparation::topology(carried);
+    TrelHalfEdgeRepair reference(TrelModelRepair::maxHoleEdges);
+    QVERIFY(reference.run(carried).ok());
+
+    RepairScene scene;
+    const auto instance = scene.add(mesh);
+    scene.manager.selectInstances(scene.manager.getAllInstances());
+    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
+    QVERIFY(scene.waitFor(QStringLiteral("finished 0")));
+
+    TrelModelData *repaired = meshOf(instance.data());
+    QVERIFY(arraysInStep(*repaired));
+    QCOMPARE(*repaired->getIndexArray(), *carried.getIndexArray());
+    const auto sameBits = [](const auto &a, const auto &b) {
+        return a.size() == b.size()
+               && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(a[0])) == 0;
+    };
+    QVERIFY(sameBits(*repaired->getNormalArray(), *carried.getNormalArray()));
+    QVERIFY(sameBits(*repaired->getPickedFaceArray(), *carried.getPickedFaceArray()));
+    QCOMPARE(repaired->getPickedFaceArray()->count(QVector2D(1, 0)), 3);
+    QVERIFY(sameBits(held, heldBefore));
 }
 
 void tst_ModelRepair::whatStaysOpenKeepsTheMarker()

@@ -1,6 +1,7 @@
 #include "TrelTestMain.h"
 
 #include "meshlib/TrelMeshOpenings.h"
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 
 #include <QSharedPointer>
@@ -70,6 +71,8 @@ void tst_MeshOpenings::census_data()
         << closed + OpeningsIndices{0, 1, 99} << QList<int>{4, 0, 0, 0, 0, 1, 0};
     QTest::newRow("trailing corners skipped")
         << closed + OpeningsIndices{0, 1} << QList<int>{4, 0, 0, 0, 0, 1, 0};
+    QTest::newRow("two closed parts")
+        << closed + tetraFacesFrom(5) << QList<int>{8, 0, 0, 0, 0, 2, 0};
     QTest::newRow("two parts, one open")
         << open + tetraFacesFrom(5) << QList<int>{7, 3, 1, 0, 0, 2, 1};
     QTest::newRow("two open parts") << open + openingsSquare << QList<int>{5, 7, 2, 0, 0, 2, 2};
@@ -87,6 +90,19 @@ void tst_MeshOpenings::census()
     QCOMPARE(got, counts);
     QCOMPARE(left.clean(), counts[1] == 0 && counts[3] == 0 && counts[4] == 0);
     QCOMPARE(left.holeCentres.size(), left.holes);
+
+    // Where every half-edge built from the list has a partner, the census without an edge
+    // table counts the same (a collapsed corner, which makes no half-edge, included).
+    TrelModelData mesh;
+    mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(openingsPoints()));
+    mesh.setIndiceArray(QSharedPointer<OpeningsIndices>::create(indices));
+    TrelMeshPreparation::topology(mesh);
+    if (TrelMeshPreparation::hasOpenEdge(mesh))
+        return;
+    const TrelMeshOpenings paired = trelFindOpeningsOfPaired(mesh);
+    QCOMPARE((QList<int>{paired.triangles, paired.openEdges, paired.holes, paired.nonManifoldEdges,
+                         paired.misorientedEdges, paired.parts, paired.partsWithDefects}),
+             counts);
 }
 
 void tst_MeshOpenings::holesLongestFirstWithTheirCentres()

@@ -2,11 +2,13 @@
 
 #include "scene/TrelModelData.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <CGAL/Box_intersection_d/Box_with_info_d.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Intersections_3/Segment_3_Triangle_3.h>
 #include <CGAL/Intersections_3/Triangle_3_Triangle_3.h>
+#include <CGAL/box_intersection_d.h>
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -118,7 +120,7 @@ struct Edges
     }
 };
 
-void buildEdges(const Work &work, Edges &edges)
+void buildEdgesInTurn(const Work &work, Edges &edges)
 {
     edges.work = &work;
     edges.builtAt = work.result.removedTriangles + work.result.addedTriangles;
@@ -173,6 +175,87 @@ void buildEdges(const Work &work, Edges &edges)
             }
             at = last;
         }
+    }
+}
+
+void buildEdges(const Work &work, Edges &edges)
+{
+    // On two cores the atomic filing costs more than the spreading saves.
+    if (TrelParallel::threadCount() < 4) {
+        buildEdgesInTurn(work, edges);
+        return;
+    }
+    edges.work = &work;
+    edges.builtAt = work.result.removedTriangles + work.result.addedTriangles;
+    const std::size_t n = work.tris.size();
+    const std::size_t vertexCount = std::size_t(work.vertices.size());
+    // The sides filed under their lower vertex side by side, each vertex's run then sorted
+    // by upper vertex and side: the order the searches along an edge need, the same
+    // whichever thread filed a side first.
+    constexpr std::size_t triangleBlock = std::size_t(1) << 15;
+    const int triangleBlocks = int((n + triangleBlock - 1) / triangleBlock);
+    const auto eachLiveSide = [&work, n](int block, auto visit) {
+        const std::size_t end = std::min(n, (std::size_t(block) + 1) * triangleBlock);
+        for (std::size_t t = std::size_t(block) * triangleBlock; t < end; ++t)
+            if (!work.dead[t])
+                for (std::uint32_t k = 0; k < 3; ++k)
+                    visit(std::uint32_t(3 * t + k),
+                          std::min(work.tris[t][k], work.tris[t][(k + 1) % 3]));
+    };
+    std::vector<std::uint32_t> &start = edges.start;
+    start.assign(vertexCount + 1, 0);
+    TrelParallel::forEach(triangleBlocks, [&](int block) {
+        eachLiveSide(block, [&start](std::uint32_t, std::uint32_t lower) {
+            __atomic_fetch_add(&start[lower + 1], 1u, __ATOMIC_RELAXED);
+        });
+    });
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        start[v + 1] += start[v];
+    std::vector<std::uint32_t> &cursor = edges.count;
+    cursor.assign(start.begin(), start.end() - 1);
+    edges.sides.resize(start.back());
+    TrelParallel::forEach(triangleBlocks, [&](int block) {
+        eachLiveSide(block, [&](std::uint32_t side, std::uint32_t lower) {
+            edges.sides[__atomic_fetch_add(&cursor[lower], 1u, __ATOMIC_RELAXED)] = side;
+        });
+    });
+    edges.across.assign(3 * n, none);
+    constexpr std::size_t vertexBlock = std::size_t(1) << 13;
+    const int vertexBlocks = int((vertexCount + vertexBlock - 1) / vertexBlock);
+    std::vector<std::vector<std::uint32_t>> openIn(static_cast<std::size_t>(vertexBlocks));
+    std::vector<std::vector<std::uint32_t>> crowdedIn(static_cast<std::size_t>(vertexBlocks));
+    TrelParallel::forEach(vertexBlocks, [&](int block) {
+        const std::size_t last = std::min(vertexCount, (std::size_t(block) + 1) * vertexBlock);
+        for (std::size_t v = std::size_t(block) * vertexBlock; v < last; ++v) {
+            std::uint32_t *begin = edges.sides.data() + start[v];
+            std::uint32_t *end = edges.sides.data() + start[v + 1];
+            std::sort(begin, end, [&edges](std::uint32_t a, std::uint32_t b) {
+                const std::uint32_t ua = edges.upper(a), ub = edges.upper(b);
+                return ua != ub ? ua < ub : a < b;
+            });
+            for (std::uint32_t *at = begin; at != end;) {
+                std::uint32_t *next = at + 1;
+                while (next != end && edges.upper(*next) == edges.upper(*at))
+                    ++next;
+                if (next - at == 1) {
+                    openIn[std::size_t(block)].push_back(*at);
+                } else if (next - at == 2) {
+                    edges.across[at[0]] = at[1];
+                    edges.across[at[1]] = at[0];
+                } else {
+                    crowdedIn[std::size_t(block)].push_back(*at);
+                }
+                at = next;
+            }
+        }
+    });
+    edges.open.clear();
+    edges.crowded.clear();
+    for (int block = 0; block < vertexBlocks; ++block) {
+        edges.open.insert(edges.open.end(), openIn[std::size_t(block)].begin(),
+                          openIn[std::size_t(block)].end());
+        edges.crowded.insert(edges.crowded.end(), crowdedIn[std::size_t(block)].begin(),
+                             crowdedIn[std::size_t(block)].end());
     }
 }
 
@@ -503,19 +586,27 @@ std::vector<char> nearPlaces(const Work &work, const std::vector<QVector3D> &pla
     // A vertex is near a place when their cells are neighbours, which can be asked from
     // either side: few places file their neighbourhoods, many (a mesh of a million holes)
     // file their own cells only, and each vertex asks around itself.
-    if (27 * places.size() <= 2 * near.size()) {
-        cells.reserve(27 * places.size());
-        for (const QVector3D &p : places)
+    // Filing the places' neighbourhoods makes a table of 27 cells a place (16 MB for the
+    // arch's first round, at the stage's peak); filing their own cells and asking around
+    // each vertex makes one of a cell a place, whose lookups stay in the cache and run on
+    // every core.
+    const bool around = false;
+    cells.reserve(around ? 27 * places.size() : places.size());
+    for (const QVector3D &p : places) {
+        if (around)
             cells.addAround(p);
-        for (qsizetype v = 0; v < work.vertices.size(); ++v)
-            near[std::size_t(v)] = cells.has(work.vertices[v]);
-    } else {
-        cells.reserve(places.size());
-        for (const QVector3D &p : places)
+        else
             cells.addOwn(p);
-        for (qsizetype v = 0; v < work.vertices.size(); ++v)
-            near[std::size_t(v)] = cells.hasAround(work.vertices[v]);
     }
+    // The vertices ask side by side: the table is only read now.
+    const QVector3D *vertex = work.vertices.constData();
+    const std::size_t count = near.size();
+    constexpr std::size_t block = 1 << 15;
+    TrelParallel::forEach(int((count + block - 1) / block), [&](int b) {
+        const std::size_t end = std::min(count, (std::size_t(b) + 1) * block);
+        for (std::size_t v = std::size_t(b) * block; v < end; ++v)
+            near[v] = around ? cells.has(vertex[v]) : cells.hasAround(vertex[v]);
+    });
     return near;
 }
 
@@ -526,81 +617,9 @@ struct Crossing
     bool near; // one of the two lies near a change
 };
 
-// The overlapping pairs of boxes filed in a grid of cells: for a large flat part, where a
-// sweep along any axis would meet a whole row of boxes from each.
-void filedPairs(const std::vector<Box> &boxes,
-                std::vector<std::pair<std::uint32_t, std::uint32_t>> &candidates)
-{
-    // Boxes filed in a grid of cells about an edge long; a pair is tested in the one cell
-    // that holds the low corner of the two boxes' overlap.
-    {
-        double edge = 0;
-        for (const Box &b : boxes)
-            edge += (b.max_coord(0) - b.min_coord(0)) + (b.max_coord(1) - b.min_coord(1))
-                    + (b.max_coord(2) - b.min_coord(2));
-        const double size
-            = boxes.empty() ? 1.0 : std::max(edge / (3.0 * double(boxes.size())), 1e-9);
-        const auto cell = [size](double v) {
-            return std::int64_t(std::floor(std::clamp(v / size, -1e6, 1e6)));
-        };
-        // Each box's lowest cell and whether it spans too many cells to be filed. The cell
-        // of a coordinate grows with it, so the cell of the overlap's low corner is the
-        // larger of the two boxes' lowest cells, without a division per pair.
-        std::vector<std::array<std::int64_t, 3>> low(boxes.size());
-        std::vector<char> wide(boxes.size(), 0);
-        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-            const Box &b = boxes[i];
-            for (int k = 0; k < 3; ++k)
-                low[i][std::size_t(k)] = cell(b.min_coord(k));
-            wide[i] = (cell(b.max_coord(0)) - low[i][0] + 1)
-                          * (cell(b.max_coord(1)) - low[i][1] + 1)
-                          * (cell(b.max_coord(2)) - low[i][2] + 1)
-                      > 4096;
-        }
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> filed; // cell, box
-        filed.reserve(boxes.size() * 4);
-        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-            const Box &b = boxes[i];
-            if (wide[i]) {
-                // A box over very many cells (a long triangle) is tested against all.
-                for (std::uint32_t j = 0; j < boxes.size(); ++j)
-                    if (j != i && (j > i || !wide[j])
-                        && CGAL::do_overlap(b.bbox(), boxes[j].bbox()))
-                        candidates.emplace_back(b.info(), boxes[j].info());
-                continue;
-            }
-            const std::int64_t x0 = low[i][0], x1 = cell(b.max_coord(0)), y0 = low[i][1],
-                               y1 = cell(b.max_coord(1)), z0 = low[i][2], z1 = cell(b.max_coord(2));
-            for (std::int64_t x = x0; x <= x1; ++x)
-                for (std::int64_t y = y0; y <= y1; ++y)
-                    for (std::int64_t z = z0; z <= z1; ++z)
-                        filed.emplace_back(Cells::key(x, y, z), i);
-        }
-        std::sort(filed.begin(), filed.end());
-        for (std::size_t from = 0; from < filed.size();) {
-            std::size_t to = from + 1;
-            while (to < filed.size() && filed[to].first == filed[from].first)
-                ++to;
-            for (std::size_t a = from; a < to; ++a)
-                for (std::size_t b = a + 1; b < to; ++b) {
-                    const std::uint32_t i = filed[a].second, j = filed[b].second;
-                    const std::array<std::int64_t, 3> &li = low[i], &lj = low[j];
-                    if (Cells::key(std::max(li[0], lj[0]), std::max(li[1], lj[1]),
-                                   std::max(li[2], lj[2]))
-                        != filed[from].first)
-                        continue;
-                    const Box &p = boxes[i], &q = boxes[j];
-                    if (!CGAL::do_overlap(p.bbox(), q.bbox()))
-                        continue;
-                    candidates.emplace_back(p.info(), q.info());
-                }
-            from = to;
-        }
-    }
-}
-
 // The crossing pairs among the live triangles, all of them (whole) or those near places;
-// a degenerate triangle is a pair with itself.
+// a degenerate triangle is a pair with itself. In the order of their triangles, whatever
+// the order the boxes met in.
 std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vector<char> &near)
 {
     const auto isNear
@@ -620,65 +639,38 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
         }
         boxes.emplace_back(p.bbox() + q.bbox() + r.bbox(), std::uint32_t(t));
     }
-    // Sort and sweep along the axis where the boxes overlap least: each box meets the boxes
-    // whose low end lies within its own span, so every overlapping pair comes up once,
-    // without filing the boxes into cells (a list many times the boxes' count to sort).
+    // CGAL's streaming box search meets every overlapping pair once, also where a sweep
+    // along one axis would meet whole rows (an arch's cross-section, a large flat part),
+    // in memory of a copy of the boxes. A mesh's boxes are small and packed: splitting
+    // down to a few thousand boxes and sweeping those costs a fraction of splitting further.
+    constexpr std::ptrdiff_t sweptBoxes = 4096;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
-    if (!boxes.empty()) {
-        int axis = 0;
-        double leastCrowded = std::numeric_limits<double>::infinity();
-        for (int k = 0; k < 3; ++k) {
-            double lo = std::numeric_limits<double>::max(), hi = -lo, spans = 0;
-            for (const Box &b : boxes) {
-                lo = std::min(lo, b.min_coord(k));
-                hi = std::max(hi, b.max_coord(k));
-                spans += b.max_coord(k) - b.min_coord(k);
-            }
-            // Along an axis the boxes do not spread over (a flat part) every box meets all.
-            const double crowded
-                = hi > lo ? spans / (hi - lo) : std::numeric_limits<double>::infinity();
-            if (crowded < leastCrowded) {
-                leastCrowded = crowded;
-                axis = k;
-            }
-        }
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        std::sort(boxes.begin(), boxes.end(), [axis](const Box &a, const Box &b) {
-            return a.min_coord(axis) < b.min_coord(axis);
-        });
-        // What the sweep would meet, counted before it runs: a large flat part (every box of
-        // a row within each one's span) is filed in cells instead.
-        std::size_t meetings = 0;
-        for (std::size_t i = 0; i < boxes.size() && meetings <= 64 * boxes.size(); ++i) {
-            const double end = boxes[i].max_coord(axis);
-            const auto last = std::upper_bound(
-                boxes.begin() + std::ptrdiff_t(i), boxes.end(), end,
-                [axis](double x, const Box &b) { return x < b.min_coord(axis); });
-            meetings += std::size_t(last - boxes.begin()) - i - 1;
-        }
-        if (meetings > 64 * boxes.size()) {
-            filedPairs(boxes, candidates);
-            for (auto &c : candidates)
-                if (c.first > c.second)
-                    std::swap(c.first, c.second);
-            boxes.clear();
-        }
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const Box &p = boxes[i];
-            const double end = p.max_coord(axis);
-            for (std::size_t j = i + 1; j < boxes.size() && boxes[j].min_coord(axis) <= end; ++j) {
-                const Box &q = boxes[j];
-                if (q.min_coord(u) > p.max_coord(u) || p.min_coord(u) > q.max_coord(u)
-                    || q.min_coord(v) > p.max_coord(v) || p.min_coord(v) > q.max_coord(v))
-                    continue;
-                candidates.emplace_back(std::min(p.info(), q.info()), std::max(p.info(), q.info()));
-            }
-        }
-    }
-    for (const auto &c : candidates)
-        if (crossing(work, c.first, c.second))
+    if (boxes.size() > 1)
+        CGAL::box_self_intersection_d<CGAL::Sequential_tag>(
+            boxes.begin(), boxes.end(),
+            [&candidates](const Box &a, const Box &b) {
+                candidates.emplace_back(std::min(a.info(), b.info()), std::max(a.info(), b.info()));
+            },
+            CGAL::Box_intersection_d::Box_traits_d<Box>(), sweptBoxes);
+    std::vector<Box>().swap(boxes);
+    std::sort(candidates.begin(), candidates.end());
+    // The exact tests, which cost most of the search, side by side in blocks.
+    std::vector<char> crossed(candidates.size(), 0);
+    constexpr std::size_t block = 4096;
+    TrelParallel::forEach(int((candidates.size() + block - 1) / block), [&](int b) {
+        const std::size_t end = std::min(candidates.size(), (std::size_t(b) + 1) * block);
+        for (std::size_t i = std::size_t(b) * block; i < end; ++i)
+            crossed[i] = crossing(work, candidates[i].first, candidates[i].second);
+    });
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (crossed[i]) {
+            const auto &c = candidates[i];
             pairs.push_back(
                 {c.first, c.second, isNear(work.tris[c.first]) || isNear(work.tris[c.second])});
+        }
+    std::sort(pairs.begin(), pairs.end(), [](const Crossing &a, const Crossing &b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
     return pairs;
 }
 
@@ -817,7 +809,7 @@ bool fillLoop(Work &work, const Edges &edges, const std::vector<std::uint32_t> &
     return true;
 }
 
-void writeBack(TrelModelData &mesh, const Work &work)
+void writeBack(TrelModelData &mesh, const Work &work, std::vector<std::uint32_t> *origins)
 {
     QList<unsigned int> &indices = *mesh.getIndexArray();
     QList<QVector3D> *normals = mesh.getNormalArray();
@@ -825,6 +817,8 @@ void writeBack(TrelModelData &mesh, const Work &work)
     const qsizetype corners = indices.size();
     const bool normalsInStep = normals && normals->size() == corners;
     const bool pickedInStep = picked && picked->size() == corners;
+    std::uint32_t *origin
+        = origins && qsizetype(origins->size()) == corners / 3 ? origins->data() : nullptr;
     qsizetype live = 0;
     for (const char d : work.dead)
         live += d ? 0 : 1;
@@ -853,9 +847,13 @@ void writeBack(TrelModelData &mesh, const Work &work)
         }
         if (pick && qsizetype(t) != out)
             std::copy(pick + 3 * t, pick + 3 * t + 3, pick + 3 * out);
+        if (origin)
+            origin[out] = work.turned[t] ? TrelMeshFinishOptions::originNew : origin[t];
         ++out;
     }
     indices.resize(3 * out);
+    if (origin)
+        origins->resize(std::size_t(out));
     if (normalsInStep)
         normals->resize(3 * out);
     if (pickedInStep)
@@ -866,6 +864,8 @@ void writeBack(TrelModelData &mesh, const Work &work)
             continue;
         const Tri &tri = work.tris[t];
         indices << tri[0] << tri[1] << tri[2];
+        if (origin)
+            origins->push_back(TrelMeshFinishOptions::originNew);
         if (normalsInStep) {
             const QVector3D n = trelTriangleNormal(work.vertices[qsizetype(tri[0])],
                                                    work.vertices[qsizetype(tri[1])],
@@ -1018,7 +1018,8 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         work.result.selfIntersectionPlaces.append(centre / 6.0f);
     }
     if (work.result.changed())
-        writeBack(mesh, work);
+        writeBack(mesh, work, options.origins);
+
     return work.result;
 }
 
