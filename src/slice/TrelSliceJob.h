@@ -62,8 +62,8 @@ public:
 
     // Both stages of one job into info, with the two progress captions. A cancel
     // that arrives between the stages ends the job with Canceled, not with a result.
-    // The scene is taken, and dropped after the contour stage: moved in, its copies of
-    // the meshes are freed before the layers are filtered.
+    // The scene is taken, and dropped after the contour stage: moved in, its hold on
+    // the meshes' arrays is let go before the layers are filtered.
     void run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandler *handler,
              const QString &preprocessCaption = QString(),
              const QString &slicingCaption = QString());
