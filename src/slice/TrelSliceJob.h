@@ -132,7 +132,7 @@ private:
     // called from there).
     QList<TrelContourLayer> cutMesh(const TrelSliceMeshItem &item, const std::vector<float> &planes,
                                     bool reversed, TrelProgressHandler *handler, int index,
-                                    int count, std::vector<std::vector<uint8_t>> &markArrays,
+                                    int count, std::vector<std::vector<uint64_t>> &markArrays,
                                     int threads);
     // Half-edges by plane: plane k's are edges[starts[k]] up to edges[starts[k + 1]], in
     // ascending order.
