@@ -58,6 +58,7 @@ TrelModelData::TrelModelData(const TrelModelData &other)
     , m_indexArray(other.m_indexArray)
     , m_pickedFaceArray(other.m_pickedFaceArray)
     , m_halfEdgeArray(other.m_halfEdgeArray)
+    , m_halfEdgeReaders(other.m_halfEdgeReaders)
     , m_faceArray(other.m_faceArray)
     , m_overlapTriangle(other.m_overlapTriangle)
     , m_selectedVertics(other.m_selectedVertics)
@@ -136,6 +137,7 @@ void TrelModelData::restoreState(const State &s)
     m_indexArray = ownCopy(s.indices);
     m_pickedFaceArray = ownCopy(s.picked);
     m_halfEdgeArray = ownCopy(s.halfEdges);
+    m_halfEdgeReaders.reset();
     m_faceArray = ownCopy(s.faces);
     m_overlapTriangle = ownCopy(s.overlap);
     m_selectedVertics = s.selectedVertics;
@@ -145,6 +147,48 @@ void TrelModelData::restoreState(const State &s)
     m_fairingCenter = s.fairingCenter;
     m_buffersCreated = false;
     dirtyBound();
+}
+
+namespace {
+
+// One share of a mesh's half-edges: keeps the array alive and counted as read until the
+// reader lets it go, on whatever thread that is.
+struct HalfEdgeShare
+{
+    QSharedPointer<std::vector<HalfEdge>> array;
+    std::shared_ptr<std::atomic<int>> readers;
+
+    ~HalfEdgeShare()
+    {
+        // Release: the reader's last look at the array comes before the owner's next
+        // write in place, which it makes only after an acquiring load sees the count at 0.
+        readers->fetch_sub(1, std::memory_order_release);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<const std::vector<HalfEdge>> TrelModelData::shareHalfEdgeArray() const
+{
+    if (!m_halfEdgeArray)
+        return {};
+    if (!m_halfEdgeReaders)
+        m_halfEdgeReaders = std::make_shared<std::atomic<int>>(0);
+    // Counted here, on the editing thread, so that no write can come between the share
+    // and its count.
+    m_halfEdgeReaders->fetch_add(1, std::memory_order_relaxed);
+    auto share = std::make_shared<HalfEdgeShare>();
+    share->array = m_halfEdgeArray;
+    share->readers = m_halfEdgeReaders;
+    const std::vector<HalfEdge> *array = share->array.data();
+    return std::shared_ptr<const std::vector<HalfEdge>>(std::move(share), array);
+}
+
+void TrelModelData::copyHalfEdgesForReaders()
+{
+    // The readers keep the old array; the copy has none yet.
+    m_halfEdgeArray = QSharedPointer<std::vector<HalfEdge>>::create(*m_halfEdgeArray);
+    m_halfEdgeReaders.reset();
 }
 
 QList<QVector3D> TrelModelData::expandedPositions() const

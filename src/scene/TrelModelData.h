@@ -18,6 +18,7 @@
 #include <QVector3D>
 #include <QVector4D>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -83,13 +84,26 @@ public:
     const QList<QVector2D> *getPickedFaceArray() const { return m_pickedFaceArray.data(); }
     void setHalfEdgeArray(QSharedPointer<std::vector<HalfEdge>> halfEdges)
     {
+        if (halfEdges != m_halfEdgeArray)
+            m_halfEdgeReaders.reset();
         m_halfEdgeArray = std::move(halfEdges);
     }
-    std::vector<HalfEdge> *getHalfEdgeArray() { return m_halfEdgeArray.data(); }
+    // The editing getters first give the mesh an array of its own while a reader holds the
+    // current one (shareHalfEdgeArray), so that what it reads never changes under it.
+    std::vector<HalfEdge> *getHalfEdgeArray()
+    {
+        detachHalfEdgesFromReaders();
+        return m_halfEdgeArray.data();
+    }
     const std::vector<HalfEdge> *getHalfEdgeArray() const { return m_halfEdgeArray.data(); }
     // There is one half-edge array; this names the same one.
-    std::vector<HalfEdge> *getMirrorHalfEdgeArray() { return m_halfEdgeArray.data(); }
+    std::vector<HalfEdge> *getMirrorHalfEdgeArray() { return getHalfEdgeArray(); }
     const std::vector<HalfEdge> *getMirrorHalfEdgeArray() const { return m_halfEdgeArray.data(); }
+    // The half-edges as they are now, read-only, for a job on another thread (null without
+    // any): shared, not copied. While the job holds them, the mesh copies them before it
+    // changes them in place, and an array set anew leaves them to the job. Take it on the
+    // thread that edits the mesh.
+    std::shared_ptr<const std::vector<HalfEdge>> shareHalfEdgeArray() const;
     void setFaceArray(QSharedPointer<std::vector<FacetTri>> faces)
     {
         m_faceArray = std::move(faces);
@@ -209,6 +223,12 @@ private:
     void regenerateNormals();
     void regenerateColors();
     bool fairingInputValid(const QList<int> &region, const QList<int> &rim, float radius) const;
+    void detachHalfEdgesFromReaders()
+    {
+        if (m_halfEdgeReaders && m_halfEdgeReaders->load(std::memory_order_acquire) > 0)
+            copyHalfEdgesForReaders();
+    }
+    void copyHalfEdgesForReaders();
 
     QSharedPointer<QList<QVector3D>> m_vertexArray;
     QSharedPointer<QList<QVector3D>> m_normalArray;
@@ -216,6 +236,9 @@ private:
     QSharedPointer<QList<unsigned int>> m_indexArray;
     QSharedPointer<QList<QVector2D>> m_pickedFaceArray;
     QSharedPointer<std::vector<HalfEdge>> m_halfEdgeArray;
+    // How many shares of m_halfEdgeArray are held (null: none was ever taken). Copies of the
+    // mesh share it with the array, since an edit through either would reach both.
+    mutable std::shared_ptr<std::atomic<int>> m_halfEdgeReaders;
     QSharedPointer<std::vector<FacetTri>> m_faceArray;
     QSharedPointer<QMultiMap<unsigned int, unsigned int>> m_overlapTriangle;
     QList<unsigned int> m_selectedVertics;

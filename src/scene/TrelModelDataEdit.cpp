@@ -157,10 +157,11 @@ void TrelModelData::unSelectedVertics()
             changed = true;
         }
     }
-    if (m_halfEdgeArray) {
-        for (HalfEdge &e : *m_halfEdgeArray)
-            if (e.visited)
-                e.visited = false;
+    const auto marked = [](const HalfEdge &e) { return e.visited; };
+    if (m_halfEdgeArray
+        && std::any_of(m_halfEdgeArray->cbegin(), m_halfEdgeArray->cend(), marked)) {
+        for (HalfEdge &e : *getHalfEdgeArray())
+            e.visited = false;
     }
     if (changed)
         m_buffersCreated = false;

@@ -54,13 +54,36 @@ constexpr size_t kBucketChunk = size_t(1) << 16;
 // Below this many half-edges a mesh is cut on one thread, beside the other small ones.
 constexpr size_t kSmallMeshHalfEdges = kBucketChunk;
 
+// The walk's marks, one bit per half-edge: every thread that cuts holds an array of them
+// for the mesh, which as bytes came to a fifth of the stage's own memory on 15 cores.
+class EdgeMarks
+{
+public:
+    explicit EdgeMarks(std::vector<uint64_t> &words)
+        : m_words(words)
+    {}
+    // Room for `edges` marks, all clear.
+    void fit(size_t edges)
+    {
+        const size_t words = (edges + 63) / 64;
+        if (m_words.size() < words)
+            m_words.assign(words, 0);
+    }
+    bool operator[](uint32_t d) const { return (m_words[d >> 6] >> (d & 63)) & 1u; }
+    void set(uint32_t d) { m_words[d >> 6] |= uint64_t(1) << (d & 63); }
+    void clear(uint32_t d) { m_words[d >> 6] &= ~(uint64_t(1) << (d & 63)); }
+
+private:
+    std::vector<uint64_t> &m_words;
+};
+
 // Cuts the triangles of one mesh at one height, walking the half-edges. The marks of the
-// walk are its own (one byte per half-edge, all clear between planes), so that several
+// walk are its own (one bit per half-edge, all clear between planes), so that several
 // planes of one mesh are cut at once.
 class PlaneCutter
 {
 public:
-    PlaneCutter(const std::vector<HalfEdge> &halfEdges, std::vector<uint8_t> &marks,
+    PlaneCutter(const std::vector<HalfEdge> &halfEdges, EdgeMarks &marks,
                 const QList<QVector3D> &vertices, float height, bool reversed,
                 TrelContourLayer &pieces, std::vector<uint32_t> &marked)
         : m_edges(halfEdges)
@@ -102,7 +125,7 @@ private:
     void mark(uint32_t d)
     {
         if (!m_marks[d]) {
-            m_marks[d] = 1;
+            m_marks.set(d);
             m_marked.push_back(d);
         }
     }
@@ -131,7 +154,7 @@ private:
     void chain(uint32_t s, TrelContourPiece line, bool down);
 
     const std::vector<HalfEdge> &m_edges;
-    std::vector<uint8_t> &m_marks;
+    EdgeMarks &m_marks;
     const QList<QVector3D> &m_vertices;
     const float m_h;
     const bool m_reversed;
@@ -266,7 +289,7 @@ void PlaneCutter::chain(uint32_t s, TrelContourPiece line, bool down)
     if (line.size() >= 2)
         keep(std::move(line));
     else
-        m_marks[s] = 0;
+        m_marks.clear(s);
 }
 
 QPainterPath pathOfLayer(const TrelContourLayer &pieces)
@@ -416,7 +439,7 @@ QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &
     // A single small mesh tells its progress as a large one does.
     if (small.size() < 2)
         small.clear();
-    std::vector<std::vector<uint8_t>> markArrays;
+    std::vector<std::vector<uint64_t>> markArrays;
     for (int i = 0; i < count; ++i) {
         TrelSliceMeshItem &item = items[i];
         if (std::binary_search(small.begin(), small.end(), i))
@@ -434,7 +457,7 @@ QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &
             [&](int s) {
                 const int i = small[size_t(s)];
                 TrelSliceMeshItem &item = items[i];
-                std::vector<std::vector<uint8_t>> marks;
+                std::vector<std::vector<uint64_t>> marks;
                 cut[size_t(i)]
                     = cutMesh(item, planes, models && item.reversed, nullptr, i, count, marks, 1);
                 release(item);
@@ -459,7 +482,7 @@ QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &
 QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
                                               const std::vector<float> &planes, bool reversed,
                                               TrelProgressHandler *handler, int index, int count,
-                                              std::vector<std::vector<uint8_t>> &markArrays,
+                                              std::vector<std::vector<uint64_t>> &markArrays,
                                               int threads)
 {
     const std::vector<HalfEdge> &halfEdges = *item.halfEdges;
@@ -512,20 +535,19 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
                  !inUse[own].compare_exchange_strong(expected, true, std::memory_order_acquire);
                  expected = false)
                 own = (own + 1) % markArrays.size();
-            std::vector<uint8_t> &marks = markArrays[own];
-            if (marks.size() < edges)
-                marks.assign(edges, 0);
+            EdgeMarks marks(markArrays[own]);
+            marks.fit(edges);
             std::vector<uint32_t> marked;
             // Hands the array back clear, also when a cancel ends the run inside a plane.
             struct Release
             {
                 std::atomic<bool> &flag;
-                std::vector<uint8_t> &marks;
+                EdgeMarks &marks;
                 std::vector<uint32_t> &marked;
                 ~Release()
                 {
                     for (uint32_t d : marked)
-                        marks[d] = 0;
+                        marks.clear(d);
                     flag.store(false, std::memory_order_release);
                 }
             } release{inUse[own], marks, marked};
@@ -545,7 +567,7 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
                 }
                 // Every mark of this plane is cleared, also on half-edges outside the bucket.
                 for (uint32_t d : marked)
-                    marks[d] = 0;
+                    marks.clear(d);
                 marked.clear();
             }
         },

@@ -62,8 +62,8 @@ public:
 
     // Both stages of one job into info, with the two progress captions. A cancel
     // that arrives between the stages ends the job with Canceled, not with a result.
-    // The scene is taken, and dropped after the contour stage: moved in, its copies of
-    // the meshes are freed before the layers are filtered.
+    // The scene is taken, and dropped after the contour stage: moved in, its hold on
+    // the meshes' arrays is let go before the layers are filtered.
     void run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandler *handler,
              const QString &preprocessCaption = QString(),
              const QString &slicingCaption = QString());
@@ -132,7 +132,7 @@ private:
     // called from there).
     QList<TrelContourLayer> cutMesh(const TrelSliceMeshItem &item, const std::vector<float> &planes,
                                     bool reversed, TrelProgressHandler *handler, int index,
-                                    int count, std::vector<std::vector<uint8_t>> &markArrays,
+                                    int count, std::vector<std::vector<uint64_t>> &markArrays,
                                     int threads);
     // Half-edges by plane: plane k's are edges[starts[k]] up to edges[starts[k + 1]], in
     // ascending order.

@@ -28,16 +28,17 @@ TrelSliceMeshItem TrelSliceMeshItem::fromTriangles(const QList<QVector3D> &verti
                       + toTray(0, 2) * (toTray(1, 0) * toTray(2, 1) - toTray(1, 1) * toTray(2, 0));
     item.reversed = det < 0.0f;
 
-    item.ownedHalfEdges = std::make_shared<std::vector<HalfEdge>>();
-    item.halfEdges = item.ownedHalfEdges.get();
+    auto halfEdges = std::make_shared<std::vector<HalfEdge>>();
     if (indices.size() >= 3 && indices.size() <= std::numeric_limits<int>::max()) {
         TriangleIndexFunctor<TrelTopologyFunctor> topology;
-        topology.halfEdges = item.halfEdges;
+        topology.halfEdges = halfEdges.get();
         topology.halfEdges->reserve(size_t(indices.size()));
         topology.drawElements(kTriangles, int(indices.size()), indices.constData());
         topology.halfEdges = nullptr;
         topology.edgeMap.clear();
     }
+    item.halfEdges = halfEdges.get();
+    item.ownedHalfEdges = std::move(halfEdges);
     return item;
 }
 

@@ -13,15 +13,16 @@
 
 // One mesh handed to the slicing job: its vertices in tray coordinates (mm,
 // origin at the tray centre, z already multiplied by the profile's Z scale) and
-// its half-edges, whose visited marks the job sets and clears while it cuts.
-// The half-edge array is the mesh's own: it must stay alive and unchanged until
-// the contour stage has finished.
+// its half-edges, which the job only reads (its marks are its own, the array's
+// visited fields are left as they are). The array must stay unchanged until the
+// contour stage has finished.
 struct TrelSliceMeshItem
 {
     QSharedPointer<QList<QVector3D>> worldVertices;
-    std::vector<HalfEdge> *halfEdges = nullptr;
-    // Keeps half-edges built by fromTriangles alive; empty for a scene mesh.
-    std::shared_ptr<std::vector<HalfEdge>> ownedHalfEdges;
+    const std::vector<HalfEdge> *halfEdges = nullptr;
+    // Keeps the half-edges alive: those built by fromTriangles, or a scene mesh's own,
+    // shared read-only; empty where the caller keeps them.
+    std::shared_ptr<const std::vector<HalfEdge>> ownedHalfEdges;
     // The mesh's triangles run the other way in tray space (a mirror with an odd
     // number of axes), so its contours are built with reversed orientation.
     bool reversed = false;

@@ -3,9 +3,6 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelSceneSnapshot.h"
-#include "scenegraph/TrelParallel.h"
-
-#include <QHash>
 
 #include <cmath>
 #include <limits>
@@ -16,8 +13,6 @@ TrelSliceSnapshot TrelSliceSceneCollector::takeSnapshot(const TrelModelInstanceM
 {
     TrelSliceSnapshot snapshot;
     const TrelSceneSnapshot scene = manager.takeSceneSnapshot();
-    QHash<const std::vector<HalfEdge> *, std::shared_ptr<std::vector<HalfEdge>>> copies;
-    std::vector<std::pair<const std::vector<HalfEdge> *, std::vector<HalfEdge> *>> toCopy;
     for (const TrelSceneSnapshotMesh &mesh : scene.meshes) {
         if (!mesh.mesh)
             continue;
@@ -26,30 +21,16 @@ TrelSliceSnapshot TrelSliceSceneCollector::takeSnapshot(const TrelModelInstanceM
             model.vertices = *vertices;
         if (const QList<unsigned int> *indices = mesh.mesh->getIndexArray())
             model.indices = *indices;
-        // Copied here, not on the worker: the GUI may edit a mesh in place once the
-        // snapshot is taken, and the job writes its marks into the array.
-        const std::vector<HalfEdge> *source = mesh.mesh->getHalfEdgeArray();
-        if (source && !source->empty()) {
-            std::shared_ptr<std::vector<HalfEdge>> &copy = copies[source];
-            if (!copy) {
-                copy = std::make_shared<std::vector<HalfEdge>>();
-                toCopy.emplace_back(source, copy.get());
-            }
-            model.halfEdges = copy;
-        }
+        // Shared, not copied: the mesh copies its half-edges itself before it edits them in
+        // place while the job holds them. The job keeps its marks apart.
+        const std::vector<HalfEdge> *halfEdges = mesh.mesh->getHalfEdgeArray();
+        if (halfEdges && !halfEdges->empty())
+            model.halfEdges = mesh.mesh->shareHalfEdgeArray();
         model.worldMatrix = mesh.worldMatrix;
         model.mirrorFlag = mesh.mirrorFlag;
         model.needRepairTopo = mesh.needRepairTopo;
         snapshot.models.append(model);
     }
-    // The copies side by side: the GUI waits for them.
-    TrelParallel::forEach(int(toCopy.size()), [&](int k) {
-        const std::vector<HalfEdge> &source = *toCopy[size_t(k)].first;
-        std::vector<HalfEdge> &copy = *toCopy[size_t(k)].second;
-        copy.reserve(source.size());
-        for (const HalfEdge &e : source)
-            copy.push_back(HalfEdge{e.vertex, e.mirror, e.next, false});
-    });
     if (supports && !snapshot.models.isEmpty()) {
         snapshot.supportItems = supports->sliceSupportItems(zScale);
         for (TrelSliceMeshItem &item : snapshot.supportItems)

@@ -23,9 +23,9 @@ struct TrelSliceSnapshot
         // in place detaches them from these.
         QList<QVector3D> vertices;
         QList<unsigned int> indices;
-        // A copy of the mesh's half-edges with every mark cleared (models sharing one
-        // array share one copy). The items of collect() take it over and the job marks it.
-        std::shared_ptr<std::vector<HalfEdge>> halfEdges;
+        // The mesh's half-edges, read-only: shared with the scene, which copies them before
+        // it edits them in place while the snapshot holds them. Their marks are not read.
+        std::shared_ptr<const std::vector<HalfEdge>> halfEdges;
         // Mesh coordinates to tray coordinates (mm, origin at the tray centre).
         QMatrix4x4 worldMatrix;
         // Mirror bits of the model (1 x, 2 y, 4 z).
@@ -41,8 +41,8 @@ struct TrelSliceSnapshot
 };
 
 // Builds the slicing job's input from the scene, in two halves: the snapshot is
-// taken on the GUI thread, where the scene lives, and costs one copy of the
-// half-edges; the collection, which transforms every vertex, runs on the worker thread.
+// taken on the GUI thread, where the scene lives, and copies no mesh array; the
+// collection, which transforms every vertex, runs on the worker thread.
 class TrelSliceSceneCollector
 {
 public:
@@ -55,7 +55,7 @@ public:
     // vertices mapped by the world matrix with z multiplied by zScale; a model
     // mirrored in an odd number of axes is reversed, supports never are.
     //
-    // The items share the snapshot's half-edge copies. A mesh without half-edges gets
+    // The items share the snapshot's half-edges. A mesh without half-edges gets
     // them built from its triangles.
     //
     // modelTop receives the highest finite z of the models before the Z scale

@@ -192,8 +192,9 @@ void tst_SliceJob::movedSceneIsFreedOnceCut()
     twin.worldVertices = moved;
     scene.modelItems << twin;
     scene.supportItems << meshItem(SliceTest::box({-30, 0, 0}, {-29, 1, 1}));
-    const std::weak_ptr<std::vector<HalfEdge>> shared = twin.ownedHalfEdges;
-    const std::weak_ptr<std::vector<HalfEdge>> support = scene.supportItems.first().ownedHalfEdges;
+    const std::weak_ptr<const std::vector<HalfEdge>> shared = twin.ownedHalfEdges;
+    const std::weak_ptr<const std::vector<HalfEdge>> support
+        = scene.supportItems.first().ownedHalfEdges;
     const QWeakPointer<QList<QVector3D>> vertices = scene.modelItems.first().worldVertices;
     twin = TrelSliceMeshItem();
     moved.reset();

@@ -1,8 +1,14 @@
 #include "SliceTestScene.h"
 #include "TrelTestMain.h"
+#include "scene/TrelMeshPreparation.h"
+#include "slice/TrelSliceJob.h"
 #include "slice/TrelSliceSceneCollector.h"
 
 #include <QUndoStack>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 using namespace SliceTest;
 
@@ -13,7 +19,10 @@ private slots:
     void mapsVerticesIntoTheTray();
     void reversesOddMirrors_data();
     void reversesOddMirrors();
-    void copiesHalfEdgesOncePerArray();
+    void sharesHalfEdgesReadOnly();
+    void editInPlaceLeavesTheSnapshotAlone_data();
+    void editInPlaceLeavesTheSnapshotAlone();
+    void jobOnAnotherThreadCutsWhatItWasGiven();
     void buildsMissingHalfEdges();
     void snapshotLeavesHiddenModelsAndOutlivesTheScene();
 };
@@ -76,25 +85,140 @@ void tst_SliceSceneCollector::reversesOddMirrors()
     QVERIFY(!scene.supportItems.first().reversed);
 }
 
-void tst_SliceSceneCollector::copiesHalfEdgesOncePerArray()
+namespace {
+
+// The fields the cut reads, not the walk marks.
+bool sameTopology(const std::vector<HalfEdge> &a, const std::vector<HalfEdge> &b)
+{
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](const HalfEdge &x, const HalfEdge &y) {
+                  return x.vertex == y.vertex && x.mirror == y.mirror && x.next == y.next;
+              });
+}
+
+using MeshEdit = std::function<void(TrelModelData &)>;
+
+} // namespace
+
+void tst_SliceSceneCollector::sharesHalfEdgesReadOnly()
 {
     TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
     auto data = modelData(cube({0, 0, 0}, 10));
-    // Marks left by some other walk of the mesh must not reach the job.
+    // Marks left by some other walk of the mesh do not reach the job, which keeps its own.
     for (HalfEdge &e : *data->getHalfEdgeArray())
         e.visited = true;
     addToScene(manager, placed(data, {-20, 0, 0}), placed(data, {20, 0, 0}));
+    const std::vector<HalfEdge> *own = std::as_const(*data).getHalfEdgeArray();
 
-    const TrelSliceScene scene = TrelSliceSceneCollector::collect(
+    {
+        const TrelSliceScene scene = TrelSliceSceneCollector::collect(
+            TrelSliceSceneCollector::takeSnapshot(manager, nullptr, 1.0f), 1.0f);
+        QCOMPARE(scene.modelItems.size(), 2);
+        QCOMPARE(scene.modelItems.at(0).halfEdges, own);
+        QCOMPARE(scene.modelItems.at(1).halfEdges, own);
+        QVERIFY(scene.supportItems.isEmpty());
+
+        TrelSliceJob job;
+        SliceTest::setUpKovaJob(job);
+        job.updateSliceHeight(10.0f);
+        job.spawnPreprocessLayers(scene, nullptr);
+        QCOMPARE(job.modelLayers.size(), 2);
+        QCOMPARE(job.modelLayers.at(0).size(), 200);
+        for (const TrelContourLayer &layer : job.modelLayers.at(0))
+            QCOMPARE(layer.size(), 1);
+        for (const HalfEdge &e : *own)
+            QVERIFY(e.visited);
+    }
+    // With the job's share gone, the mesh edits its own array again: no copy.
+    QCOMPARE(data->getHalfEdgeArray(), own);
+}
+
+void tst_SliceSceneCollector::editInPlaceLeavesTheSnapshotAlone_data()
+{
+    QTest::addColumn<MeshEdit>("edit");
+    // False where the edit is made on a copy of the mesh, which the mesh does not see.
+    QTest::addColumn<bool>("meshEdited");
+    QTest::newRow("cleared through the getter")
+        << MeshEdit([](TrelModelData &m) { m.getHalfEdgeArray()->clear(); }) << true;
+    QTest::newRow("changed through the mirror getter")
+        << MeshEdit([](TrelModelData &m) { (*m.getMirrorHalfEdgeArray())[0].mirror = -1; }) << true;
+    QTest::newRow("topology rebuilt in place after a turn inside out")
+        << MeshEdit([](TrelModelData &m) {
+               m.invert();
+               TrelMeshPreparation::rebuildArraysInPlace(m);
+           })
+        << true;
+    QTest::newRow("walk marks cleared")
+        << MeshEdit([](TrelModelData &m) { m.unSelectedVertics(); }) << true;
+    QTest::newRow("a copy of the mesh edits")
+        << MeshEdit([](TrelModelData &m) { TrelModelData(m).getHalfEdgeArray()->clear(); })
+        << false;
+}
+
+void tst_SliceSceneCollector::editInPlaceLeavesTheSnapshotAlone()
+{
+    QFETCH(MeshEdit, edit);
+    QFETCH(bool, meshEdited);
+    TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
+    auto data = modelData(cube({0, 0, 0}, 10));
+    addToScene(manager, placed(data));
+    // A mark left by some walk of the mesh, for the edit that clears marks.
+    (*data->getHalfEdgeArray())[5].visited = true;
+    const std::vector<HalfEdge> before = *std::as_const(*data).getHalfEdgeArray();
+
+    const TrelSliceSnapshot snapshot
+        = TrelSliceSceneCollector::takeSnapshot(manager, nullptr, 1.0f);
+    const std::vector<HalfEdge> *shared = snapshot.models.first().halfEdges.get();
+    edit(*data);
+    // The edit lands on an array of the mesh's own; the snapshot's is as it was.
+    const std::vector<HalfEdge> *after = std::as_const(*data).getHalfEdgeArray();
+    QCOMPARE(after != shared, meshEdited);
+    QVERIFY(sameTopology(*shared, before));
+    for (size_t d = 0; d < before.size(); ++d)
+        QCOMPARE(shared->at(d).visited, before.at(d).visited);
+
+    const TrelSliceScene scene = TrelSliceSceneCollector::collect(snapshot, 1.0f);
+    QCOMPARE(scene.modelItems.first().halfEdges, shared);
+    QVERIFY(scene.modelItems.first().isConsistent());
+}
+
+void tst_SliceSceneCollector::jobOnAnotherThreadCutsWhatItWasGiven()
+{
+    // The mesh is edited in place on this thread while a job on another cuts its snapshot:
+    // the job's layers are those of the mesh as it was (a race here is what the thread
+    // sanitizer looks for).
+    const Mesh mesh = sphere({0, 0, 5}, 5, 48, 24);
+    TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
+    auto data = modelData(mesh);
+    addToScene(manager, placed(data));
+
+    TrelSliceJob reference;
+    SliceTest::setUpKovaJob(reference);
+    reference.updateSliceHeight(10.0f);
+    reference.spawnPreprocessLayers(
+        TrelSliceSceneCollector::collect(
+            TrelSliceSceneCollector::takeSnapshot(manager, nullptr, 1.0f), 1.0f),
+        nullptr);
+
+    TrelSliceScene scene = TrelSliceSceneCollector::collect(
         TrelSliceSceneCollector::takeSnapshot(manager, nullptr, 1.0f), 1.0f);
-    QCOMPARE(scene.modelItems.size(), 2);
-    std::vector<HalfEdge> *copy = scene.modelItems.at(0).halfEdges;
-    QCOMPARE(scene.modelItems.at(1).halfEdges, copy);
-    QVERIFY(copy != data->getHalfEdgeArray());
-    QCOMPARE(copy->size(), data->getHalfEdgeArray()->size());
-    for (const HalfEdge &e : *copy)
-        QVERIFY(!e.visited);
-    QVERIFY(scene.supportItems.isEmpty());
+    TrelSliceJob job;
+    SliceTest::setUpKovaJob(job);
+    job.updateSliceHeight(10.0f);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        job.spawnPreprocessLayers(std::move(scene), nullptr);
+        done = true;
+    });
+    int edits = 0;
+    do {
+        data->invert();
+        TrelMeshPreparation::rebuildArraysInPlace(*data);
+        ++edits;
+    } while (!done && edits < 1000);
+    worker.join();
+    QVERIFY(edits > 0);
+    QCOMPARE(job.modelLayers, reference.modelLayers);
 }
 
 void tst_SliceSceneCollector::buildsMissingHalfEdges()
