@@ -924,7 +924,11 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         // The parts are found across the table as it stands: a side whose partner was cut
         // with a crowded edge counts as open, as a table built again would have it.
         bool cut = cutCrowdedEdges(work, edges);
+        const int turnedBefore = work.result.turnedTriangles;
         cut = orientParts(work, edges) || cut;
+        // A turned triangle's first and last sides trade edges, so the table's sides of it
+        // name the wrong edges until it is built again.
+        const bool turned = work.result.turnedTriangles != turnedBefore;
         crossings.clear();
         if (searched)
             crossings = findCrossings(work, whole, near);
@@ -957,7 +961,7 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
             cancelled.cancelled = true;
             return cancelled;
         }
-        if (cut)
+        if (cut || turned)
             buildEdges(work, edges);
         bool filled = false;
         for (const std::vector<std::uint32_t> &loop : holeLoops(work, edges))

@@ -2,6 +2,7 @@
 #include "MeshArrays.h"
 #include "TrelTestMain.h"
 
+#include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelSoupRepair.h"
 #include "meshlib/cgal/TrelSoupCheck.h"
 #include "scene/TrelMeshPreparation.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -140,6 +142,8 @@ private slots:
     void soupCheckAgreesWithCgal();
     void repairAgreesWithCgalsPolygonRepair_data();
     void repairAgreesWithCgalsPolygonRepair();
+    void finishClosesBesideATurnedTriangle_data();
+    void finishClosesBesideATurnedTriangle();
 };
 
 void tst_SoupRepair::repairs_data()
@@ -518,4 +522,41 @@ void tst_SoupRepair::repairAgreesWithCgalsPolygonRepair()
 }
 
 TREL_TEST_GUILESS_MAIN(tst_SoupRepair)
+void tst_SoupRepair::finishClosesBesideATurnedTriangle_data()
+{
+    QTest::addColumn<Triangle>("turned");
+
+    // A unit box without its lid, one front triangle wound against the rest: the stage turns
+    // it and, with nothing cut, closes the lid from the same round's table. The triangle's
+    // rim edge sits on each of its sides in turn; turning moves the first and last.
+    QTest::newRow("rim on the turned triangle's first side") << Triangle{4, 5, 0};
+    QTest::newRow("rim on the turned triangle's middle side") << Triangle{0, 4, 5};
+    QTest::newRow("rim on the turned triangle's last side") << Triangle{5, 0, 4};
+}
+
+void tst_SoupRepair::finishClosesBesideATurnedTriangle()
+{
+    QFETCH(Triangle, turned);
+    const QList<QVector3D> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const QList<Triangle> box{{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, turned,    {1, 2, 6},
+                              {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    const auto mesh = makeMesh(points, box);
+    const TrelMeshFinishResult result = trelFinishRepair(*mesh);
+    QCOMPARE(result.turnedTriangles, 1);
+    QCOMPARE(result.removedTriangles, 0);
+    QCOMPARE(result.addedTriangles, 2);
+    // Closed and wound alike: every side runs once, against another side once.
+    const QList<unsigned int> &indices = *mesh->getIndexArray();
+    QCOMPARE(indices.size(), 12 * 3);
+    std::map<std::pair<unsigned, unsigned>, int> sides;
+    for (qsizetype t = 0; t < indices.size(); t += 3)
+        for (int k = 0; k < 3; ++k)
+            ++sides[{indices[t + k], indices[t + (k + 1) % 3]}];
+    for (const auto &[side, count] : sides) {
+        QCOMPARE(count, 1);
+        QCOMPARE(sides.count({side.second, side.first}), std::size_t(1));
+    }
+}
+
 #include "tst_souprepair.moc"
