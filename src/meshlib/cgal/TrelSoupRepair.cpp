@@ -895,6 +895,40 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         return refused;
     }
 
+    // The arrays that derive from the triangles are built anew at the write-back. Held
+    // beside the working copies they were most of the job's peak (a loaded arch's
+    // normals, pick colours and half-edges are three quarters of its size), so they go
+    // first and are built again from the unchanged triangles if the job ends before the
+    // write-back (a mesh that had none is left without them). A caller that prepares the
+    // mesh next keeps them while the soup may still turn out clean and closed.
+    struct DerivedArraysBack
+    {
+        TrelModelData &mesh;
+        bool armed;
+        ~DerivedArraysBack()
+        {
+            if (!armed)
+                return;
+            try {
+                TrelMeshPreparation::rebuildArrays(mesh);
+                mesh.setBuffersCreated(false);
+            } catch (...) {
+                qWarning("trelRepairSoup: the mesh's derived arrays could not be rebuilt");
+            }
+        }
+    } derivedBack{target, target.getNormalArray() || target.getColorArray()
+                              || target.getHalfEdgeArray() || target.getOverlapTriangle()
+                              || target.getFaceArray()};
+    const auto dropDerived = [&target] {
+        target.setNormalArray({});
+        target.setColorArray({});
+        target.setHalfEdgeArray({});
+        target.setOverlapTriangle({});
+        target.setFaceArray({});
+    };
+    if (!options.preparedNext)
+        dropDerived();
+
     // Triangles as fixed arrays, not one vector each: half a million small allocations and
     // their copies in the repair's duplicate search were a fifth of the job.
     std::vector<Point> points;
@@ -915,6 +949,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     bool closed = false;
     const bool clean = trelTriangleSoupIsClean(points, polygons, &closed);
     if (clean && closed && (options.preparedNext || closedAsItStands(target))) {
+        derivedBack.armed = false; // built again, or untouched for the caller
         TrelSoupRepairResult result;
         result.status = TrelResultStatus::Ok;
         result.closed = true;
@@ -935,6 +970,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
             steps.report(fraction);
         return result;
     }
+    dropDerived();
     // The soup's points are the mesh's vertices, in their order, until a step merges,
     // drops or renumbers them; points a step adds come after them.
     const std::size_t vertexCount = points.size();
@@ -985,34 +1021,6 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     // CGAL checks this only in debug builds; a soup that fails it would corrupt the mesh.
     if (!polygonMesh && !trelSoupIsPolygonMesh(polygons))
         return failure(trelCgalInvalidSoup());
-    // The arrays that derive from the triangles are built anew at the write-back. Held
-    // beside the working copies they were most of the job's peak (a loaded arch's
-    // normals, pick colours and half-edges are three quarters of its size), so they go now
-    // and are built again from the unchanged triangles if the job ends before the write-back
-    // (a mesh that had none is left without them).
-    struct DerivedArraysBack
-    {
-        TrelModelData &mesh;
-        bool armed;
-        ~DerivedArraysBack()
-        {
-            if (!armed)
-                return;
-            try {
-                TrelMeshPreparation::rebuildArrays(mesh);
-                mesh.setBuffersCreated(false);
-            } catch (...) {
-                qWarning("trelRepairSoup: the mesh's derived arrays could not be rebuilt");
-            }
-        }
-    } derivedBack{target, target.getNormalArray() || target.getColorArray()
-                              || target.getHalfEdgeArray() || target.getOverlapTriangle()
-                              || target.getFaceArray()};
-    target.setNormalArray({});
-    target.setColorArray({});
-    target.setHalfEdgeArray({});
-    target.setOverlapTriangle({});
-    target.setFaceArray({});
 
     TrelSoupRepairResult result;
     // Where the soup was open, and what the filling adds, for the last stage's search.
@@ -1060,11 +1068,20 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     // Not cancelled past this point: the mesh is written already.
     finish.cancel = nullptr;
     result.finish = trelFinishRepair(target, finish);
-    TrelMeshPreparation::rebuildArrays(target);
-    result.closed = !TrelMeshPreparation::hasOpenEdge(target);
+    // The census reads only the vertex and index lists: it runs before the derived arrays
+    // are built, so that its tables come and go below their peak.
     result.left = trelFindOpenings(target);
     result.left.selfIntersections = result.finish.selfIntersections;
     result.left.selfIntersectionPlaces = result.finish.selfIntersectionPlaces;
+    // What the working copies and the last stage freed stays with the process otherwise,
+    // and the derived arrays would be built on top of it.
+    TrelParallel::releaseFreeMemory();
+    // Half-edges first, as the preparation of a new model takes them: the builder's own
+    // tables then come and go while the mesh is still small.
+    result.closed = TrelMeshPreparation::topology(target);
+    TrelMeshPreparation::normals(target);
+    TrelMeshPreparation::colors(target);
+    TrelMeshPreparation::faces(target);
     target.setBuffersCreated(false);
     steps.report(1.0f);
     return result;
