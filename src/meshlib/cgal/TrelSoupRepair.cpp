@@ -412,9 +412,10 @@ bool splitPinches(std::vector<Point> &points, std::vector<TrelTriangle> &triangl
 // against a neighbour is reversed. False, with the soup as it was, where that does not
 // settle it (an edge of three or more triangles, a part that cannot be turned alike, a
 // vertex left pinched): CGAL's own orientation, which splits such vertices, takes those.
-// *polygonMesh tells whether the soup it leaves is known to pass the polygon-mesh test.
+// *polygonMesh tells whether the soup it leaves is known to pass the polygon-mesh test;
+// *rim is rimVertices() of the soup it leaves.
 bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &triangles,
-                      bool *polygonMesh)
+                      bool *polygonMesh, std::vector<char> *rim)
 {
     const std::size_t pointCount = points.size();
     const std::size_t n = triangles.size();
@@ -467,6 +468,15 @@ bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &tri
         }
     }
     std::vector<Side>().swap(sides);
+    // The corners at the ends of a side with none across, which borders a hole.
+    std::vector<char> border;
+    for (std::size_t slot = 0; slot < 3 * n; ++slot)
+        if (across[slot] == none) {
+            if (border.empty())
+                border.assign(3 * n, 0);
+            border[slot] = 1;
+            border[slot - slot % 3 + (slot % 3 + 1) % 3] = 1;
+        }
     // Each part from its first triangle: a neighbour whose shared side runs the same way
     // as this one's is turned the other way.
     std::vector<char> turn(n, -1);
@@ -508,8 +518,20 @@ bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &tri
     }
     // Without a pinch the fan test above is the polygon-mesh test.
     *polygonMesh = pinches.empty();
-    if (pinches.empty() || splitPinches(points, triangles, pinches))
+    if (pinches.empty() || splitPinches(points, triangles, pinches)) {
+        // The same corners, in a triangle turned at the mirrored place, and with the
+        // vertex of the fan it now has where a pinch was split.
+        rim->clear();
+        if (!border.empty()) {
+            rim->assign(points.size(), 0);
+            for (std::size_t slot = 0; slot < 3 * n; ++slot)
+                if (border[slot]) {
+                    const std::size_t t = slot / 3, k = slot % 3;
+                    (*rim)[triangles[t][turn[t] == 1 ? 2 - k : k]] = 1;
+                }
+        }
         return true;
+    }
     reverseTurned();
     return false;
 }
@@ -901,6 +923,11 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     // first and are built again from the unchanged triangles if the job ends before the
     // write-back (a mesh that had none is left without them). A caller that prepares the
     // mesh next keeps them while the soup may still turn out clean and closed.
+    const std::vector<HalfEdge> *loadedHalfEdges = target.getHalfEdgeArray();
+    const QList<unsigned int> *loadedIndices = target.getIndexArray();
+    const bool knownOpen = options.welded && loadedHalfEdges && loadedIndices
+                           && qsizetype(loadedHalfEdges->size()) == loadedIndices->size()
+                           && TrelMeshPreparation::hasOpenEdge(target);
     struct DerivedArraysBack
     {
         TrelModelData &mesh;
@@ -947,7 +974,9 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     // half-edges find a partner exactly when no edge borders a hole; a soup with a hole is
     // left untouched for the filling below.
     bool closed = false;
-    const bool clean = trelTriangleSoupIsClean(points, polygons, &closed);
+    // The loader's half-edges are in step with its triangles: one without a partner tells
+    // that the soup is no clean closed surface, without the test.
+    const bool clean = !knownOpen && trelTriangleSoupIsClean(points, polygons, &closed);
     if (clean && closed && (options.preparedNext || closedAsItStands(target))) {
         derivedBack.armed = false; // built again, or untouched for the caller
         TrelSoupRepairResult result;
@@ -976,6 +1005,8 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     const std::size_t vertexCount = points.size();
     bool renumbered = false;
     bool polygonMesh = false;
+    std::vector<char> rim;
+    bool rimKnown = false;
     if (!clean) {
         // repair_polygon_soup's steps as it takes them for polygons of any size, in its order:
         // merge equal points; drop triangles with a repeated corner (its simplification leaves
@@ -1008,7 +1039,8 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
             renumbered = true;
         // CGAL's orientation keeps a record per vertex and per edge: on a dental arch it took
         // a third of the repair and its peak memory. A soup it would only turn is turned here.
-        if (!orientSimpleSoup(points, polygons, &polygonMesh)) {
+        rimKnown = orientSimpleSoup(points, polygons, &polygonMesh, &rim);
+        if (!rimKnown) {
             PMP::orient_polygon_soup(points, polygons);
             polygonMesh = false;
             renumbered = true; // it may split and renumber vertices
@@ -1031,8 +1063,8 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     {
         constexpr std::size_t narrow = std::numeric_limits<std::uint32_t>::max() / 4;
         const bool patchable = points.size() < narrow && polygons.size() < narrow;
-        const std::vector<char> rim
-            = patchable ? rimVertices(polygons, points.size()) : std::vector<char>();
+        if (patchable && !rimKnown)
+            rim = rimVertices(polygons, points.size());
         steps.report(0.6f);
         steps.report(0.7f);
         if (!patchable)
