@@ -406,6 +406,29 @@ bool splitPinches(std::vector<Point> &points, std::vector<TrelTriangle> &triangl
     return false;
 }
 
+// After splitPinches: the polygon-mesh test where the split changed anything. A vertex
+// keeps its fan when a neighbour is split (two triangles on an edge to it are in one fan of
+// the neighbour, so they keep the edge), and renumbering uses no directed edge twice, so
+// only the pinched vertices and their new points (from `first` to `count`) are tested, on
+// the triangles at them; the other corners of those triangles may show parts of fans there.
+bool splitFansAreDiscs(const std::vector<TrelTriangle> &triangles, std::size_t first,
+                       std::size_t count, const std::vector<Pinch> &pinches)
+{
+    std::vector<char> split(count, 0);
+    for (const Pinch &p : pinches)
+        split[p.vertex] = 1;
+    std::fill(split.begin() + std::ptrdiff_t(first), split.end(), 1);
+    std::vector<TrelTriangle> around;
+    for (const TrelTriangle &t : triangles)
+        if (split[t[0]] || split[t[1]] || split[t[2]])
+            around.push_back(t);
+    std::vector<Pinch> fans;
+    if (!fansAreDiscs(around, count, 3 * around.size(), nullptr, &fans))
+        return false;
+    return std::none_of(fans.begin(), fans.end(),
+                        [&split](const Pinch &p) { return split[p.vertex] != 0; });
+}
+
 // Orients a triangle soup in place the way CGAL's orientation of polygon soups does when
 // every edge joins at most two triangles and the result is a polygon mesh: each part
 // joined across shared edges keeps the turn of its first triangle, and a triangle turned
@@ -519,6 +542,8 @@ bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &tri
     // Without a pinch the fan test above is the polygon-mesh test.
     *polygonMesh = pinches.empty();
     if (pinches.empty() || splitPinches(points, triangles, pinches)) {
+        if (!pinches.empty())
+            *polygonMesh = splitFansAreDiscs(triangles, pointCount, points.size(), pinches);
         // The same corners, in a triangle turned at the mirrored place, and with the
         // vertex of the fan it now has where a pinch was split.
         rim->clear();
