@@ -151,8 +151,8 @@ void soupJob(const TrelModelData &loaded)
     std::printf("\npolygon-soup repair\n");
     resetPeak();
     const long base = rssKb("VmRSS:");
-    const char *names[] = {"read soup",       "repair and orient", "surface mesh",
-                           "boundary cycles", "fill holes",        "write back"};
+    const char *names[] = {"read soup", "repair and orient", "hole rims",
+                           "-",         "fill, write soup",  "last stage, arrays"};
     const float ends[] = {0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 1.0f};
     std::vector<Clock::time_point> marks{Clock::now()};
     size_t next = 0;

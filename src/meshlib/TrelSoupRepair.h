@@ -28,9 +28,10 @@ struct TrelSoupRepairOptions
     // placement of a new model does): a clean closed soup, which the repair leaves as it
     // is, is then handed back without building them, its arrays and marks untouched.
     bool preparedNext = false;
-    // The mesh comes from the model loader, which merged equal points and found repeated
-    // triangles: the duplicate search is a hash of each triangle's corners, not CGAL's
-    // ordered search over the whole soup, with the same triangles kept.
+    // The mesh comes from the model loader, which merged equal points and dropped every
+    // triangle that repeats another in any order: there is no duplicate to search for. (A
+    // soup whose points still had to be merged is searched by a hash of each triangle's
+    // corners, not CGAL's ordered search over the whole soup, with the same triangles kept.)
     bool welded = false;
 };
 

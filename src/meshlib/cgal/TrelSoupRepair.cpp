@@ -406,13 +406,39 @@ bool splitPinches(std::vector<Point> &points, std::vector<TrelTriangle> &triangl
     return false;
 }
 
+// After splitPinches: the polygon-mesh test where the split changed anything. A vertex
+// keeps its fan when a neighbour is split (two triangles on an edge to it are in one fan of
+// the neighbour, so they keep the edge), and renumbering uses no directed edge twice, so
+// only the pinched vertices and their new points (from `first` to `count`) are tested, on
+// the triangles at them; the other corners of those triangles may show parts of fans there.
+bool splitFansAreDiscs(const std::vector<TrelTriangle> &triangles, std::size_t first,
+                       std::size_t count, const std::vector<Pinch> &pinches)
+{
+    std::vector<char> split(count, 0);
+    for (const Pinch &p : pinches)
+        split[p.vertex] = 1;
+    std::fill(split.begin() + std::ptrdiff_t(first), split.end(), 1);
+    std::vector<TrelTriangle> around;
+    for (const TrelTriangle &t : triangles)
+        if (split[t[0]] || split[t[1]] || split[t[2]])
+            around.push_back(t);
+    std::vector<Pinch> fans;
+    if (!fansAreDiscs(around, count, 3 * around.size(), nullptr, &fans))
+        return false;
+    return std::none_of(fans.begin(), fans.end(),
+                        [&split](const Pinch &p) { return split[p.vertex] != 0; });
+}
+
 // Orients a triangle soup in place the way CGAL's orientation of polygon soups does when
 // every edge joins at most two triangles and the result is a polygon mesh: each part
 // joined across shared edges keeps the turn of its first triangle, and a triangle turned
 // against a neighbour is reversed. False, with the soup as it was, where that does not
 // settle it (an edge of three or more triangles, a part that cannot be turned alike, a
 // vertex left pinched): CGAL's own orientation, which splits such vertices, takes those.
-bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &triangles)
+// *polygonMesh tells whether the soup it leaves is known to pass the polygon-mesh test;
+// *rim is rimVertices() of the soup it leaves.
+bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &triangles,
+                      bool *polygonMesh, std::vector<char> *rim)
 {
     const std::size_t pointCount = points.size();
     const std::size_t n = triangles.size();
@@ -465,6 +491,15 @@ bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &tri
         }
     }
     std::vector<Side>().swap(sides);
+    // The corners at the ends of a side with none across, which borders a hole.
+    std::vector<char> border;
+    for (std::size_t slot = 0; slot < 3 * n; ++slot)
+        if (across[slot] == none) {
+            if (border.empty())
+                border.assign(3 * n, 0);
+            border[slot] = 1;
+            border[slot - slot % 3 + (slot % 3 + 1) % 3] = 1;
+        }
     // Each part from its first triangle: a neighbour whose shared side runs the same way
     // as this one's is turned the other way.
     std::vector<char> turn(n, -1);
@@ -504,8 +539,24 @@ bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &tri
         reverseTurned();
         return false;
     }
-    if (pinches.empty() || splitPinches(points, triangles, pinches))
+    // Without a pinch the fan test above is the polygon-mesh test.
+    *polygonMesh = pinches.empty();
+    if (pinches.empty() || splitPinches(points, triangles, pinches)) {
+        if (!pinches.empty())
+            *polygonMesh = splitFansAreDiscs(triangles, pointCount, points.size(), pinches);
+        // The same corners, in a triangle turned at the mirrored place, and with the
+        // vertex of the fan it now has where a pinch was split.
+        rim->clear();
+        if (!border.empty()) {
+            rim->assign(points.size(), 0);
+            for (std::size_t slot = 0; slot < 3 * n; ++slot)
+                if (border[slot]) {
+                    const std::size_t t = slot / 3, k = slot % 3;
+                    (*rim)[triangles[t][turn[t] == 1 ? 2 - k : k]] = 1;
+                }
+        }
         return true;
+    }
     reverseTurned();
     return false;
 }
@@ -555,6 +606,301 @@ void mergeDuplicateTriangles(std::vector<TrelTriangle> &triangles)
     triangles.resize(out);
 }
 
+// What the filling of a soup's holes adds, numbered after the soup's points and triangles.
+struct Fill
+{
+    std::vector<Point> points;
+    std::vector<TrelTriangle> triangles;
+    int holes = 0;
+    int holesLeftOpen = 0;
+};
+
+// The vertices on an edge that one triangle alone uses, in a soup that is a polygon mesh
+// (no directed edge used twice): the rims of its holes. Empty when there is none.
+std::vector<char> rimVertices(const std::vector<TrelTriangle> &triangles, std::size_t pointCount)
+{
+    std::vector<std::uint32_t> start(pointCount + 1, 0);
+    for (const TrelTriangle &t : triangles)
+        for (int k = 0; k < 3; ++k)
+            ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
+    for (std::size_t v = 0; v < pointCount; ++v)
+        start[v + 1] += start[v];
+    std::vector<std::uint32_t> upper(start[pointCount]);
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (const TrelTriangle &t : triangles)
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t a = t[k], b = t[(k + 1) % 3];
+                upper[fill[std::min(a, b)]++] = std::uint32_t(std::max(a, b));
+            }
+    }
+    std::vector<char> rim;
+    for (std::size_t v = 0; v < pointCount; ++v) {
+        std::uint32_t *begin = upper.data() + start[v], *end = upper.data() + start[v + 1];
+        std::sort(begin, end);
+        for (std::uint32_t *at = begin; at != end;) {
+            std::uint32_t *last = at + 1;
+            while (last != end && *last == *at)
+                ++last;
+            if (last - at == 1) {
+                if (rim.empty())
+                    rim.assign(pointCount, 0);
+                rim[v] = rim[*at] = 1;
+            }
+            at = last;
+        }
+    }
+    return rim;
+}
+
+// The filling of every boundary cycle, in the order extract_boundary_cycles gives them on
+// the surface mesh of the whole soup, each with its first halfedge there.
+bool fillCycles(Mesh &mesh, const std::vector<Mesh::Halfedge_index> &cycles,
+                const TrelSoupRepairOptions &options, std::vector<QVector3D> &around,
+                const Steps &steps, Fill &fill)
+{
+    fill.holes = int(cycles.size());
+    for (const Mesh::Halfedge_index h : cycles) {
+        Mesh::Halfedge_index at = h;
+        int guard = 0;
+        do {
+            const Point &p = mesh.point(mesh.target(at));
+            around.emplace_back(float(p.x()), float(p.y()), float(p.z()));
+            at = mesh.next(at);
+        } while (at != h && ++guard < 100000);
+    }
+    for (const Mesh::Halfedge_index h : cycles) {
+        if (steps.cancelled())
+            return false;
+        // An earlier patch may have closed this cycle too (cycles sharing a vertex).
+        if (!mesh.is_border(h))
+            continue;
+        std::vector<Mesh::Face_index> faces;
+        std::vector<Mesh::Vertex_index> vertices;
+        if (cycleLength(mesh, h) > options.maxCubicHoleEdges) {
+            PMP::triangulate_and_refine_hole(mesh, h, std::back_inserter(faces),
+                                             std::back_inserter(vertices),
+                                             CGAL::parameters::do_not_use_cubic_algorithm(true));
+        } else {
+            PMP::triangulate_and_refine_hole(mesh, h, std::back_inserter(faces),
+                                             std::back_inserter(vertices));
+        }
+        if (faces.empty())
+            ++fill.holesLeftOpen;
+        for (const Mesh::Vertex_index v : vertices) {
+            const Point &p = mesh.point(v);
+            around.emplace_back(float(p.x()), float(p.y()), float(p.z()));
+        }
+    }
+    return true;
+}
+
+enum class Filled { Done, Cancelled, NotHere };
+
+// The holes filled as on the surface mesh of the whole soup, on a surface mesh of only the
+// triangles that touch a hole's rim: every rim vertex there has all its triangles, so the cycles,
+// the patches, their refinement (which weighs the edges at the rim) and the order of what
+// is made are those of the whole mesh, for the cost of a few rings around the holes. The
+// whole soup's mesh was a fifth of the job and most of its peak memory. Vertices away from
+// the rims whose triangles there touch only at the vertex get a point per fan, as a polygon
+// mesh needs; the filling never reaches them. NotHere (nothing made) where the patch mesh
+// does not keep the soup's triangles as they are: the whole mesh then takes them.
+Filled fillNearRims(const std::vector<Point> &points, const std::vector<TrelTriangle> &triangles,
+                    const std::vector<char> &rim, const TrelSoupRepairOptions &options,
+                    std::vector<QVector3D> &around, const Steps &steps, Fill &fill)
+{
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> near; // triangle numbers, rising
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        const TrelTriangle &tri = triangles[t];
+        if (rim[tri[0]] || rim[tri[1]] || rim[tri[2]])
+            near.push_back(std::uint32_t(t));
+    }
+    // The patch's points in the soup's order, so that every comparison of vertices inside
+    // CGAL goes as on the whole mesh.
+    std::vector<std::uint32_t> local(points.size(), none);
+    for (const std::uint32_t t : near)
+        for (const std::size_t v : triangles[t])
+            local[v] = 0;
+    std::vector<std::uint32_t> global;
+    for (std::size_t v = 0; v < points.size(); ++v)
+        if (local[v] != none) {
+            local[v] = std::uint32_t(global.size());
+            global.push_back(std::uint32_t(v));
+        }
+    const std::size_t patchPoints = global.size();
+
+    // Corners joined across the patch's shared edges, to tell apart the fans of a vertex
+    // off the rims.
+    const std::size_t corners = 3 * near.size();
+    std::vector<std::uint32_t> parent(corners);
+    std::iota(parent.begin(), parent.end(), 0u);
+    const auto root = [&parent](std::uint32_t x) {
+        while (parent[x] != x)
+            x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    {
+        struct Directed
+        {
+            std::uint32_t from, to, corner;
+            bool operator<(const Directed &o) const
+            {
+                return from != o.from ? from < o.from : to < o.to;
+            }
+        };
+        std::vector<Directed> edges;
+        edges.reserve(corners);
+        for (std::size_t f = 0; f < near.size(); ++f)
+            for (int k = 0; k < 3; ++k) {
+                const TrelTriangle &tri = triangles[near[f]];
+                edges.push_back(
+                    Directed{local[tri[k]], local[tri[(k + 1) % 3]], std::uint32_t(3 * f + k)});
+            }
+        std::sort(edges.begin(), edges.end());
+        for (const Directed &e : edges) {
+            if (e.from > e.to)
+                continue; // each shared edge once
+            const auto back
+                = std::lower_bound(edges.begin(), edges.end(), Directed{e.to, e.from, 0});
+            if (back == edges.end() || back->from != e.to || back->to != e.from)
+                continue;
+            const auto nextOf = [](std::uint32_t c) { return c - c % 3 + (c % 3 + 1) % 3; };
+            // From e.from in one triangle to e.to and back in the other: the corners at each
+            // end meet.
+            const auto join = [&](std::uint32_t a, std::uint32_t b) {
+                const std::uint32_t ra = root(a), rb = root(b);
+                if (ra != rb)
+                    parent[ra] = rb;
+            };
+            join(e.corner, nextOf(back->corner));
+            join(nextOf(e.corner), back->corner);
+        }
+    }
+    std::vector<Point> patchPointList;
+    patchPointList.reserve(patchPoints);
+    for (const std::uint32_t v : global)
+        patchPointList.push_back(points[v]);
+    std::vector<std::uint32_t> fanRoot(patchPoints, none), fanPoint(corners, none);
+    std::vector<TrelTriangle> patch(near.size());
+    for (std::size_t f = 0; f < near.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t v = triangles[near[f]][k];
+            std::uint32_t id = local[v];
+            if (!rim[v]) {
+                const std::uint32_t r = root(std::uint32_t(3 * f + k));
+                if (fanRoot[id] == none) {
+                    fanRoot[id] = r;
+                } else if (fanRoot[id] != r) {
+                    if (fanPoint[r] == none) {
+                        fanPoint[r] = std::uint32_t(patchPointList.size());
+                        patchPointList.push_back(points[v]);
+                        global.push_back(std::uint32_t(v));
+                    }
+                    id = fanPoint[r];
+                }
+            }
+            patch[f][k] = id;
+        }
+    std::vector<std::uint32_t>().swap(parent);
+    std::vector<std::uint32_t>().swap(fanPoint);
+    if (!trelSoupIsPolygonMesh(patch))
+        return Filled::NotHere;
+    const std::size_t patchVertices = patchPointList.size();
+
+    Mesh mesh;
+    PMP::polygon_soup_to_polygon_mesh(patchPointList, patch, mesh);
+    if (mesh.number_of_faces() != near.size() || mesh.number_of_vertices() != patchVertices)
+        return Filled::NotHere;
+    std::vector<Mesh::Halfedge_index> cycles, holes;
+    PMP::extract_boundary_cycles(mesh, std::back_inserter(cycles));
+    // The patch's own rim runs through no vertex of a hole's rim.
+    for (const Mesh::Halfedge_index h : cycles) {
+        const std::size_t v = std::size_t(mesh.target(h));
+        if (v < patchPoints && rim[global[v]])
+            holes.push_back(h);
+    }
+    std::vector<QVector3D> nearHoles;
+    if (!fillCycles(mesh, holes, options, nearHoles, steps, fill))
+        return Filled::Cancelled;
+    if (mesh.number_of_removed_vertices() || mesh.number_of_removed_faces())
+        return Filled::NotHere;
+
+    // What the filling made follows the soup, in the mesh's order; the patch's own
+    // triangles must have come through as they were.
+    const auto corner = [&](Mesh::Vertex_index v) -> std::size_t {
+        const std::size_t id = std::size_t(v);
+        return id < patchVertices ? std::size_t(global[id]) : points.size() + (id - patchVertices);
+    };
+    for (const Mesh::Vertex_index v : mesh.vertices())
+        if (std::size_t(v) >= patchVertices)
+            fill.points.push_back(mesh.point(v));
+    for (const Mesh::Face_index f : mesh.faces()) {
+        const Mesh::Halfedge_index h0 = mesh.halfedge(f);
+        const Mesh::Halfedge_index h1 = mesh.next(h0), h2 = mesh.next(h1);
+        if (mesh.next(h2) != h0)
+            return Filled::NotHere;
+        const TrelTriangle tri{corner(mesh.target(h0)), corner(mesh.target(h1)),
+                               corner(mesh.target(h2))};
+        const std::size_t id = std::size_t(f);
+        if (id < near.size()) {
+            if (tri != triangles[near[id]])
+                return Filled::NotHere;
+        } else {
+            fill.triangles.push_back(tri);
+        }
+    }
+    around.insert(around.end(), nearHoles.begin(), nearHoles.end());
+    return Filled::Done;
+}
+
+// The repaired soup and what the filling made, written into the mesh's own lists: the
+// first kept vertices of the soup are the mesh's own already and stay, the rest follow
+// them; the triangles are written over the old ones and the picked marks reset, one
+// unpicked mark a corner. The lists keep their storage unless shared.
+void writeSoup(TrelModelData &mesh, std::vector<Point> &points,
+               std::vector<TrelTriangle> &triangles, const Fill &fill, std::size_t kept)
+{
+    QList<QVector3D> *vertices = mesh.getVertexArray();
+    if (!vertices) {
+        mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create());
+        vertices = mesh.getVertexArray();
+    }
+    vertices->resize(qsizetype(kept));
+    vertices->reserve(qsizetype(points.size() + fill.points.size()));
+    const auto toFloat
+        = [](const Point &p) { return QVector3D(float(p.x()), float(p.y()), float(p.z())); };
+    for (std::size_t v = kept; v < points.size(); ++v)
+        vertices->append(toFloat(points[v]));
+    for (const Point &p : fill.points)
+        vertices->append(toFloat(p));
+    std::vector<Point>().swap(points);
+
+    const qsizetype corners = qsizetype(3 * (triangles.size() + fill.triangles.size()));
+    QList<unsigned int> *indices = mesh.getIndexArray();
+    if (!indices) {
+        mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create());
+        indices = mesh.getIndexArray();
+    }
+    indices->resize(corners);
+    unsigned int *out = indices->data();
+    for (const std::vector<TrelTriangle> *list :
+         {const_cast<const std::vector<TrelTriangle> *>(&triangles), &fill.triangles})
+        for (const TrelTriangle &t : *list) {
+            *out++ = unsigned(t[0]);
+            *out++ = unsigned(t[1]);
+            *out++ = unsigned(t[2]);
+        }
+    std::vector<TrelTriangle>().swap(triangles);
+
+    if (QList<QVector2D> *picked = mesh.getPickedFaceArray()) {
+        picked->clear();
+        picked->resize(corners);
+    } else {
+        mesh.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(corners));
+    }
+}
+
 // The write-back of a clean soup as it stands: unpicked marks, one a corner, and every
 // derived array rebuilt; true when every half-edge found a partner. The vertex and index
 // arrays are not touched.
@@ -596,13 +942,51 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         return refused;
     }
 
+    // The arrays that derive from the triangles are built anew at the write-back. Held
+    // beside the working copies they were most of the job's peak (a loaded arch's
+    // normals, pick colours and half-edges are three quarters of its size), so they go
+    // first and are built again from the unchanged triangles if the job ends before the
+    // write-back (a mesh that had none is left without them). A caller that prepares the
+    // mesh next keeps them while the soup may still turn out clean and closed.
+    const std::vector<HalfEdge> *loadedHalfEdges = target.getHalfEdgeArray();
+    const QList<unsigned int> *loadedIndices = target.getIndexArray();
+    const bool knownOpen = options.welded && loadedHalfEdges && loadedIndices
+                           && qsizetype(loadedHalfEdges->size()) == loadedIndices->size()
+                           && TrelMeshPreparation::hasOpenEdge(target);
+    struct DerivedArraysBack
+    {
+        TrelModelData &mesh;
+        bool armed;
+        ~DerivedArraysBack()
+        {
+            if (!armed)
+                return;
+            try {
+                TrelMeshPreparation::rebuildArrays(mesh);
+                mesh.setBuffersCreated(false);
+            } catch (...) {
+                qWarning("trelRepairSoup: the mesh's derived arrays could not be rebuilt");
+            }
+        }
+    } derivedBack{target, target.getNormalArray() || target.getColorArray()
+                              || target.getHalfEdgeArray() || target.getOverlapTriangle()
+                              || target.getFaceArray()};
+    const auto dropDerived = [&target] {
+        target.setNormalArray({});
+        target.setColorArray({});
+        target.setHalfEdgeArray({});
+        target.setOverlapTriangle({});
+        target.setFaceArray({});
+    };
+    if (!options.preparedNext)
+        dropDerived();
+
     // Triangles as fixed arrays, not one vector each: half a million small allocations and
     // their copies in the repair's duplicate search were a fifth of the job.
     std::vector<Point> points;
     std::vector<TrelTriangle> polygons;
     if (!readSoup(target, points, polygons, steps))
         return failure(trelCgalInvalidInput());
-    Mesh mesh;
     steps.report(0.4f);
     if (steps.cancelled())
         return cancelled;
@@ -615,8 +999,11 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     // half-edges find a partner exactly when no edge borders a hole; a soup with a hole is
     // left untouched for the filling below.
     bool closed = false;
-    const bool clean = trelTriangleSoupIsClean(points, polygons, &closed);
+    // The loader's half-edges are in step with its triangles: one without a partner tells
+    // that the soup is no clean closed surface, without the test.
+    const bool clean = !knownOpen && trelTriangleSoupIsClean(points, polygons, &closed);
     if (clean && closed && (options.preparedNext || closedAsItStands(target))) {
+        derivedBack.armed = false; // built again, or untouched for the caller
         TrelSoupRepairResult result;
         result.status = TrelResultStatus::Ok;
         result.closed = true;
@@ -637,6 +1024,14 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
             steps.report(fraction);
         return result;
     }
+    dropDerived();
+    // The soup's points are the mesh's vertices, in their order, until a step merges,
+    // drops or renumbers them; points a step adds come after them.
+    const std::size_t vertexCount = points.size();
+    bool renumbered = false;
+    bool polygonMesh = false;
+    std::vector<char> rim;
+    bool rimKnown = false;
     if (!clean) {
         // repair_polygon_soup's steps as it takes them for polygons of any size, in its order:
         // merge equal points; drop triangles with a repeated corner (its simplification leaves
@@ -645,124 +1040,105 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         // it would skip the corner steps, hence the explicit sequence. The merge of points
         // changes nothing when no two are equal, which the loader's welding leaves as a rule;
         // telling so by hash costs a thirtieth of the merge's ordered search.
-        if (!pointsAreDistinct(points))
+        if (!pointsAreDistinct(points)) {
             PMP::merge_duplicate_points_in_polygon_soup(points, polygons);
+            renumbered = true;
+        }
         polygons.erase(std::remove_if(polygons.begin(), polygons.end(),
                                       [](const TrelTriangle &t) {
                                           return t[0] == t[1] || t[1] == t[2] || t[2] == t[0];
                                       }),
                        polygons.end());
-        if (options.welded && points.size() < std::numeric_limits<std::uint32_t>::max()
-            && polygons.size() < std::numeric_limits<std::uint32_t>::max())
+        // The loader drops every triangle that repeats another in any order, and with the
+        // points as it welded them there is none to find.
+        const bool loaderDropped = options.welded && !renumbered;
+        if (loaderDropped) {
+            // nothing repeats
+        } else if (options.welded && points.size() < std::numeric_limits<std::uint32_t>::max()
+                   && polygons.size() < std::numeric_limits<std::uint32_t>::max()) {
             mergeDuplicateTriangles(polygons);
-        else
+        } else {
             PMP::merge_duplicate_polygons_in_polygon_soup(points, polygons);
-        PMP::remove_isolated_points_in_polygon_soup(points, polygons);
+        }
+        if (PMP::remove_isolated_points_in_polygon_soup(points, polygons) > 0)
+            renumbered = true;
         // CGAL's orientation keeps a record per vertex and per edge: on a dental arch it took
         // a third of the repair and its peak memory. A soup it would only turn is turned here.
-        if (!orientSimpleSoup(points, polygons))
+        rimKnown = orientSimpleSoup(points, polygons, &polygonMesh, &rim);
+        if (!rimKnown) {
             PMP::orient_polygon_soup(points, polygons);
+            polygonMesh = false;
+            renumbered = true; // it may split and renumber vertices
+        }
     }
     steps.report(0.5f);
     if (steps.cancelled())
         return cancelled;
 
     // CGAL checks this only in debug builds; a soup that fails it would corrupt the mesh.
-    if (!trelSoupIsPolygonMesh(polygons))
+    if (!polygonMesh && !trelSoupIsPolygonMesh(polygons))
         return failure(trelCgalInvalidSoup());
-    // The arrays that derive from the triangles are built anew at the write-back. Held
-    // beside the surface mesh and the soup they were most of the job's peak (a loaded arch's
-    // normals, pick colours and half-edges are three quarters of its size), so they go now
-    // and are built again from the unchanged triangles if the job ends before the write-back
-    // (a mesh that had none is left without them).
-    struct DerivedArraysBack
-    {
-        TrelModelData &mesh;
-        bool armed;
-        ~DerivedArraysBack()
-        {
-            if (!armed)
-                return;
-            try {
-                TrelMeshPreparation::rebuildArrays(mesh);
-                mesh.setBuffersCreated(false);
-            } catch (...) {
-                qWarning("trelRepairSoup: the mesh's derived arrays could not be rebuilt");
-            }
-        }
-    } derivedBack{target, target.getNormalArray() || target.getColorArray()
-                              || target.getHalfEdgeArray() || target.getOverlapTriangle()
-                              || target.getFaceArray()};
-    target.setNormalArray({});
-    target.setColorArray({});
-    target.setHalfEdgeArray({});
-    target.setOverlapTriangle({});
-    target.setFaceArray({});
-    PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
-    std::vector<Point>().swap(points);
-    std::vector<TrelTriangle>().swap(polygons);
-    steps.report(0.6f);
-    if (steps.cancelled())
-        return cancelled;
 
-    std::vector<Mesh::Halfedge_index> cycles;
-    PMP::extract_boundary_cycles(mesh, std::back_inserter(cycles));
-    steps.report(0.7f);
     TrelSoupRepairResult result;
-    result.holes = int(cycles.size());
     // Where the soup was open, and what the filling adds, for the last stage's search.
     TrelMeshFinishOptions finish;
     finish.cancel = options.cancel;
-    for (const Mesh::Halfedge_index h : cycles) {
-        Mesh::Halfedge_index at = h;
-        int guard = 0;
-        do {
-            const Point &p = mesh.point(mesh.target(at));
-            finish.around.emplace_back(float(p.x()), float(p.y()), float(p.z()));
-            at = mesh.next(at);
-        } while (at != h && ++guard < 100000);
+    Fill fill;
+    Filled filled = Filled::Done;
+    {
+        constexpr std::size_t narrow = std::numeric_limits<std::uint32_t>::max() / 4;
+        const bool patchable = points.size() < narrow && polygons.size() < narrow;
+        if (patchable && !rimKnown)
+            rim = rimVertices(polygons, points.size());
+        steps.report(0.6f);
+        steps.report(0.7f);
+        if (!patchable)
+            filled = Filled::NotHere;
+        else if (!rim.empty())
+            filled = fillNearRims(points, polygons, rim, options, finish.around, steps, fill);
     }
-    for (const Mesh::Halfedge_index h : cycles) {
-        if (steps.cancelled())
-            return cancelled;
-        // An earlier patch may have closed this cycle too (cycles sharing a vertex).
-        if (!mesh.is_border(h))
-            continue;
-        std::vector<Mesh::Face_index> faces;
-        std::vector<Mesh::Vertex_index> vertices;
-        if (cycleLength(mesh, h) > options.maxCubicHoleEdges) {
-            PMP::triangulate_and_refine_hole(mesh, h, std::back_inserter(faces),
-                                             std::back_inserter(vertices),
-                                             CGAL::parameters::do_not_use_cubic_algorithm(true));
-        } else {
-            PMP::triangulate_and_refine_hole(mesh, h, std::back_inserter(faces),
-                                             std::back_inserter(vertices));
-        }
-        if (faces.empty())
-            ++result.holesLeftOpen;
-        for (const Mesh::Vertex_index v : vertices) {
-            const Point &p = mesh.point(v);
-            finish.around.emplace_back(float(p.x()), float(p.y()), float(p.z()));
-        }
-    }
-    steps.report(0.8f);
-    if (steps.cancelled())
+    if (filled == Filled::Cancelled || steps.cancelled())
         return cancelled;
+    if (filled == Filled::NotHere) {
+        // The surface mesh of the whole soup, filled and written back as it stands.
+        Mesh mesh;
+        PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
+        std::vector<Point>().swap(points);
+        std::vector<TrelTriangle>().swap(polygons);
+        std::vector<Mesh::Halfedge_index> cycles;
+        PMP::extract_boundary_cycles(mesh, std::back_inserter(cycles));
+        fill = Fill();
+        finish.around.clear();
+        if (!fillCycles(mesh, cycles, options, finish.around, steps, fill) || steps.cancelled())
+            return cancelled;
+        derivedBack.armed = false;
+        TrelCgal::meshToModelData(mesh, target);
+    } else {
+        derivedBack.armed = false;
+        writeSoup(target, points, polygons, fill, renumbered ? 0 : vertexCount);
+    }
+    result.holes = fill.holes;
+    result.holesLeftOpen = fill.holesLeftOpen;
+    steps.report(0.8f);
 
-    // From here the mesh is rewritten; the surface mesh goes once it is read, so that it is
-    // not held beside the new arrays.
-    derivedBack.armed = false;
-    TrelCgal::meshToModelData(mesh, target);
-    mesh = Mesh();
     result.status = TrelResultStatus::Ok;
     // Not cancelled past this point: the mesh is written already.
     finish.cancel = nullptr;
     result.finish = trelFinishRepair(target, finish);
-    TrelMeshPreparation::rebuildArrays(target);
-    result.closed = !TrelMeshPreparation::hasOpenEdge(target);
+    // The census reads only the vertex and index lists: it runs before the derived arrays
+    // are built, so that its tables come and go below their peak.
     result.left = trelFindOpenings(target);
     result.left.selfIntersections = result.finish.selfIntersections;
     result.left.selfIntersectionPlaces = result.finish.selfIntersectionPlaces;
+    // What the working copies and the last stage freed stays with the process otherwise,
+    // and the derived arrays would be built on top of it.
+    TrelParallel::releaseFreeMemory();
+    // Half-edges first, as the preparation of a new model takes them: the builder's own
+    // tables then come and go while the mesh is still small.
+    result.closed = TrelMeshPreparation::topology(target);
+    TrelMeshPreparation::normals(target);
+    TrelMeshPreparation::colors(target);
+    TrelMeshPreparation::faces(target);
     target.setBuffersCreated(false);
     steps.report(1.0f);
     return result;

@@ -8,12 +8,15 @@
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 
+#include <CGAL/Polygon_mesh_processing/border.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
 #include <CGAL/boost/graph/helpers.h>
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QVector2D>
 
 #include <array>
@@ -110,6 +113,64 @@ TrelModelData cgalRepaired(const QList<QVector3D> &points, const QList<Triangle>
     return repaired;
 }
 
+// A torus of along x around quads, each two triangles, outward; the triangle of quad
+// (i, j) and half h is number 2 (i * around + j) + h.
+void torus(int along, int around, QList<QVector3D> &points, QList<Triangle> &triangles)
+{
+    const auto at = [&](int i, int j) { return unsigned((i % along) * around + (j % around)); };
+    for (int i = 0; i < along; ++i)
+        for (int j = 0; j < around; ++j) {
+            const double u = 2.0 * M_PI * i / along, v = 2.0 * M_PI * j / around;
+            const double ring = 10.0 + 4.0 * std::cos(v);
+            points << QVector3D(float(ring * std::cos(u)), float(ring * std::sin(u)),
+                                float(4.0 * std::sin(v)));
+        }
+    for (int i = 0; i < along; ++i)
+        for (int j = 0; j < around; ++j) {
+            triangles << Triangle{at(i, j), at(i + 1, j), at(i + 1, j + 1)};
+            triangles << Triangle{at(i, j), at(i + 1, j + 1), at(i, j + 1)};
+        }
+}
+
+// CGAL's own steps on the whole soup: its repair and orientation, the surface mesh of
+// all of it, every boundary cycle triangulated and refined in the order CGAL lists them
+// (past maxCubic edges without the cubic search), written back.
+TrelModelData cgalFilled(const QList<QVector3D> &points, const QList<Triangle> &triangles,
+                         int maxCubic)
+{
+    std::vector<TrelCgal::Point> soupPoints;
+    for (const QVector3D &p : points)
+        soupPoints.emplace_back(double(p.x()), double(p.y()), double(p.z()));
+    std::vector<std::vector<std::size_t>> polygons;
+    for (const Triangle &t : triangles)
+        polygons.push_back({t[0], t[1], t[2]});
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    PMP::repair_polygon_soup(soupPoints, polygons);
+    PMP::orient_polygon_soup(soupPoints, polygons);
+    TrelCgal::Mesh built;
+    PMP::polygon_soup_to_polygon_mesh(soupPoints, polygons, built);
+    std::vector<TrelCgal::Mesh::Halfedge_index> cycles;
+    PMP::extract_boundary_cycles(built, std::back_inserter(cycles));
+    for (const auto h : cycles) {
+        if (!built.is_border(h))
+            continue;
+        int length = 0;
+        auto at = h;
+        do {
+            ++length;
+            at = built.next(at);
+        } while (at != h);
+        std::vector<TrelCgal::Mesh::Face_index> faces;
+        std::vector<TrelCgal::Mesh::Vertex_index> vertices;
+        PMP::triangulate_and_refine_hole(
+            built, h, std::back_inserter(faces), std::back_inserter(vertices),
+            CGAL::parameters::do_not_use_cubic_algorithm(length > maxCubic));
+    }
+    TrelModelData filled;
+    TrelCgal::meshToModelData(built, filled);
+    return filled;
+}
+
 // As the placement of a new model prepares it.
 TrelMeshPreparation::Prepared placementPrepares(TrelModelData &mesh)
 {
@@ -144,6 +205,8 @@ private slots:
     void repairAgreesWithCgalsPolygonRepair();
     void finishClosesBesideATurnedTriangle_data();
     void finishClosesBesideATurnedTriangle();
+    void holesAreFilledAsOnTheWholeMesh_data();
+    void holesAreFilledAsOnTheWholeMesh();
 };
 
 void tst_SoupRepair::repairs_data()
@@ -517,6 +580,80 @@ void tst_SoupRepair::repairAgreesWithCgalsPolygonRepair()
     QVERIFY(result.ok());
     QVERIFY(result.closed);
     QCOMPARE(result.holes, 0);
+    QCOMPARE(*mesh->getVertexArray(), *expected.getVertexArray());
+    QCOMPARE(*mesh->getIndexArray(), *expected.getIndexArray());
+}
+
+void tst_SoupRepair::holesAreFilledAsOnTheWholeMesh_data()
+{
+    QTest::addColumn<QList<int>>("gone");    // triangles taken out
+    QTest::addColumn<QList<int>>("flipped"); // triangles turned
+    QTest::addColumn<int>("maxCubic");
+    constexpr int around = 12;
+    // The six triangles around the vertex of quad (i, j).
+    const auto fan = [](int i, int j) {
+        const auto q = [](int a, int b) { return 2 * (a * around + b); };
+        return QList<int>{q(i, j),         q(i, j) + 1,         q(i - 1, j),
+                          q(i - 1, j - 1), q(i - 1, j - 1) + 1, q(i, j - 1) + 1};
+    };
+    QTest::newRow("one triangle") << QList<int>{101} << QList<int>{} << 1000;
+    QTest::newRow("a vertex's fan") << fan(5, 5) << QList<int>{} << 1000;
+    // Holes close by: vertices between them meet the triangles at both rims in fans apart.
+    for (const int apart : {2, 3, 4})
+        QTest::addRow("two fans %d apart", apart)
+            << (fan(5, 5) + fan(5 + apart, 5 + apart / 2)) << QList<int>{} << 1000;
+    QList<int> strip;
+    for (int i = 3; i < 11; ++i)
+        strip << 2 * (i * around + 2) << 2 * (i * around + 2) + 1;
+    QTest::newRow("a strip, past the cubic search") << strip << QList<int>{} << 6;
+    // Wide enough for the refinement to add vertices, which it spaces by the edges at the rim.
+    QList<int> block;
+    for (int i = 14; i < 18; ++i)
+        for (int j = 6; j < 10; ++j)
+            block << 2 * (i * around + j) << 2 * (i * around + j) + 1;
+    QTest::newRow("a block of quads") << block << QList<int>{} << 1000;
+    QTest::newRow("a block of quads, past the cubic search") << block << QList<int>{} << 6;
+    QTest::newRow("turned triangles and three holes")
+        << (fan(4, 3) + fan(12, 8) + QList<int>{300}) << QList<int>{40, 41, 200, 333} << 1000;
+}
+
+void tst_SoupRepair::holesAreFilledAsOnTheWholeMesh()
+{
+    // The filling works near the holes only; what it gives is what filling the surface mesh
+    // of the whole soup gives, to the vertex and the triangle order.
+    QFETCH(QList<int>, gone);
+    QFETCH(QList<int>, flipped);
+    QFETCH(int, maxCubic);
+    QList<QVector3D> points;
+    QList<Triangle> all;
+    torus(24, 12, points, all);
+    for (const int t : flipped)
+        std::swap(all[t][1], all[t][2]);
+    QList<Triangle> triangles;
+    for (int t = 0; t < int(all.size()); ++t)
+        if (!gone.contains(t))
+            triangles << all[t];
+    const TrelModelData expected = cgalFilled(points, triangles, maxCubic);
+
+    const auto mesh = makeMesh(points, triangles);
+    TrelSoupRepairOptions options;
+    options.maxCubicHoleEdges = maxCubic;
+    options.welded = true;
+    const TrelSoupRepairResult result = trelRepairSoup(*mesh, options);
+    QVERIFY(result.ok());
+    QVERIFY(result.holes > 0);
+    if (gone.size() > 20) {
+        QSet<unsigned> used;
+        for (const Triangle &t : std::as_const(triangles))
+            used << t[0] << t[1] << t[2];
+        QVERIFY(mesh->getVertexArray()->size() > used.size()); // refined
+    }
+    QCOMPARE(result.holesLeftOpen, 0);
+    // The last stage finds nothing to mend here, so the filling's result is what is left.
+    QVERIFY(!result.finish.changed());
+    QVERIFY(result.closed);
+    QVERIFY(result.left.clean());
+    QVERIFY(closedAndInStep(*mesh));
     QCOMPARE(*mesh->getVertexArray(), *expected.getVertexArray());
     QCOMPARE(*mesh->getIndexArray(), *expected.getIndexArray());
 }
