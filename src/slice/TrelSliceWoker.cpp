@@ -177,40 +177,79 @@ void TrelSliceWoker::onSetMiniTray(bool mini)
     m_miniTray.store(mini);
 }
 
+TrelSliceWoker::Request TrelSliceWoker::takeRequest(TrelModelInstanceManager *manager,
+                                                    const TrelSliceSupportSource *supports,
+                                                    float zScale, const QString &followed)
+{
+    Request request;
+    if (manager)
+        request.snapshot = TrelSliceSceneCollector::takeSnapshot(*manager, supports, zScale);
+    request.printerType
+        = followed.isEmpty() ? TrelPrinterTypeMgr::getInstance()->getPrinterType() : followed;
+    request.printer = builtInPrinter(request.printerType);
+    return request;
+}
+
+void TrelSliceWoker::takeSceneAhead(const Profile &profile)
+{
+    TrelModelInstanceManager *manager = m_manager;
+    if (manager && manager->thread() != QThread::currentThread())
+        return;
+    // The Z scale the job will cut with (runJob).
+    const float zScale = profile.slice.offset_z > 0.0f ? profile.slice.offset_z : 1.0f;
+    std::unique_ptr<Request> request;
+    try {
+        request = std::make_unique<Request>(
+            takeRequest(manager, m_supports, zScale, followedPrinterType()));
+    } catch (const std::exception &e) {
+        // The job tries again on its own and reports what it finds.
+        qWarning().noquote() << "Slicing: the scene could not be taken ahead:" << e.what();
+    }
+    QMutexLocker lock(&m_aheadLock);
+    m_ahead = std::move(request);
+}
+
 void TrelSliceWoker::takeScene(float zScale, TrelSliceSnapshot &snapshot,
                                TrelPrinterProperty &printer)
 {
-    TrelModelInstanceManager *manager = m_manager;
-    const TrelSliceSupportSource *supports = m_supports;
-    const QString followed = followedPrinterType();
-    // The scene, the support manager and the printer-type manager belong to the GUI
-    // thread; the snapshot is taken there.
-    TrelResult<Request> taken = trelTakeFromSceneThread<Request>(
-        manager,
-        [manager, supports, zScale, followed] {
-            Request request;
-            if (manager)
-                request.snapshot
-                    = TrelSliceSceneCollector::takeSnapshot(*manager, supports, zScale);
-            request.printerType = followed.isEmpty()
-                                      ? TrelPrinterTypeMgr::getInstance()->getPrinterType()
-                                      : followed;
-            request.printer = builtInPrinter(request.printerType);
-            return request;
-        },
-        &m_job.canceled, kSnapshotPoll);
-    if (taken.cancelled())
-        throw WorkStatus{TrelSliceJob::Canceled};
-    if (!taken.ok()) {
-        qCritical().noquote() << "Slicing: the scene could not be taken:" << taken.message;
-        throw WorkStatus{TrelSliceJob::CannotSlice};
+    // The scene taken with the request is this job's (a later request replaces it with a
+    // newer one); no job reads one left from before.
+    std::unique_ptr<Request> ahead;
+    {
+        QMutexLocker lock(&m_aheadLock);
+        ahead = std::move(m_ahead);
     }
-    snapshot = std::move(taken.value.snapshot);
-    printer = taken.value.printer;
+    Request request;
+    if (ahead) {
+        if (m_job.canceled.load())
+            throw WorkStatus{TrelSliceJob::Canceled};
+        request = std::move(*ahead);
+    } else {
+        TrelModelInstanceManager *manager = m_manager;
+        const TrelSliceSupportSource *supports = m_supports;
+        const QString followed = followedPrinterType();
+        // The scene, the support manager and the printer-type manager belong to the GUI
+        // thread; the snapshot is taken there.
+        TrelResult<Request> taken = trelTakeFromSceneThread<Request>(
+            manager,
+            [manager, supports, zScale, followed] {
+                return takeRequest(manager, supports, zScale, followed);
+            },
+            &m_job.canceled, kSnapshotPoll);
+        if (taken.cancelled())
+            throw WorkStatus{TrelSliceJob::Canceled};
+        if (!taken.ok()) {
+            qCritical().noquote() << "Slicing: the scene could not be taken:" << taken.message;
+            throw WorkStatus{TrelSliceJob::CannotSlice};
+        }
+        request = std::move(taken.value);
+    }
+    snapshot = std::move(request.snapshot);
+    printer = request.printer;
 
     QMutexLocker textLock(&m_lock);
     if (m_printerType.isEmpty())
-        m_printerType = taken.value.printerType;
+        m_printerType = request.printerType;
 }
 
 void TrelSliceWoker::onSlicingModel(Profile profile)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 class TrelModelInstanceManager;
 class TrelSliceSupportSource;
@@ -55,6 +56,11 @@ public:
     // starts, where a shutdown waiting for this thread would otherwise wait for ever on
     // the job's scene, which only the blocked GUI thread can take.
     void jobRequested();
+    // On the scene's thread, as a job is requested (connect it directly, ahead of
+    // onSlicingModel): takes the next job's scene at once, so that the job starts without
+    // waiting for that thread while it updates the window. Elsewhere, or when the scene
+    // cannot be taken now, the job asks the scene's thread itself.
+    void takeSceneAhead(const Profile &profile);
 
     void updateType(const QString &type) override;
     void nameChanged(const QString &name) override;
@@ -83,6 +89,10 @@ private:
     // The scene and the printer, taken on the manager's thread; throws Canceled when
     // the cancel flag is set while waiting.
     void takeScene(float zScale, TrelSliceSnapshot &snapshot, TrelPrinterProperty &printer);
+    // On the scene's thread.
+    static Request takeRequest(TrelModelInstanceManager *manager,
+                               const TrelSliceSupportSource *supports, float zScale,
+                               const QString &followed);
     void runJob(const Profile &profile);
     QString followedPrinterType();
 
@@ -93,6 +103,9 @@ private:
     SliceInfo m_result;
     std::atomic<bool> m_miniTray{false};
     std::atomic<bool> m_requested{false};
+    // The scene taken with the request, for the job that starts next.
+    QMutex m_aheadLock;
+    std::unique_ptr<Request> m_ahead;
 
     // Guards the texts below.
     QMutex m_lock;

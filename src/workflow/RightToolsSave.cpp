@@ -415,10 +415,12 @@ void RightTools::on_pushButton_slice_clicked()
             instance->setPosition(instance->getPosition() - QVector3D(0.0f, 0.0f, box.zMin()));
         }
     }
-    ui->listWidget->setEnabled(false);
-    emit updateUI_beforeSlicing();
+    // The job is asked for as soon as the models lie where it cuts them: its scene is
+    // taken now, and the window's own updates run while it works.
     mSliceRequested = true;
     emit slicingModel(mCurrentProfile);
+    ui->listWidget->setEnabled(false);
+    emit updateUI_beforeSlicing();
     raiseProgressBar();
 }
 

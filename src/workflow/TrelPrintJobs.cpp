@@ -269,6 +269,10 @@ void TrelPrintJobs::wireSlicer()
     // Directly, ahead of the queued job: a cancel or shutdown after the request stops it.
     connect(rightPanel, &RightTools::slicingModel, slicer, &TrelSliceWoker::jobRequested,
             Qt::DirectConnection);
+    // Also ahead of the queued job: the scene is taken here and now, so that the job does
+    // not wait for this thread, which goes on with the window's updates for the press.
+    connect(rightPanel, &RightTools::slicingModel, slicer, &TrelSliceWoker::takeSceneAhead,
+            Qt::DirectConnection);
     m_wiring.wire(75, connect(rightPanel, &RightTools::slicingModel, slicer,
                               &TrelSliceWoker::onSlicingModel));
     m_wiring.wire(76, connect(rightPanel, &RightTools::slicingModel, m_widget,
@@ -356,6 +360,10 @@ void TrelPrintJobs::wireArranger()
 void TrelPrintJobs::updateRightUIBeforeOperating()
 {
     emit m_widget->meshTools()->endUIset(true);
+    // The tools' ending gives the step bar back; a slice asked for just before keeps it
+    // disabled until its job ends.
+    if (m_sliceRunning)
+        m_widget->onSetWorkFlowStateDisable();
 }
 
 void TrelPrintJobs::updateUIBeforeExportSlice()

@@ -161,6 +161,8 @@ private slots:
     void handlesBadInput_data();
     void handlesBadInput();
     void cancelBeforeTheJobStarts();
+    void takesTheSceneWithTheRequest_data();
+    void takesTheSceneWithTheRequest();
     void deletedOnItsOwnThread();
 
 private:
@@ -618,6 +620,50 @@ void tst_SliceWorker::cancelBeforeTheJobStarts()
     settle();
     QCOMPARE(m_finished->count(), 0);
     QCOMPARE(m_failed->first().first().toInt(), 5);
+}
+
+void tst_SliceWorker::takesTheSceneWithTheRequest_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("scene edited before the job starts") << false;
+    QTest::newRow("cancelled before the job starts") << true;
+}
+
+void tst_SliceWorker::takesTheSceneWithTheRequest()
+{
+    // Taken ahead, the scene is the one of the request: the job cuts it while this thread
+    // edits the scene and serves no call of the worker (the blocker swallows them all).
+    QFETCH(bool, cancel);
+    connect(m_panel, &Panel::slicingModel, m_worker, &TrelSliceWoker::takeSceneAhead,
+            Qt::DirectConnection);
+    auto data = modelData(cube({-5, -5, -5}, 10));
+    addToScene(*m_manager, trayCube(data));
+    SnapshotBlocker blocker;
+    m_manager->installEventFilter(&blocker);
+    QSemaphore busy;
+    QMetaObject::invokeMethod(
+        m_worker, [&busy] { busy.acquire(); }, Qt::QueuedConnection);
+    emit m_panel->slicingModel(profile());
+    m_manager->removeAllInstanceEntryList();
+    m_stack->clear();
+    if (cancel)
+        m_worker->cancel();
+    busy.release();
+    QTRY_COMPARE_WITH_TIMEOUT(m_failed->count() + m_finished->count(), 1, 30000);
+    settle();
+    QVERIFY(!blocker.seen);
+    if (cancel) {
+        QCOMPARE(m_failed->first().first().toInt(), 5);
+    } else {
+        QCOMPARE(m_failed->count(), 0);
+        checkCubeLayers(lastResult());
+    }
+    QVERIFY(allUnvisited(*data));
+
+    // The next request takes the scene as it is then, empty; nothing of the last is left.
+    m_manager->removeEventFilter(&blocker);
+    slice();
+    QCOMPARE(m_failed->last().first().toInt(), 2);
 }
 
 void tst_SliceWorker::deletedOnItsOwnThread()

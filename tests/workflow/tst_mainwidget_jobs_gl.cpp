@@ -808,12 +808,16 @@ void tst_MainWidgetJobs::slicePressedAgainStartsNoSecondJob()
         return;
     }
     slice->click();
+    // The step bar is left disabled by the press, whatever its own updates gave back,
+    // until the job ends.
+    QVERIFY(!m_widget->stepBar()->buttons().first()->isEnabled());
     // The second press comes while the first job runs or has just ended.
     slice->click();
     QVERIFY(TrelTest::caught(sliced, 60000) || !failed.isEmpty());
     QTest::qWait(500);
     QCOMPARE(failed.count(), 0);
     QCOMPARE(sliced.count(), 1);
+    QVERIFY(m_widget->stepBar()->buttons().first()->isEnabled());
 }
 
 void tst_MainWidgetJobs::slicePressedDuringAToolJob_data()
