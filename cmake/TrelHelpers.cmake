@@ -348,6 +348,15 @@ function(trel_add_test_program program)
                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;AVAHI_COMPAT_NOWARN=1")
         endif()
         set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+        # What the uninstrumented libraries make the sanitizers report is suppressed in
+        # tools/, each entry with why; a report of our own still fails the unit.
+        if(TREL_SANITIZE STREQUAL "thread")
+            set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1")
+        elseif(TREL_SANITIZE STREQUAL "address")
+            set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
+        endif()
     endforeach()
 endfunction()
 
