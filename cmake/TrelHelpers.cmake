@@ -35,6 +35,11 @@ function(trel_apply_defaults target)
     target_compile_options(${target} PRIVATE ${TREL_WARNINGS})
     if(TREL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
+        # AddressSanitizer's instrumentation makes GCC see uninitialised reads in CGAL's
+        # headers that the plain build does not; they stay warnings there.
+        if(TREL_SANITIZE STREQUAL "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+        endif()
     endif()
     target_compile_definitions(${target} PRIVATE
         QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)

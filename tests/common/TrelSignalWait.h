@@ -83,6 +83,35 @@ inline bool caught(const QueuedSpy &spy, int timeoutMs, qsizetype count = 1)
     return true;
 }
 
+// Counts a signal's emissions as they happen, on the emitting thread, through an atomic: for
+// a test that looks at the window as it is when a worker's signal goes out, before what the
+// window starts on receiving it (a queued spy records only once that has run).
+class EmitCounter
+{
+public:
+    template<typename Func>
+    EmitCounter(const typename QtPrivate::FunctionPointer<Func>::Object *sender, Func signal)
+        : m_connection(QObject::connect(
+            sender, signal, &m_context, [this] { m_count.fetch_add(1); }, Qt::DirectConnection))
+    {}
+    ~EmitCounter() { QObject::disconnect(m_connection); }
+
+    int count() const { return m_count.load(); }
+
+private:
+    QObject m_context;
+    std::atomic<int> m_count{0};
+    QMetaObject::Connection m_connection;
+};
+
+inline bool caught(const EmitCounter &counter, int timeoutMs, int count = 1)
+{
+    if (!QTest::qWaitFor([&counter, count] { return counter.count() >= count; }, timeoutMs))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
+
 // Runs work on the thread of target and waits for it, letting this thread's events run
 // meanwhile (the scene's blocking calls are served so). Qt comes uninstrumented, so
 // ThreadSanitizer does not see its event queue hand a posted functor over: the work goes

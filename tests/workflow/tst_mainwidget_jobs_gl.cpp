@@ -299,7 +299,8 @@ EntryPtr tst_MainWidgetJobs::add(const QSharedPointer<TrelModelInstance> &instan
 // One run through the wiring; true when it finished.
 bool tst_MainWidgetJobs::generate()
 {
-    QSignalSpy finished(m_widget->jobs().createSupports(), &TrelCreateSupports::sig_generateFinish);
+    TrelTest::QueuedSpy finished(m_widget->jobs().createSupports(),
+                                 &TrelCreateSupports::sig_generateFinish);
     m_widget->supportTools()->onContextConstructed();
     return TrelTest::caught(finished, 60000)
            && !m_widget->supportTools()->isSupportGenerationRunning();
@@ -316,7 +317,7 @@ void tst_MainWidgetJobs::contextAndSurfaceGoToTheWorker()
     TrelCreateSupports *worker = m_widget->jobs().createSupports();
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
-    QSignalSpy finished(worker, &TrelCreateSupports::sig_generateFinish);
+    TrelTest::QueuedSpy finished(worker, &TrelCreateSupports::sig_generateFinish);
     m_widget->supportTools()->onContextConstructed();
     QCOMPARE(started.size(), 1);
     QVERIFY(m_widget->supportTools()->isSupportGenerationRunning());
@@ -378,7 +379,8 @@ void tst_MainWidgetJobs::emptySelectionStartsAndSecondStartIsRefused()
     m_widget->getModelInstanceManager()->deselectAllInstances();
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
-    QSignalSpy finished(m_widget->jobs().createSupports(), &TrelCreateSupports::sig_generateFinish);
+    TrelTest::QueuedSpy finished(m_widget->jobs().createSupports(),
+                                 &TrelCreateSupports::sig_generateFinish);
     QTest::ignoreMessage(QtWarningMsg, "support generation is running; a second start is refused");
     m_widget->supportTools()->onContextConstructed();
     m_widget->supportTools()->onContextConstructed();
@@ -440,7 +442,7 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     TrelCreateSupports *worker = m_widget->jobs().createSupports();
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
-    QSignalSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
+    TrelTest::QueuedSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
     m_widget->supportTools()->onContextConstructed();
     QVERIFY(m_widget->supportTools()->isSupportGenerationRunning());
     QVERIFY(TrelTest::caught(generated, 60000));
@@ -579,7 +581,8 @@ void tst_MainWidgetJobs::arrangementSaysWhatDoesNotFit()
         block->setValueUnit(QStringLiteral("millimeter"));
         add(block);
     }
-    QSignalSpy arranged(m_widget->jobs().modelLayout(), &TrelModelLayout::emitStartLayoutInstances);
+    TrelTest::QueuedSpy arranged(m_widget->jobs().modelLayout(),
+                                 &TrelModelLayout::emitStartLayoutInstances);
     m_widget->printJobs()->startAutoArrange();
     QVERIFY(TrelTest::caught(arranged, 60000));
     QTRY_COMPARE(dialogs.messages.size(), 1);
@@ -711,8 +714,8 @@ void tst_MainWidgetJobs::slicingAfterAPackageShowsTheScenesInfo()
     Profile profile = previewProfile();
     panel->setProfile(profile);
     add(raisedBox(0));
-    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
     panel->on_pushButton_slice_clicked();
     QVERIFY(TrelTest::caught(sliced, 120000) || !failed.isEmpty());
     QVERIFY(failed.isEmpty());
@@ -742,8 +745,8 @@ void tst_MainWidgetJobs::sliceSetsUnsupportedModelsDown()
     Profile coarse = previewProfile();
     coarse.slice.thickness = 0.2;
     panel->setProfile(coarse);
-    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
     panel->on_pushButton_slice_clicked();
     QVERIFY(TrelTest::caught(sliced, 120000) || !failed.isEmpty());
     QVERIFY(failed.isEmpty());
@@ -768,10 +771,11 @@ void tst_MainWidgetJobs::slicePressedAgainStartsNoSecondJob()
     m_widget->rightPanel()->setProfile(previewProfile());
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     QVERIFY(slice);
-    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
     if (duringHollow) {
-        QSignalSpy hollowed(m_widget->jobs().hollowWorker(), &trelHollow::sig_hollowFinished);
+        TrelTest::QueuedSpy hollowed(m_widget->jobs().hollowWorker(),
+                                     &trelHollow::sig_hollowFinished);
         m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
         m_widget->meshTools()->onHollow(1.0, true);
         // The window is locked for the tool's job: the press starts nothing.
@@ -808,27 +812,27 @@ void tst_MainWidgetJobs::slicePressedDuringAToolJob()
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     QVERIFY(slice);
     TrelSliceWoker *slicer = m_widget->jobs().sliceWorker();
-    QSignalSpy sliced(slicer, &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(slicer, &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy sliced(slicer, &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy failed(slicer, &TrelSliceWoker::sliceWorkFailed);
     m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
     std::function<bool()> jobEnded;
-    std::unique_ptr<QSignalSpy> ended;
+    std::unique_ptr<TrelTest::QueuedSpy> ended;
     if (job == QLatin1String("supports")) {
-        ended = std::make_unique<QSignalSpy>(m_widget->jobs().createSupports(),
-                                             &TrelCreateSupports::sig_generateFinish);
+        ended = std::make_unique<TrelTest::QueuedSpy>(m_widget->jobs().createSupports(),
+                                                      &TrelCreateSupports::sig_generateFinish);
         m_widget->supportTools()->onContextConstructed();
         jobEnded = [&] { return !m_widget->supportTools()->isSupportGenerationRunning(); };
     } else if (job == QLatin1String("load")) {
         const QString path = m_dir.filePath(QStringLiteral("loaded.stl"));
         QVERIFY(writeTetrahedron(path));
-        ended = std::make_unique<QSignalSpy>(m_widget->jobs().modelLoader(),
-                                             &TrelModelLoader::loadModelFinished);
+        ended = std::make_unique<TrelTest::QueuedSpy>(m_widget->jobs().modelLoader(),
+                                                      &TrelModelLoader::loadModelFinished);
         m_widget->loadingFiles({path}, false);
         jobEnded
             = [&] { return m_widget->getModelInstanceManager()->getAllInstances().size() == 2; };
     } else {
-        ended = std::make_unique<QSignalSpy>(m_widget->jobs().modelLayout(),
-                                             &TrelModelLayout::emitStartLayoutInstances);
+        ended = std::make_unique<TrelTest::QueuedSpy>(m_widget->jobs().modelLayout(),
+                                                      &TrelModelLayout::emitStartLayoutInstances);
         m_widget->printJobs()->startAutoArrange();
         jobEnded = [&] { return !m_widget->printJobs()->isArrangeRunning(); };
     }
@@ -858,7 +862,7 @@ void tst_MainWidgetJobs::viewKeepsItsFrameWhileSlicing()
     QVERIFY(bar);
     InstalledProbe installed(*m_widget, QStringLiteral("Preprocessing"));
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
-    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
     const int before = m_widget->view()->framesDrawn();
     slice->click();
     QTRY_VERIFY_WITH_TIMEOUT(installed.probe->reached.load(), 30000);
@@ -909,8 +913,8 @@ void tst_MainWidgetJobs::cancelAtEachStageOfTheRoad()
     QVERIFY(bar && probar_btn);
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     TrelSliceWoker *slicer = m_widget->jobs().sliceWorker();
-    QSignalSpy sliced(slicer, &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(slicer, &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy sliced(slicer, &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy failed(slicer, &TrelSliceWoker::sliceWorkFailed);
 
     const bool afterTheJob = stage == QLatin1String("after");
     InstalledProbe installed(*m_widget, afterTheJob ? QString() : stage);
@@ -1031,9 +1035,11 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
     params->setModelLiftHeight(4.0f);
 
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
-    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy sliceFailed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
-    QSignalSpy arranged(m_widget->jobs().modelLayout(), &TrelModelLayout::emitStartLayoutInstances);
+    TrelTest::QueuedSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy sliceFailed(m_widget->jobs().sliceWorker(),
+                                    &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy arranged(m_widget->jobs().modelLayout(),
+                                 &TrelModelLayout::emitStartLayoutInstances);
     m_widget->printJobs()->oneClickPrintStart();
     QVERIFY(m_widget->printJobs()->isOnePrintMode());
     QCOMPARE(manager->getSelectedInstance().size(), 3);
@@ -1093,7 +1099,7 @@ void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage()
     makeWidget();
     add(raisedBox(0));
     TrelCreateSupports *worker = m_widget->jobs().createSupports();
-    QSignalSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
+    TrelTest::QueuedSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
     if (stage == QLatin1String("supports")) {
         // Once the arrangement is done the worker reports a failure, which reaches this
@@ -1252,7 +1258,7 @@ void tst_MainWidgetJobs::stlExportWritesSelectionAndSupports()
 
     const QString chosen = m_dir.filePath(QStringLiteral("two-models"));
     dialogs.saveFileNames.enqueue(chosen);
-    QSignalSpy written(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileFinished);
+    TrelTest::QueuedSpy written(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileFinished);
     m_widget->printJobs()->exportSTL();
     QCOMPARE(dialogs.fileDialogCount, 1);
     QVERIFY(TrelTest::caught(written, 20000));
@@ -1296,7 +1302,7 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     // A target that cannot be written: the writer's message, the tools back.
     const QString unwritable = dir.filePath(QStringLiteral("missing/folder/out.stl"));
     dialogs.saveFileNames.enqueue(unwritable);
-    QSignalSpy failed(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileFailed);
+    TrelTest::QueuedSpy failed(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileFailed);
     m_widget->printJobs()->exportSTL();
     QVERIFY(TrelTest::caught(failed, 20000));
     QTRY_COMPARE(dialogs.messages.size(), 1);
@@ -1311,7 +1317,7 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     add(cylinderWithAllArrays(100000, 20.0f, 20.0f));
     const QString target = dir.filePath(QStringLiteral("cancelled.stl"));
     dialogs.saveFileNames.enqueue(target);
-    QSignalSpy canceled(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileCanceled);
+    TrelTest::QueuedSpy canceled(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileCanceled);
     m_widget->printJobs()->exportSTL();
     m_widget->jobs().stlExport()->cancel();
     QVERIFY(TrelTest::caught(canceled, 20000));
@@ -1348,7 +1354,8 @@ void tst_MainWidgetJobs::dentalOrientationIsOneUndoStep()
     manager->removeInstanceEntry(gone);
     const QVector3D gonePosition = gone->instance->getPosition();
     const int index = stack->index();
-    QSignalSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
+    // Looked at as the job ends: the panel then starts an arrangement, which moves the rest.
+    TrelTest::EmitCounter finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
     QMetaObject::invokeMethod(engine, [engine] { engine->rotateModelByModelType(0.0f); });
     QVERIFY(TrelTest::caught(finished, 20000));
     QTRY_VERIFY(!supports->checkInstanceSupports(box->instance.data()));
@@ -1387,7 +1394,7 @@ void tst_MainWidgetJobs::dentalOrientationWithoutSelectionRemovesSupports()
     TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger();
     m_widget->dentalTools()->onArragementCobtextConstruced();
     m_widget->dentalTools()->handOverDentalSnapshot();
-    QSignalSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
+    TrelTest::QueuedSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
     QMetaObject::invokeMethod(engine, [engine] { engine->rotateModelByModelType(10.0f); });
     QVERIFY(TrelTest::caught(finished, 20000));
     QTRY_VERIFY(!supports->checkInstanceSupports(box->instance.data()));
