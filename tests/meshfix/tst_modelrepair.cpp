@@ -354,8 +354,10 @@ void tst_ModelRepair::sceneFlagComesBack()
     TrelModelRepair::ModelInfo info;
     info._sceneFlag = project;
     info._instanceItems = {itemOf(cube(), "/a.stl")};
+    // A copy goes with the call: the worker does not read this thread's stack.
     QMetaObject::invokeMethod(
-        &scene.worker, [&] { scene.worker.setModelInstance(info); }, Qt::QueuedConnection);
+        &scene.worker, [&scene, info] { scene.worker.setModelInstance(info); },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::CGALrepair, Qt::QueuedConnection);
     QVERIFY(scene.waitFor(QStringLiteral("finished 1")));
     QCOMPARE(scene.record._sceneFlag, project);

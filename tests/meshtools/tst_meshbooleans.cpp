@@ -532,7 +532,8 @@ void tst_MeshBooleans::shutdownEndsTheBoolean()
     sinceCancel.start();
     w.worker->stopForShutdown();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
-    QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
+    QVERIFY2(sinceCancel.elapsed() < 1000 * TrelTest::sanitizerSlowdown,
+             qPrintable(QString::number(sinceCancel.elapsed())));
     MeshWorkerTest::runOnWorker(w.worker, [] {});
     QCOMPARE(result.count(), 0);
     QVERIFY(dialogs.messages.isEmpty());

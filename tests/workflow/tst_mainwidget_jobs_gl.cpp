@@ -999,16 +999,23 @@ void tst_MainWidgetJobs::closingWhileSlicing()
     QTest::qWait(300);
     auto installed = std::make_unique<InstalledProbe>(*m_widget, stage);
     StageProbe *probe = installed->probe;
+    // The window's bar again, for the widget's own farewell to it: without a stage to stop
+    // at, before the job reads it as it starts; else once the job waits at its stage.
+    if (stage.isEmpty())
+        probar_wid = installed->windowBar;
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     slice->click();
-    if (!stage.isEmpty())
+    if (!stage.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(probe->reached.load(), 30000);
-    // The window's bar again, for the widget's own farewell to it.
-    probar_wid = installed->windowBar;
+        probar_wid = installed->windowBar;
+    }
     QPointer<QThread> worker = m_widget->jobs().sliceWorker()->thread();
-    std::atomic<bool> workerFinished{false};
+    // Static, so that nothing but atomic accesses reach it: the worker thread learns of the
+    // connection through Qt's own connection list.
+    static std::atomic<bool> workerFinished{false};
+    workerFinished.store(false);
     connect(
-        worker.data(), &QThread::finished, worker.data(), [&] { workerFinished = true; },
+        worker.data(), &QThread::finished, worker.data(), [] { workerFinished.store(true); },
         Qt::DirectConnection);
     probe->goOn.release();
     QElapsedTimer clock;
