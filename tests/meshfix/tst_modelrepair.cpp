@@ -299,7 +299,8 @@ void tst_ModelRepair::soupJob()
     info._instanceItems = {itemOf(shifted, "/cube.stl"), itemOf(tetraWithoutOneFace(), "/open.stl"),
                            itemOf(makeMesh({}, {}), "/empty.stl"), itemOf(broken, "/bad.stl")};
     QMetaObject::invokeMethod(
-        &scene.worker, [&] { scene.worker.setModelInstance(info); }, Qt::QueuedConnection);
+        &scene.worker, [&scene, info] { scene.worker.setModelInstance(info); },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::CGALrepair, Qt::QueuedConnection);
     QVERIFY(scene.waitFor(QStringLiteral("finished 4")));
     const QList<Item> &items = scene.record._instanceItems;
@@ -332,7 +333,8 @@ void tst_ModelRepair::repeatedSourcePathIsRepairedOnce()
     TrelModelRepair::ModelInfo info;
     info._instanceItems = {itemOf(tetraWithoutOneFace(), "/same.stl"), itemOf(second, "/same.stl")};
     QMetaObject::invokeMethod(
-        &scene.worker, [&] { scene.worker.setModelInstance(info); }, Qt::QueuedConnection);
+        &scene.worker, [&scene, info] { scene.worker.setModelInstance(info); },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::CGALrepair, Qt::QueuedConnection);
     QVERIFY(scene.waitFor(QStringLiteral("finished 2")));
     QCOMPARE(scene.record._instanceItems[0]._closed, true);
