@@ -35,6 +35,11 @@ function(trel_apply_defaults target)
     target_compile_options(${target} PRIVATE ${TREL_WARNINGS})
     if(TREL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
+        # AddressSanitizer's instrumentation makes GCC see uninitialised reads in CGAL's
+        # headers that the plain build does not; they stay warnings there.
+        if(TREL_SANITIZE STREQUAL "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+        endif()
     endif()
     target_compile_definitions(${target} PRIVATE
         QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
@@ -348,6 +353,16 @@ function(trel_add_test_program program)
                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;AVAHI_COMPAT_NOWARN=1")
         endif()
         set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+        # What the uninstrumented libraries make ThreadSanitizer report is suppressed in
+        # tools/tsan.supp, each entry with why; a report of our own still fails the unit.
+        if(TREL_SANITIZE STREQUAL "thread")
+            # The level sets run some ten times slower under ThreadSanitizer: QtTest's
+            # watchdog and ctest wait as much longer.
+            set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                "TSAN_OPTIONS=ignore_noninstrumented_modules=1 suppressions=${PROJECT_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1"
+                "QTEST_FUNCTION_TIMEOUT=3000000")
+            set_tests_properties(${name} PROPERTIES TIMEOUT 3000)
+        endif()
     endforeach()
 endfunction()
 

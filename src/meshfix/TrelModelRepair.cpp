@@ -8,6 +8,7 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelSceneHandOff.h"
 #include "scene/TrelSceneQueryVisitors.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelGeneratePickColorFunctor.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
-#include <QSemaphore>
 #include <QSharedPointer>
 #include <QThread>
 #include <QVector2D>
@@ -308,30 +308,17 @@ bool TrelModelRepair::takeSelection(QList<Snapshot> &snapshots)
         }
         return taken;
     };
-    if (QThread::currentThread() == scene->thread()) {
-        snapshots = take();
-        return true;
-    }
     // Not a blocking call: the scene's thread may itself be waiting for this one to end
-    // (a cancel at exit), so the wait gives up when the job is cancelled.
-    struct Exchange
-    {
-        QSemaphore done;
-        QList<Snapshot> snapshots;
-    };
-    auto exchange = std::make_shared<Exchange>();
-    QMetaObject::invokeMethod(
-        scene,
-        [exchange, take] {
-            exchange->snapshots = take();
-            exchange->done.release();
-        },
-        Qt::QueuedConnection);
-    while (!exchange->done.tryAcquire(1, 20)) {
-        if (m_cancel.load())
-            return false;
+    // (a cancel at exit), so the wait gives up when the job is cancelled, and a take that
+    // comes after that copies nothing.
+    TrelResult<QList<Snapshot>> taken
+        = trelTakeFromSceneThread<QList<Snapshot>>(scene, take, &m_cancel);
+    if (!taken.ok()) {
+        if (!taken.cancelled())
+            qWarning().noquote() << "TrelModelRepair:" << taken.message;
+        return false;
     }
-    snapshots = exchange->snapshots;
+    snapshots = std::move(taken.value);
     return true;
 }
 

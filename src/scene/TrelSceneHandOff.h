@@ -61,12 +61,16 @@ TrelResult<T> trelTakeFromSceneThread(QObject *owner, Take take, const std::atom
     };
 
     QThread *sceneThread = owner ? owner->thread() : nullptr;
-    if (!sceneThread || sceneThread == QThread::currentThread())
+    if (!sceneThread || sceneThread == QThread::currentThread()) {
         run();
-    else if (!QMetaObject::invokeMethod(owner, std::move(run), Qt::QueuedConnection))
-        return TrelResult<T>::failure(QStringLiteral("The scene's thread takes no calls."));
-
+        return std::move(request->result);
+    }
+    // Posted under the request's lock, which the take locks first: what this thread made of
+    // the request is seen there through that lock alone, also by ThreadSanitizer, which
+    // does not see inside Qt's event queue.
     std::unique_lock<std::mutex> lock(request->mutex);
+    if (!QMetaObject::invokeMethod(owner, std::move(run), Qt::QueuedConnection))
+        return TrelResult<T>::failure(QStringLiteral("The scene's thread takes no calls."));
     while (!request->done) {
         if (trelCancelRequested(cancel)) {
             request->abandoned = true;

@@ -63,7 +63,14 @@ public:
     {
         TrelPrinterTypeMgr::getInstance()->registerUpdater(this);
     }
-    ~TypeFollower() override { TrelPrinterTypeMgr::getInstance()->unRegisterUpdater(this); }
+    ~TypeFollower() override
+    {
+        TrelPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
+        // The worker's destructor cut the link under this lock on its own thread and then
+        // posted this deletion; taking the lock once more orders the two also for
+        // ThreadSanitizer, which does not see the posted event.
+        const QMutexLocker lock(&m_lock);
+    }
 
     void updateType(const QString &type) override
     {

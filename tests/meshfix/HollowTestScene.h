@@ -5,6 +5,7 @@
 
 #include "InstanceMesh.h"
 #include "MeshlibSets.h"
+#include "TrelTestEnvironment.h"
 #include "modelio/TrelModelLoader.h"
 
 #include "meshfix/TrelHollow.h"
@@ -125,7 +126,7 @@ public:
                        || log.contains(QStringLiteral("drill"))
                        || log.contains(QStringLiteral("cut"));
             },
-            60000);
+            60000 * TrelTest::sanitizerSlowdown);
     }
 
     TrelModelInstanceManager manager;

@@ -158,7 +158,7 @@ void tst_HollowJob::cancelEndsTheJob()
     QVERIFY2(result.cancelled(), qPrintable(QStringLiteral("ended after %1 ms").arg(endedAt)));
     QVERIFY(!result.value);
     QVERIFY(cancelledAt.load() >= 0);
-    QVERIFY2(endedAt - cancelledAt.load() < 1000,
+    QVERIFY2(endedAt - cancelledAt.load() < 1000 * TrelTest::sanitizerSlowdown,
              qPrintable(QStringLiteral("%1 ms after the cancel").arg(endedAt - cancelledAt)));
 }
 

@@ -369,7 +369,8 @@ void tst_ModelRepair::soupJob()
     info._instanceItems = {itemOf(shifted, "/cube.stl"), itemOf(tetraWithoutOneFace(), "/open.stl"),
                            itemOf(makeMesh({}, {}), "/empty.stl"), itemOf(broken, "/bad.stl")};
     QMetaObject::invokeMethod(
-        &scene.worker, [&] { scene.worker.setModelInstance(info); }, Qt::QueuedConnection);
+        &scene.worker, [&scene, info] { scene.worker.setModelInstance(info); },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::CGALrepair, Qt::QueuedConnection);
     QVERIFY(scene.waitFor(QStringLiteral("finished 4")));
     const QList<Item> &items = scene.record._instanceItems;
@@ -402,7 +403,8 @@ void tst_ModelRepair::repeatedSourcePathIsRepairedOnce()
     TrelModelRepair::ModelInfo info;
     info._instanceItems = {itemOf(tetraWithoutOneFace(), "/same.stl"), itemOf(second, "/same.stl")};
     QMetaObject::invokeMethod(
-        &scene.worker, [&] { scene.worker.setModelInstance(info); }, Qt::QueuedConnection);
+        &scene.worker, [&scene, info] { scene.worker.setModelInstance(info); },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::CGALrepair, Qt::QueuedConnection);
     QVERIFY(scene.waitFor(QStringLiteral("finished 2")));
     QCOMPARE(scene.record._instanceItems[0]._closed, true);
@@ -424,8 +426,10 @@ void tst_ModelRepair::sceneFlagComesBack()
     TrelModelRepair::ModelInfo info;
     info._sceneFlag = project;
     info._instanceItems = {itemOf(cube(), "/a.stl")};
+    // A copy goes with the call: the worker does not read this thread's stack.
     QMetaObject::invokeMethod(
-        &scene.worker, [&] { scene.worker.setModelInstance(info); }, Qt::QueuedConnection);
+        &scene.worker, [&scene, info] { scene.worker.setModelInstance(info); },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::CGALrepair, Qt::QueuedConnection);
     QVERIFY(scene.waitFor(QStringLiteral("finished 1")));
     QCOMPARE(scene.record._sceneFlag, project);

@@ -4,6 +4,8 @@
 
 #include "scene/TrelModelInstanceManager.h"
 
+#include "TrelSignalWait.h"
+
 #include <QMetaObject>
 #include <QTest>
 #include <QThread>
@@ -34,12 +36,7 @@ struct WorkerOnThread
 template<typename F>
 void runOnWorker(TrelModelDataToOffFormat *worker, F work)
 {
-    bool done = false;
-    QMetaObject::invokeMethod(worker, [&] {
-        work();
-        done = true;
-    });
-    QTRY_VERIFY(done);
+    TrelTest::runOn(worker, work);
 }
 
 } // namespace MeshWorkerTest

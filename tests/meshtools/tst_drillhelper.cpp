@@ -258,9 +258,9 @@ void tst_DrillHelper::applyDrillsEveryMark()
     markAt(QVector3D(5, -5, 20));
     markAt(QVector3D(0, 5, 20));
     QSignalSpy started(helper, &TrelBoolOperationHelper::sig_startDigHole);
-    QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
-    QSignalSpy failed(helper, &TrelBoolOperationHelper::cannotDigHole);
+    TrelTest::QueuedSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
+    TrelTest::QueuedSpy failed(helper, &TrelBoolOperationHelper::cannotDigHole);
     helper->digHoleWithUnionModel(cube);
     QCOMPARE(started.size(), 1);
     QVERIFY(TrelTest::caught(finished, 30000));
@@ -346,8 +346,8 @@ void tst_DrillHelper::overlappingMarksMakeOneHole()
     QVERIFY(worker.TrelModelDataToOffInternal(slab.data(), top).ok());
     QVERIFY(trelCorefine(TrelBooleanOp::Intersection, united, top, inside).ok());
 
-    QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
+    TrelTest::QueuedSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
     helper->digHoleWithUnionModel(cube);
     QVERIFY(TrelTest::caught(finished, 30000));
     QCOMPARE(replacing.size(), 1);
@@ -366,9 +366,9 @@ void tst_DrillHelper::failingRunKeepsTheModel()
     // The mark swallows the whole of a 1 mm cube: there is nothing left to stand in for it.
     TrelModelInstance *cube = addModel(drillCube(1));
     markAt(QVector3D(0, 0, 1));
-    QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
-    QSignalSpy failed(helper, &TrelBoolOperationHelper::cannotDigHole);
+    TrelTest::QueuedSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
+    TrelTest::QueuedSpy failed(helper, &TrelBoolOperationHelper::cannotDigHole);
     helper->digHoleWithUnionModel(cube);
     QVERIFY(TrelTest::caught(failed, 30000));
     QCOMPARE(finished.size(), 1);
@@ -419,16 +419,13 @@ void tst_DrillHelper::chainDrillsABar()
     TrelModelInstance *bar = addModel(tiny ? drillCube(1) : drillBar());
     const float height = tiny ? 0.5f : 2.0f;
     helper->slot_save_type_value_changed(true);
-    QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
-    QSignalSpy failed(helper, &TrelBoolOperationHelper::cannotDigHole);
-    QSignalSpy split(helper, &TrelBoolOperationHelper::sig_unionSplite);
-    bool done = false;
-    QMetaObject::invokeMethod(helper, [&] {
+    TrelTest::QueuedSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
+    TrelTest::QueuedSpy failed(helper, &TrelBoolOperationHelper::cannotDigHole);
+    TrelTest::QueuedSpy split(helper, &TrelBoolOperationHelper::sig_unionSplite);
+    TrelTest::runOn(helper, [&] {
         helper->unionDigHole(bar, flags, height, 3.0f, {QVector3D(-10, 0, 0), p1});
-        done = true;
     });
-    QTRY_VERIFY(done);
     QCOMPARE(split.size(), flags.at(2) ? 1 : 0);
     QCOMPARE(replacing.size(), drilled ? 1 : 0);
     // Only a boolean that ran and failed is reported; a bar without a line drills nothing.
@@ -480,16 +477,11 @@ void tst_DrillHelper::thirdPointBar()
     helper->slot_save_type_value_changed(true);
     helper->setHolePositionList(points);
     helper->setHoleHeight(5);
-    QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
-    QSignalSpy failed(helper, &TrelBoolOperationHelper::cannotDigHole);
+    TrelTest::QueuedSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
+    TrelTest::QueuedSpy failed(helper, &TrelBoolOperationHelper::cannotDigHole);
     TrelModelInstance *made = bar;
-    bool done = false;
-    QMetaObject::invokeMethod(helper, [&] {
-        made = helper->digHole3(bar);
-        done = true;
-    });
-    QTRY_VERIFY(done);
+    TrelTest::runOn(helper, [&] { made = helper->digHole3(bar); });
     QVERIFY(!TrelBoolOperationHelper::isKeepParts());
     QCOMPARE(failed.size(), 0);
     QCOMPARE(replacing.size(), drilled ? 1 : 0);

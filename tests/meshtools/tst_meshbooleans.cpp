@@ -210,8 +210,8 @@ void tst_MeshBooleans::selectionBooleans()
     TrelProgressRecorder bar;
     TrelScriptedDialogs dialogs;
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
-    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QMetaObject::invokeMethod(w.worker, slot.toLatin1().constData(), Qt::QueuedConnection);
     QTRY_COMPARE(finished.count(), 1);
     QTRY_COMPARE(result.count(), 1);
@@ -254,8 +254,8 @@ void tst_MeshBooleans::fewerThanTwoGiveOnlyTheFinish()
     manager->selectInstances(added);
     TrelProgressRecorder bar;
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
-    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     for (const char *slot : {"unionModel", "intersectModel", "diffModel"})
         QMetaObject::invokeMethod(w.worker, slot, Qt::QueuedConnection);
     QTRY_COMPARE(finished.count(), 3);
@@ -294,8 +294,8 @@ void tst_MeshBooleans::failuresShowTheTableBox()
     TrelProgressRecorder bar;
     TrelScriptedDialogs dialogs;
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
-    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     int finishesWhenShown = -1;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("booleans:"));
     QMetaObject::invokeMethod(w.worker, slot.toLatin1().constData(), Qt::QueuedConnection);
@@ -335,7 +335,7 @@ void tst_MeshBooleans::flaggedOperandsAreRepairedFirst()
     manager->selectInstances(addSelected(models));
     TrelScriptedDialogs dialogs;
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     booleanRepairLines = 0;
     booleanPreviousHandler = qInstallMessageHandler(booleanRepairCounter);
     QMetaObject::invokeMethod(w.worker, "unionModel", Qt::QueuedConnection);
@@ -350,8 +350,8 @@ void tst_MeshBooleans::aMinusB()
     const QList<TrelModelInstance *> added
         = addSelected({booleanCube({0, 0, 1}, 1), booleanCube({1, 1, 1}, 1)});
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
-    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
                               Q_ARG(TrelModelInstance *, added.at(0)),
                               Q_ARG(TrelModelInstance *, added.at(1)));
@@ -369,8 +369,8 @@ void tst_MeshBooleans::aMinusBOfAModelGone()
     const QList<TrelModelInstance *> added = addSelected({booleanCube({0, 0, 1}, 1)});
     auto gone = booleanCube({1, 1, 1}, 1);
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
-    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     TrelScriptedDialogs dialogs;
     QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
                               Q_ARG(TrelModelInstance *, added.at(0)),
@@ -420,8 +420,8 @@ void tst_MeshBooleans::aMinusBRefusesBadOperands()
     const QList<unsigned int> indicesA = *booleanMeshOf(added.at(0))->getIndexArray();
     TrelScriptedDialogs dialogs;
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
-    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
                               Q_ARG(TrelModelInstance *, added.at(0)),
                               Q_ARG(TrelModelInstance *, added.at(bad == 0 ? 0 : 1)));
@@ -516,8 +516,8 @@ void tst_MeshBooleans::shutdownEndsTheBoolean()
     const qsizetype undoSteps = m_stack.count();
     TrelScriptedDialogs dialogs;
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
-    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     if (slot == QLatin1String("diffTwoModel"))
         QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
                                   Q_ARG(TrelModelInstance *, added.at(0)),
@@ -532,7 +532,8 @@ void tst_MeshBooleans::shutdownEndsTheBoolean()
     sinceCancel.start();
     w.worker->stopForShutdown();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
-    QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
+    QVERIFY2(sinceCancel.elapsed() < 1000 * TrelTest::sanitizerSlowdown,
+             qPrintable(QString::number(sinceCancel.elapsed())));
     MeshWorkerTest::runOnWorker(w.worker, [] {});
     QCOMPARE(result.count(), 0);
     QVERIFY(dialogs.messages.isEmpty());
@@ -568,9 +569,9 @@ void tst_MeshBooleans::cancelAllThenEachToolWorks()
     MeshWorkerTest::WorkerOnThread w;
     w.worker->cancel();
     w.worker->cancel();
-    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     TrelModelLoader loader;
-    QSignalSpy loaded(&loader, &TrelModelLoader::BoolOperateModelFinished);
+    TrelTest::QueuedSpy loaded(&loader, &TrelModelLoader::BoolOperateModelFinished);
     bool answered = true;
     if (tool == QLatin1String("diffTwoModel")) {
         QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
@@ -588,7 +589,7 @@ void tst_MeshBooleans::cancelAllThenEachToolWorks()
         QMetaObject::invokeMethod(w.worker, tool.toLatin1().constData(), Qt::QueuedConnection);
     }
     QVERIFY(answered);
-    QSignalSpy &spy = tool.startsWith(QLatin1String("bool")) ? loaded : result;
+    TrelTest::QueuedSpy &spy = tool.startsWith(QLatin1String("bool")) ? loaded : result;
     QTRY_COMPARE(spy.count(), 1);
     QVERIFY(dialogs.messages.isEmpty());
     const auto info = spy.first().at(0).value<TrelModelLoader::ModelInfo>();

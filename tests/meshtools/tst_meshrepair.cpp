@@ -99,7 +99,7 @@ void tst_MeshRepair::cleanup()
 
 void tst_MeshRepair::runRepair(MeshWorkerTest::WorkerOnThread &w, double size, int mode)
 {
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::repairFinish);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::repairFinish);
     QMetaObject::invokeMethod(w.worker, "repairModel", Qt::QueuedConnection, Q_ARG(double, size),
                               Q_ARG(int, mode));
     QTRY_COMPARE(finished.count(), 1);
@@ -126,7 +126,7 @@ void tst_MeshRepair::holesByMode()
     MeshWorkerTest::WorkerOnThread w;
     auto mesh = repairOpenBox(QVector3D(length, 3, 0.5f));
     auto instance = repairAddModel(mesh);
-    QSignalSpy marks(w.worker, &TrelModelDataToOffFormat::repairFinish1);
+    TrelTest::QueuedSpy marks(w.worker, &TrelModelDataToOffFormat::repairFinish1);
     runRepair(w, 10.0, mode);
     QCOMPARE(marks.count(), 1);
     QCOMPARE(marks.first().at(0).value<QList<TrelModelInstance *>>(),
@@ -211,7 +211,7 @@ void tst_MeshRepair::emptySelectionFinishesWithNothing()
     MeshWorkerTest::WorkerOnThread w;
     auto instance = repairAddModel(MeshToolsTest::tetrahedron(), false);
     m_stack.clear();
-    QSignalSpy marks(w.worker, &TrelModelDataToOffFormat::repairFinish1);
+    TrelTest::QueuedSpy marks(w.worker, &TrelModelDataToOffFormat::repairFinish1);
     runRepair(w, 10.0, 0);
     QCOMPARE(marks.count(), 1);
     QVERIFY(marks.first().at(0).value<QList<TrelModelInstance *>>().isEmpty());
@@ -353,7 +353,7 @@ void tst_MeshRepair::lastStageRunsAndKeepsTheMarkForWhatIsLeft()
     }
     auto mesh = MeshToolsTest::meshOf(vertices, indices);
     auto instance = repairAddModel(mesh);
-    QSignalSpy left(w.worker, &TrelModelDataToOffFormat::repairLeftDefects);
+    TrelTest::QueuedSpy left(w.worker, &TrelModelDataToOffFormat::repairLeftDefects);
     runRepair(w, 10.0, 0);
     QCOMPARE(mesh->getIndexArray()->size(), qsizetype(3 * triangles));
     QVERIFY(!TrelMeshPreparation::hasOpenEdge(*mesh));
@@ -385,7 +385,7 @@ void tst_MeshRepair::meshBeyondRepairIsLeftAsItWas()
     auto mesh = MeshToolsTest::meshOf(vertices, indices);
     auto instance = repairAddModel(mesh);
     const QList<unsigned int> before = *mesh->getIndexArray();
-    QSignalSpy left(w.worker, &TrelModelDataToOffFormat::repairLeftDefects);
+    TrelTest::QueuedSpy left(w.worker, &TrelModelDataToOffFormat::repairLeftDefects);
     QElapsedTimer clock;
     clock.start();
     runRepair(w, 10.0, 0);

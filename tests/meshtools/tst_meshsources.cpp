@@ -106,10 +106,11 @@ void tst_MeshSources::scanRequestsEndOnTheirFailurePath()
             });
     connect(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
             [&order] { order << QStringLiteral("cannot"); });
-    QSignalSpy added(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
-    QSignalSpy removed(w.worker, &TrelModelDataToOffFormat::sig_DeleteSelectInstances);
-    QSignalSpy chained(w.worker, &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
-    QSignalSpy quit(w.worker, &TrelModelDataToOffFormat::quitWorkThread);
+    TrelTest::QueuedSpy added(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy removed(w.worker, &TrelModelDataToOffFormat::sig_DeleteSelectInstances);
+    TrelTest::QueuedSpy chained(w.worker,
+                                &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
+    TrelTest::QueuedSpy quit(w.worker, &TrelModelDataToOffFormat::quitWorkThread);
     if (answers.contains(QStringLiteral("cannot")))
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("the scan was not turned into a model"));

@@ -72,7 +72,7 @@ void tst_MeshWorker::captionsFollowTheLanguageCall()
 void tst_MeshWorker::quitSlotAnnounces()
 {
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy quit(w.worker, &TrelModelDataToOffFormat::quitWorkThread);
+    TrelTest::QueuedSpy quit(w.worker, &TrelModelDataToOffFormat::quitWorkThread);
     QMetaObject::invokeMethod(w.worker, "onQuitWorkThread", Qt::QueuedConnection);
     QTRY_COMPARE(quit.count(), 1);
 }
@@ -80,8 +80,8 @@ void tst_MeshWorker::quitSlotAnnounces()
 void tst_MeshWorker::panelRequestsAreAnswered()
 {
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy repaired(w.worker, &TrelModelDataToOffFormat::repairFinish);
-    QSignalSpy computed(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    TrelTest::QueuedSpy repaired(w.worker, &TrelModelDataToOffFormat::repairFinish);
+    TrelTest::QueuedSpy computed(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     QMetaObject::invokeMethod(w.worker, "repairModel", Qt::QueuedConnection, Q_ARG(double, 10.0),
                               Q_ARG(int, 0));
     QMetaObject::invokeMethod(w.worker, "unionModel", Qt::QueuedConnection);
@@ -105,8 +105,8 @@ void tst_MeshWorker::cancelDuringAJob()
     QFETCH(bool, shutdown);
     QFETCH(int, delivered);
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
-    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     auto source = QSharedPointer<TrelModelInstance>::create();
     QList<TrelModelInstance *> created{nullptr}, replaced{nullptr};
     MeshWorkerTest::runOnWorker(w.worker, [&] {
@@ -138,8 +138,8 @@ void tst_MeshWorker::cancelDuringAJob()
 void tst_MeshWorker::resultArrivesThroughTheLoader()
 {
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
-    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     QList<TrelModelInstance *> created;
     MeshWorkerTest::runOnWorker(
         w.worker, [&] { created = w.worker->deliverResults({MeshToolsTest::tetrahedron()}, {}); });
@@ -160,8 +160,8 @@ void tst_MeshWorker::resultArrivesThroughTheLoader()
 void tst_MeshWorker::replacingResultCarriesItsSources()
 {
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
-    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     auto source = QSharedPointer<TrelModelInstance>::create();
     MeshWorkerTest::runOnWorker(w.worker, [&] {
         w.worker->deliverResults({MeshToolsTest::tetrahedron()}, {}, {source.data()});
@@ -185,7 +185,7 @@ void tst_MeshWorker::resultsOfOneHandOverDoNotOverlap()
 {
     MeshWorkerTest::WorkerOnThread w;
     // The announcement owns the new models; kept here, nothing else adopts them.
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QList<TrelModelInstance *> created;
     MeshWorkerTest::runOnWorker(w.worker, [&] {
         QList<QSharedPointer<TrelModelData>> meshes;

@@ -228,7 +228,7 @@ void tst_ScanBase::scanBecomesAClosedModelReplacingIt()
                      [&order] { order << "finish"; });
     QObject::connect(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
                      [&order] { order << "cannot"; });
-    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     QMetaObject::invokeMethod(w.worker, "repairScanModelAndFairHole", Qt::QueuedConnection,
                               Q_ARG(TrelModelInstance *, scan.data()), Q_ARG(float, 3.0f),
                               Q_ARG(float, 6.0f), Q_ARG(QVector3D, QVector3D(0, 0, -1)),
@@ -271,8 +271,8 @@ void tst_ScanBase::tiltedPlaneGivesAFlatBase()
 {
     MeshWorkerTest::WorkerOnThread w;
     auto scan = scanAddModel(scanDome(false));
-    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh);
+    TrelTest::QueuedSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh);
     QMetaObject::invokeMethod(w.worker, "repairScanModelAndFairHole", Qt::QueuedConnection,
                               Q_ARG(TrelModelInstance *, scan.data()), Q_ARG(float, 3.0f),
                               Q_ARG(float, 1.0f), Q_ARG(QVector3D, QVector3D(0, 0, -1)),
@@ -297,9 +297,9 @@ void tst_ScanBase::listOfTwoScansGivesTwoModels()
     MeshWorkerTest::WorkerOnThread w;
     auto first = scanAddModel(scanDome());
     auto second = scanAddModel(scanDome(false, 1));
-    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh);
-    QSignalSpy cannot(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel);
+    TrelTest::QueuedSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh);
+    TrelTest::QueuedSpy cannot(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel);
     const QList<TrelModelInstance *> scans{first.data(), second.data()};
     QMetaObject::invokeMethod(w.worker, "repairScanModelListAndFairHole", Qt::QueuedConnection,
                               Q_ARG(QList<TrelModelInstance *>, scans), Q_ARG(float, 3.0f),
@@ -348,8 +348,8 @@ void tst_ScanBase::failuresLeaveTheSceneAsItWas()
     instance->addChild(scan);
     TrelModelInstanceManager::getInstance()->addInstanceEntry(instance);
     auto good = scanAddModel(scanDome());
-    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
-    QSignalSpy added(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelTest::QueuedSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy added(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QList<QString> order;
     QObject::connect(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
                      [&order](bool ok) { order << (ok ? "finish" : "finish false"); });
@@ -379,9 +379,10 @@ void tst_ScanBase::failuresLeaveTheSceneAsItWas()
 void tst_ScanBase::nullInstanceSaysNothing()
 {
     MeshWorkerTest::WorkerOnThread w;
-    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh);
-    QSignalSpy cannot(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel);
-    QSignalSpy chain(w.worker, &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh);
+    TrelTest::QueuedSpy cannot(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel);
+    TrelTest::QueuedSpy chain(w.worker,
+                              &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
     MeshWorkerTest::runOnWorker(w.worker, [&w] {
         w.worker->repairScanModelAndFairHole(nullptr, 3, 6, {0, 0, -1}, {});
         w.worker->repairScanModelHollowSpliteDighole(nullptr, 3, 6, 2, 3, {}, {}, {0, 0, -1}, {});

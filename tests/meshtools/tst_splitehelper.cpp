@@ -75,12 +75,7 @@ bool spliteNear(const QQuaternion &a, const QQuaternion &b)
 template<typename F>
 void onSpliteThread(TrelModeSpliteHelper *helper, F work)
 {
-    bool done = false;
-    QMetaObject::invokeMethod(helper, [&] {
-        work();
-        done = true;
-    });
-    QTRY_VERIFY(done);
+    TrelTest::runOn(helper, work);
 }
 
 // The arch with some of its wall cut away, as the trimming tool leaves it, then repaired
@@ -276,7 +271,7 @@ void tst_SpliteHelper::depthRecentresTheOtherTwo()
 {
     const QList<TrelModelInstance *> models = addModels({spliteBox(30, 40)});
     helper->SetInstance(models);
-    QSignalSpy updates(helper, &TrelModeSpliteHelper::sig_update);
+    TrelTest::QueuedSpy updates(helper, &TrelModeSpliteHelper::sig_update);
     onSpliteThread(helper, [this] {
         helper->slot_x_changed(25);
         helper->slot_y_changed(35);
@@ -349,9 +344,9 @@ void tst_SpliteHelper::cutReplacesTheModels()
     helper->SetInstance(models);
     helper->slot_depth_changed(12);
     QVERIFY(helper->isPreviewVisible());
-    QSignalSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
-    QSignalSpy failed(helper, &TrelModeSpliteHelper::cannotSplit);
+    TrelTest::QueuedSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
+    TrelTest::QueuedSpy failed(helper, &TrelModeSpliteHelper::cannotSplit);
     QMetaObject::invokeMethod(helper, &TrelModeSpliteHelper::slot_splitBtn_clicked);
     QVERIFY(TrelTest::caught(finished, 20000));
     QCOMPARE(failed.size(), 0);
@@ -382,9 +377,9 @@ void tst_SpliteHelper::secondCutFailingChangesNothing()
     helper->SetInstance(models);
     helper->slot_depth_changed(0.5f);
     helper->SetSplitePlaneVisible(true, helper->getCurrentInstancesBoundingBox());
-    QSignalSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
-    QSignalSpy failed(helper, &TrelModeSpliteHelper::cannotSplit);
+    TrelTest::QueuedSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
+    TrelTest::QueuedSpy failed(helper, &TrelModeSpliteHelper::cannotSplit);
     QMetaObject::invokeMethod(helper, &TrelModeSpliteHelper::Splite);
     QVERIFY(TrelTest::caught(finished, 20000));
     QCOMPARE(failed.size(), 1);
@@ -405,8 +400,8 @@ void tst_SpliteHelper::fixedHeightKeepsTheUpperParts()
 {
     const QList<TrelModelInstance *> models = addModels({spliteBox(0, 0), spliteBox(40, 0)});
     helper->setRotate(1, 40);
-    QSignalSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
+    TrelTest::QueuedSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
     QMetaObject::invokeMethod(helper, [this, models] { helper->spliteFixHeight(models, 3); });
     QVERIFY(TrelTest::caught(finished, 20000));
     QCOMPARE(replacing.size(), 1);
@@ -427,8 +422,8 @@ void tst_SpliteHelper::fixedHeightFromTheHollowingSignal()
 {
     // The hollowing step's signal carries the wall thickness as a float.
     const QList<TrelModelInstance *> models = addModels({spliteBox(0, 0)});
-    QSignalSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
+    TrelTest::QueuedSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
     QMetaObject::invokeMethod(helper, "spliteFixHeight", Qt::QueuedConnection,
                               Q_ARG(QList<TrelModelInstance *>, models), Q_ARG(float, 0.8f));
     QVERIFY(TrelTest::caught(finished, 20000));
@@ -443,9 +438,9 @@ void tst_SpliteHelper::fixedHeightFromTheHollowingSignal()
 
 void tst_SpliteHelper::unionSpliteWithoutModel()
 {
-    QSignalSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
-    QSignalSpy failed(helper, &TrelModeSpliteHelper::cannotSplit);
-    QSignalSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
+    TrelTest::QueuedSpy failed(helper, &TrelModeSpliteHelper::cannotSplit);
+    TrelTest::QueuedSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
     QMetaObject::invokeMethod(helper, [this] {
         helper->UnionSplite(nullptr, {false, false, false, true}, 2, 3, {});
     });
@@ -478,8 +473,8 @@ void tst_SpliteHelper::unionSpliteTurnsThePiece()
     QFETCH(QQuaternion, attitude);
 
     const QList<TrelModelInstance *> models = addModels({spliteBox(0, 0)});
-    QSignalSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
+    TrelTest::QueuedSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
     if (points.size() < 3)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("three reference points"));
     QMetaObject::invokeMethod(helper, [this, models, points] {
@@ -504,8 +499,8 @@ void tst_SpliteHelper::unionSpliteWithEmptyBase()
     const QList<TrelModelInstance *> models = addModels({spliteBox(0, 0)});
     helper->setUnionSourcesForTest(
         [](TrelModelInstance *) { return QList<QSharedPointer<TrelModelData>>(); }, nullptr);
-    QSignalSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
-    QSignalSpy baseFailed(helper, &TrelModeSpliteHelper::addBaseFailed);
+    TrelTest::QueuedSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy baseFailed(helper, &TrelModeSpliteHelper::addBaseFailed);
     QMetaObject::invokeMethod(helper, [this, models] {
         helper->UnionSplite(models.first(), {true, false, false, true}, 2, 3,
                             {{0, 5, 5}, {0, 0, 5}, {5, 2, 5}});
@@ -588,9 +583,9 @@ void tst_SpliteHelper::trimmedAndRepairedArchSplits()
     helper->SetInstance(models);
     helper->slot_depth_changed(5);
     QVERIFY(helper->isPreviewVisible());
-    QSignalSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
-    QSignalSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
-    QSignalSpy failed(helper, &TrelModeSpliteHelper::cannotSplit);
+    TrelTest::QueuedSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
+    TrelTest::QueuedSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
+    TrelTest::QueuedSpy failed(helper, &TrelModeSpliteHelper::cannotSplit);
     QMetaObject::invokeMethod(helper, &TrelModeSpliteHelper::Splite);
     QVERIFY(TrelTest::caught(finished, 20000));
     if (crossing) {

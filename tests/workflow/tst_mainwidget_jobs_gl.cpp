@@ -301,7 +301,8 @@ EntryPtr tst_MainWidgetJobs::add(const QSharedPointer<TrelModelInstance> &instan
 // One run through the wiring; true when it finished.
 bool tst_MainWidgetJobs::generate()
 {
-    QSignalSpy finished(m_widget->jobs().createSupports(), &TrelCreateSupports::sig_generateFinish);
+    TrelTest::QueuedSpy finished(m_widget->jobs().createSupports(),
+                                 &TrelCreateSupports::sig_generateFinish);
     m_widget->supportTools()->onContextConstructed();
     return TrelTest::caught(finished, 60000)
            && !m_widget->supportTools()->isSupportGenerationRunning();
@@ -318,7 +319,7 @@ void tst_MainWidgetJobs::contextAndSurfaceGoToTheWorker()
     TrelCreateSupports *worker = m_widget->jobs().createSupports();
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
-    QSignalSpy finished(worker, &TrelCreateSupports::sig_generateFinish);
+    TrelTest::QueuedSpy finished(worker, &TrelCreateSupports::sig_generateFinish);
     m_widget->supportTools()->onContextConstructed();
     QCOMPARE(started.size(), 1);
     QVERIFY(m_widget->supportTools()->isSupportGenerationRunning());
@@ -380,7 +381,8 @@ void tst_MainWidgetJobs::emptySelectionStartsAndSecondStartIsRefused()
     m_widget->getModelInstanceManager()->deselectAllInstances();
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
-    QSignalSpy finished(m_widget->jobs().createSupports(), &TrelCreateSupports::sig_generateFinish);
+    TrelTest::QueuedSpy finished(m_widget->jobs().createSupports(),
+                                 &TrelCreateSupports::sig_generateFinish);
     QTest::ignoreMessage(QtWarningMsg, "support generation is running; a second start is refused");
     m_widget->supportTools()->onContextConstructed();
     m_widget->supportTools()->onContextConstructed();
@@ -442,7 +444,7 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     TrelCreateSupports *worker = m_widget->jobs().createSupports();
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
-    QSignalSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
+    TrelTest::QueuedSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
     m_widget->supportTools()->onContextConstructed();
     QVERIFY(m_widget->supportTools()->isSupportGenerationRunning());
     QVERIFY(TrelTest::caught(generated, 60000));
@@ -581,7 +583,8 @@ void tst_MainWidgetJobs::arrangementSaysWhatDoesNotFit()
         block->setValueUnit(QStringLiteral("millimeter"));
         add(block);
     }
-    QSignalSpy arranged(m_widget->jobs().modelLayout(), &TrelModelLayout::emitStartLayoutInstances);
+    TrelTest::QueuedSpy arranged(m_widget->jobs().modelLayout(),
+                                 &TrelModelLayout::emitStartLayoutInstances);
     m_widget->printJobs()->startAutoArrange();
     QVERIFY(TrelTest::caught(arranged, 60000));
     QTRY_COMPARE(dialogs.messages.size(), 1);
@@ -737,8 +740,8 @@ void tst_MainWidgetJobs::slicingAfterAPackageShowsTheScenesInfo()
     Profile profile = previewProfile();
     panel->setProfile(profile);
     add(raisedBox(0));
-    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
     panel->on_pushButton_slice_clicked();
     QVERIFY(TrelTest::caught(sliced, 120000) || !failed.isEmpty());
     QVERIFY(failed.isEmpty());
@@ -768,8 +771,8 @@ void tst_MainWidgetJobs::sliceSetsUnsupportedModelsDown()
     Profile coarse = previewProfile();
     coarse.slice.thickness = 0.2;
     panel->setProfile(coarse);
-    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
     panel->on_pushButton_slice_clicked();
     QVERIFY(TrelTest::caught(sliced, 120000) || !failed.isEmpty());
     QVERIFY(failed.isEmpty());
@@ -794,10 +797,11 @@ void tst_MainWidgetJobs::slicePressedAgainStartsNoSecondJob()
     m_widget->rightPanel()->setProfile(previewProfile());
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     QVERIFY(slice);
-    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
     if (duringHollow) {
-        QSignalSpy hollowed(m_widget->jobs().hollowWorker(), &trelHollow::sig_hollowFinished);
+        TrelTest::QueuedSpy hollowed(m_widget->jobs().hollowWorker(),
+                                     &trelHollow::sig_hollowFinished);
         m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
         m_widget->meshTools()->onHollow(1.0, true);
         // The window is locked for the tool's job: the press starts nothing.
@@ -838,27 +842,27 @@ void tst_MainWidgetJobs::slicePressedDuringAToolJob()
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     QVERIFY(slice);
     TrelSliceWoker *slicer = m_widget->jobs().sliceWorker();
-    QSignalSpy sliced(slicer, &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(slicer, &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy sliced(slicer, &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy failed(slicer, &TrelSliceWoker::sliceWorkFailed);
     m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
     std::function<bool()> jobEnded;
-    std::unique_ptr<QSignalSpy> ended;
+    std::unique_ptr<TrelTest::QueuedSpy> ended;
     if (job == QLatin1String("supports")) {
-        ended = std::make_unique<QSignalSpy>(m_widget->jobs().createSupports(),
-                                             &TrelCreateSupports::sig_generateFinish);
+        ended = std::make_unique<TrelTest::QueuedSpy>(m_widget->jobs().createSupports(),
+                                                      &TrelCreateSupports::sig_generateFinish);
         m_widget->supportTools()->onContextConstructed();
         jobEnded = [&] { return !m_widget->supportTools()->isSupportGenerationRunning(); };
     } else if (job == QLatin1String("load")) {
         const QString path = m_dir.filePath(QStringLiteral("loaded.stl"));
         QVERIFY(writeTetrahedron(path));
-        ended = std::make_unique<QSignalSpy>(m_widget->jobs().modelLoader(),
-                                             &TrelModelLoader::loadModelFinished);
+        ended = std::make_unique<TrelTest::QueuedSpy>(m_widget->jobs().modelLoader(),
+                                                      &TrelModelLoader::loadModelFinished);
         m_widget->loadingFiles({path}, false);
         jobEnded
             = [&] { return m_widget->getModelInstanceManager()->getAllInstances().size() == 2; };
     } else {
-        ended = std::make_unique<QSignalSpy>(m_widget->jobs().modelLayout(),
-                                             &TrelModelLayout::emitStartLayoutInstances);
+        ended = std::make_unique<TrelTest::QueuedSpy>(m_widget->jobs().modelLayout(),
+                                                      &TrelModelLayout::emitStartLayoutInstances);
         m_widget->printJobs()->startAutoArrange();
         jobEnded = [&] { return !m_widget->printJobs()->isArrangeRunning(); };
     }
@@ -888,7 +892,7 @@ void tst_MainWidgetJobs::viewKeepsItsFrameWhileSlicing()
     QVERIFY(bar);
     InstalledProbe installed(*m_widget, QStringLiteral("Preprocessing"));
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
-    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
     const int before = m_widget->view()->framesDrawn();
     slice->click();
     QTRY_VERIFY_WITH_TIMEOUT(installed.probe->reached.load(), 30000);
@@ -939,8 +943,8 @@ void tst_MainWidgetJobs::cancelAtEachStageOfTheRoad()
     QVERIFY(bar && probar_btn);
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     TrelSliceWoker *slicer = m_widget->jobs().sliceWorker();
-    QSignalSpy sliced(slicer, &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(slicer, &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy sliced(slicer, &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy failed(slicer, &TrelSliceWoker::sliceWorkFailed);
 
     const bool afterTheJob = stage == QLatin1String("after");
     InstalledProbe installed(*m_widget, afterTheJob ? QString() : stage);
@@ -1025,16 +1029,23 @@ void tst_MainWidgetJobs::closingWhileSlicing()
     QTest::qWait(300);
     auto installed = std::make_unique<InstalledProbe>(*m_widget, stage);
     StageProbe *probe = installed->probe;
+    // The window's bar again, for the widget's own farewell to it: without a stage to stop
+    // at, before the job reads it as it starts; else once the job waits at its stage.
+    if (stage.isEmpty())
+        probar_wid = installed->windowBar;
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     slice->click();
-    if (!stage.isEmpty())
+    if (!stage.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(probe->reached.load(), 30000);
-    // The window's bar again, for the widget's own farewell to it.
-    probar_wid = installed->windowBar;
+        probar_wid = installed->windowBar;
+    }
     QPointer<QThread> worker = m_widget->jobs().sliceWorker()->thread();
-    std::atomic<bool> workerFinished{false};
+    // Static, so that nothing but atomic accesses reach it: the worker thread learns of the
+    // connection through Qt's own connection list.
+    static std::atomic<bool> workerFinished{false};
+    workerFinished.store(false);
     connect(
-        worker.data(), &QThread::finished, worker.data(), [&] { workerFinished = true; },
+        worker.data(), &QThread::finished, worker.data(), [] { workerFinished.store(true); },
         Qt::DirectConnection);
     probe->goOn.release();
     QElapsedTimer clock;
@@ -1061,9 +1072,11 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
     params->setModelLiftHeight(4.0f);
 
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
-    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy sliceFailed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
-    QSignalSpy arranged(m_widget->jobs().modelLayout(), &TrelModelLayout::emitStartLayoutInstances);
+    TrelTest::QueuedSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    TrelTest::QueuedSpy sliceFailed(m_widget->jobs().sliceWorker(),
+                                    &TrelSliceWoker::sliceWorkFailed);
+    TrelTest::QueuedSpy arranged(m_widget->jobs().modelLayout(),
+                                 &TrelModelLayout::emitStartLayoutInstances);
     m_widget->printJobs()->oneClickPrintStart();
     QVERIFY(m_widget->printJobs()->isOnePrintMode());
     QCOMPARE(manager->getSelectedInstance().size(), 3);
@@ -1123,7 +1136,7 @@ void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage()
     makeWidget();
     add(raisedBox(0));
     TrelCreateSupports *worker = m_widget->jobs().createSupports();
-    QSignalSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
+    TrelTest::QueuedSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
     if (stage == QLatin1String("supports")) {
         // Once the arrangement is done the worker reports a failure, which reaches this
@@ -1282,7 +1295,7 @@ void tst_MainWidgetJobs::stlExportWritesSelectionAndSupports()
 
     const QString chosen = m_dir.filePath(QStringLiteral("two-models"));
     dialogs.saveFileNames.enqueue(chosen);
-    QSignalSpy written(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileFinished);
+    TrelTest::QueuedSpy written(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileFinished);
     m_widget->printJobs()->exportSTL();
     QCOMPARE(dialogs.fileDialogCount, 1);
     QVERIFY(TrelTest::caught(written, 20000));
@@ -1326,7 +1339,7 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     // A target that cannot be written: the writer's message, the tools back.
     const QString unwritable = dir.filePath(QStringLiteral("missing/folder/out.stl"));
     dialogs.saveFileNames.enqueue(unwritable);
-    QSignalSpy failed(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileFailed);
+    TrelTest::QueuedSpy failed(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileFailed);
     m_widget->printJobs()->exportSTL();
     QVERIFY(TrelTest::caught(failed, 20000));
     QTRY_COMPARE(dialogs.messages.size(), 1);
@@ -1341,7 +1354,7 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     add(cylinderWithAllArrays(100000, 20.0f, 20.0f));
     const QString target = dir.filePath(QStringLiteral("cancelled.stl"));
     dialogs.saveFileNames.enqueue(target);
-    QSignalSpy canceled(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileCanceled);
+    TrelTest::QueuedSpy canceled(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileCanceled);
     m_widget->printJobs()->exportSTL();
     m_widget->jobs().stlExport()->cancel();
     QVERIFY(TrelTest::caught(canceled, 20000));
@@ -1378,7 +1391,8 @@ void tst_MainWidgetJobs::dentalOrientationIsOneUndoStep()
     manager->removeInstanceEntry(gone);
     const QVector3D gonePosition = gone->instance->getPosition();
     const int index = stack->index();
-    QSignalSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
+    // Looked at as the job ends: the panel then starts an arrangement, which moves the rest.
+    TrelTest::EmitCounter finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
     QMetaObject::invokeMethod(engine, [engine] { engine->rotateModelByModelType(0.0f); });
     QVERIFY(TrelTest::caught(finished, 20000));
     QTRY_VERIFY(!supports->checkInstanceSupports(box->instance.data()));
@@ -1417,7 +1431,7 @@ void tst_MainWidgetJobs::dentalOrientationWithoutSelectionRemovesSupports()
     TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger();
     m_widget->dentalTools()->onArragementCobtextConstruced();
     m_widget->dentalTools()->handOverDentalSnapshot();
-    QSignalSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
+    TrelTest::QueuedSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
     QMetaObject::invokeMethod(engine, [engine] { engine->rotateModelByModelType(10.0f); });
     QVERIFY(TrelTest::caught(finished, 20000));
     QTRY_VERIFY(!supports->checkInstanceSupports(box->instance.data()));
