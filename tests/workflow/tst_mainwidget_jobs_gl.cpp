@@ -1431,7 +1431,9 @@ void tst_MainWidgetJobs::dentalOrientationWithoutSelectionRemovesSupports()
     TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger();
     m_widget->dentalTools()->onArragementCobtextConstruced();
     m_widget->dentalTools()->handOverDentalSnapshot();
-    TrelTest::QueuedSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
+    // Counted as it is sent: a queued record would be read only after the arrangement that
+    // the job's end starts has already moved the model.
+    TrelTest::EmitCounter finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
     QMetaObject::invokeMethod(engine, [engine] { engine->rotateModelByModelType(10.0f); });
     QVERIFY(TrelTest::caught(finished, 20000));
     QTRY_VERIFY(!supports->checkInstanceSupports(box->instance.data()));
