@@ -63,22 +63,45 @@ QString point(const QVector3D &p)
         .arg(hundredths(p.z()), 0, 'f', 2);
 }
 
+// The index list as both counts read it: whole triangles only, and a triangle readable when
+// each corner names a vertex.
+struct Corners
+{
+    const unsigned *corner = nullptr;
+    size_t vertexCount = 0;
+    size_t cornerSlots = 0;
+    bool readable(size_t k) const
+    {
+        return corner[k] < vertexCount && corner[k + 1] < vertexCount
+               && corner[k + 2] < vertexCount;
+    }
+};
+
+bool cornersOf(const TrelModelData &mesh, Corners &out)
+{
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    const QList<QVector3D> *vertices = mesh.getVertexArray();
+    if (!indices || !vertices)
+        return false;
+    out.vertexCount = size_t(vertices->size());
+    out.corner = indices->constData();
+    out.cornerSlots = size_t(indices->size() / 3) * 3;
+    return true;
+}
+
 } // namespace
 
 TrelMeshOpenings trelFindOpenings(const TrelModelData &mesh)
 {
     TrelMeshOpenings out;
-    const QList<unsigned int> *indices = mesh.getIndexArray();
-    const QList<QVector3D> *vertices = mesh.getVertexArray();
-    if (!indices || !vertices)
+    Corners cs;
+    if (!cornersOf(mesh, cs))
         return out;
-    const size_t vertexCount = size_t(vertices->size());
-    const unsigned *corner = indices->constData();
-    const size_t cornerSlots = size_t(indices->size() / 3) * 3;
-    const auto readable = [&](size_t k) {
-        return corner[k] < vertexCount && corner[k + 1] < vertexCount
-               && corner[k + 2] < vertexCount;
-    };
+    const size_t vertexCount = cs.vertexCount;
+    const unsigned *corner = cs.corner;
+    const size_t cornerSlots = cs.cornerSlots;
+    const QList<QVector3D> *vertices = mesh.getVertexArray();
+    const auto readable = [&cs](size_t k) { return cs.readable(k); };
 
     // The edges bucketed by their lower vertex, each bucket in the order the triangles
     // give them: two passes over the index list and no hash table, which on a mesh of
@@ -210,13 +233,12 @@ TrelMeshOpenings trelFindOpenings(const TrelModelData &mesh)
 TrelMeshOpenings trelFindOpeningsOfPaired(const TrelModelData &mesh)
 {
     TrelMeshOpenings out;
-    const QList<unsigned int> *indices = mesh.getIndexArray();
-    const QList<QVector3D> *vertices = mesh.getVertexArray();
-    if (!indices || !vertices)
+    Corners cs;
+    if (!cornersOf(mesh, cs))
         return out;
-    const size_t vertexCount = size_t(vertices->size());
-    const unsigned *corner = indices->constData();
-    const size_t cornerSlots = size_t(indices->size() / 3) * 3;
+    const size_t vertexCount = cs.vertexCount;
+    const unsigned *corner = cs.corner;
+    const size_t cornerSlots = cs.cornerSlots;
     // Counted as the census counts them: parts are triangles joined at a vertex.
     DenseSets parts(vertexCount);
     std::vector<char> used(vertexCount, 0);

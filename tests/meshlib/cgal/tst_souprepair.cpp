@@ -92,8 +92,8 @@ QSharedPointer<TrelModelData> openDisk(int rim, float wave)
 // What CGAL's own steps make of a soup: its repair of polygons of any size, its
 // orientation and its surface mesh, written back without the derived arrays; whether
 // that mesh is closed goes to closedMesh.
-TrelModelData cgalRepaired(const QList<QVector3D> &points, const QList<Triangle> &triangles,
-                           bool *closedMesh = nullptr)
+// CGAL's repair and orientation of the soup, and the surface mesh of all of it.
+TrelCgal::Mesh cgalOrientedMesh(const QList<QVector3D> &points, const QList<Triangle> &triangles)
 {
     std::vector<TrelCgal::Point> soupPoints;
     for (const QVector3D &p : points)
@@ -106,6 +106,13 @@ TrelModelData cgalRepaired(const QList<QVector3D> &points, const QList<Triangle>
     PMP::orient_polygon_soup(soupPoints, polygons);
     TrelCgal::Mesh built;
     PMP::polygon_soup_to_polygon_mesh(soupPoints, polygons, built);
+    return built;
+}
+
+TrelModelData cgalRepaired(const QList<QVector3D> &points, const QList<Triangle> &triangles,
+                           bool *closedMesh = nullptr)
+{
+    TrelCgal::Mesh built = cgalOrientedMesh(points, triangles);
     if (closedMesh)
         *closedMesh = CGAL::is_closed(built);
     TrelModelData repaired;
@@ -138,17 +145,8 @@ void torus(int along, int around, QList<QVector3D> &points, QList<Triangle> &tri
 TrelModelData cgalFilled(const QList<QVector3D> &points, const QList<Triangle> &triangles,
                          int maxCubic)
 {
-    std::vector<TrelCgal::Point> soupPoints;
-    for (const QVector3D &p : points)
-        soupPoints.emplace_back(double(p.x()), double(p.y()), double(p.z()));
-    std::vector<std::vector<std::size_t>> polygons;
-    for (const Triangle &t : triangles)
-        polygons.push_back({t[0], t[1], t[2]});
+    TrelCgal::Mesh built = cgalOrientedMesh(points, triangles);
     namespace PMP = CGAL::Polygon_mesh_processing;
-    PMP::repair_polygon_soup(soupPoints, polygons);
-    PMP::orient_polygon_soup(soupPoints, polygons);
-    TrelCgal::Mesh built;
-    PMP::polygon_soup_to_polygon_mesh(soupPoints, polygons, built);
     std::vector<TrelCgal::Mesh::Halfedge_index> cycles;
     PMP::extract_boundary_cycles(built, std::back_inserter(cycles));
     for (const auto h : cycles) {
