@@ -304,7 +304,8 @@ void tst_HalfEdgeRepair::holeSizeCap()
     QCOMPARE(outcome.left.openEdges == 0, filled);
     QCOMPARE(outcome.holesLeftOpen, filled ? 0 : 1);
     QCOMPARE(mesh->getIndexArray()->size() / 3, filled ? 2 * rim - 2 : rim);
-    QVERIFY2(clock.elapsed() < 20000, "a capped hole must not take the cubic filling");
+    QVERIFY2(clock.elapsed() < 20000 * TrelTest::sanitizerSlowdown,
+             "a capped hole must not take the cubic filling");
 }
 
 void tst_HalfEdgeRepair::whatIsLeftOpen_data()
