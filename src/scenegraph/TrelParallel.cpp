@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +19,78 @@
 #endif
 
 namespace TrelParallel {
+
+namespace {
+
+// Threads kept between loops. A new thread costs tens of microseconds of system time (its
+// stack mapped, and at its end handed back), a loop on eight new threads a third of a
+// millisecond, and a mesh job runs hundreds of loops; a parked thread is woken in a few.
+// Each loop still has threads of its own, so loops inside loops and loops of different
+// jobs at the same time wait for nothing but their own steps.
+class ParkedThreads
+{
+public:
+    static ParkedThreads &instance()
+    {
+        // Never destroyed: parked threads wait on it until the process ends.
+        static ParkedThreads *const threads = new ParkedThreads;
+        return *threads;
+    }
+
+    // Runs job on a parked thread, or on a new one when none is parked; throws what
+    // making a thread throws. The job must not throw.
+    void start(std::function<void()> job)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!m_idle.empty()) {
+                Parked *parked = m_idle.back();
+                m_idle.pop_back();
+                parked->job = std::move(job);
+                parked->wake.notify_one();
+                return;
+            }
+        }
+        auto parked = std::make_unique<Parked>();
+        parked->job = std::move(job);
+        std::thread(&ParkedThreads::serve, this, parked.get()).detach();
+        parked.release(); // the thread's own now
+    }
+
+private:
+    struct Parked
+    {
+        std::condition_variable wake;
+        std::function<void()> job;
+    };
+
+    void serve(Parked *self)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        for (;;) {
+            std::function<void()> job = std::move(self->job);
+            self->job = nullptr;
+            guard.unlock();
+            job();
+            job = nullptr;
+            guard.lock();
+            // More parked than loops at once have wanted lately would only hold stacks.
+            if (m_idle.size() >= m_keepAtMost) {
+                guard.unlock();
+                delete self;
+                return;
+            }
+            m_idle.push_back(self);
+            self->wake.wait(guard, [self] { return bool(self->job); });
+        }
+    }
+
+    std::mutex m_lock;
+    std::vector<Parked *> m_idle;
+    const size_t m_keepAtMost = size_t(std::max(16, 4 * threadCount()));
+};
+
+} // namespace
 
 int threadCount()
 {
@@ -76,15 +150,16 @@ void forEach(int count, const std::function<void(int)> &body,
             }
             std::lock_guard<std::mutex> guard(lock);
             ++done;
-            changed.notify_one();
+            // Without progress to report the caller waits only for the last thread.
+            if (progress)
+                changed.notify_one();
         }
         std::lock_guard<std::mutex> guard(lock);
         --running;
         changed.notify_one();
     };
 
-    std::vector<std::thread> pool;
-    pool.reserve(size_t(threads));
+    int started = 0;
     try {
         for (int t = 0; t < threads; ++t) {
             {
@@ -92,16 +167,17 @@ void forEach(int count, const std::function<void(int)> &body,
                 ++running;
             }
             try {
-                pool.emplace_back(work);
+                ParkedThreads::instance().start(work);
             } catch (...) {
                 std::lock_guard<std::mutex> guard(lock);
                 --running;
                 throw;
             }
+            ++started;
         }
     } catch (...) {
         // No thread could be made: the threads that run finish the loop.
-        if (pool.empty()) {
+        if (started == 0) {
             for (int k = 0; k < count; ++k)
                 body(k);
             return;
@@ -127,9 +203,9 @@ void forEach(int count, const std::function<void(int)> &body,
             reported = now;
         }
     }
+    // Every thread's last touch of this frame was its count under the lock: nothing of
+    // the loop's runs on past this point.
     guard.unlock();
-    for (std::thread &thread : pool)
-        thread.join();
     if (error)
         std::rethrow_exception(error);
     if (progress && reported < count)

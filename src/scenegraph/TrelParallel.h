@@ -5,8 +5,8 @@
 #include <vector>
 
 // Loops whose steps depend on nothing but their own index, spread over the machine's
-// cores. Plain threads per call: the callers run a handful of loops per job, each of
-// many steps, so a pool would save nothing that counts.
+// cores. Each loop gets threads of its own, taken from those that earlier loops parked
+// (made anew when none is parked), so that loops inside loops never wait for each other.
 namespace TrelParallel {
 
 // The cores this process may run on, at least 1.
