@@ -1033,31 +1033,53 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<Q
         0.66f);
 
     // For each point, the earlier points within tolerance, searched in the cells the
-    // map would search. Almost always none.
+    // map would search. Almost always none. The points are taken in the order of their
+    // cells: the earlier points of a point's own cell are the entries just before it, and
+    // only a point near its cell's border looks a further cell up.
+    const CellEntry *cells = byCell.data();
     std::vector<std::vector<std::pair<quint32, quint32>>> nearIn(static_cast<size_t>(steps));
     run(
         steps,
         [&](int s) {
             auto &near = nearIn[size_t(s)];
-            for (size_t i = size_t(s) * step; i < std::min(n, size_t(s + 1) * step); ++i) {
+            for (size_t at = size_t(s) * step; at < std::min(n, size_t(s + 1) * step); ++at) {
+                const CellEntry &entry = cells[at];
+                const quint32 i = entry.rank;
                 const QVector3D &p = searched[i];
+                const auto inCell = [](const CellEntry &e, qint32 cx, qint32 cy, qint32 cz) {
+                    return e.cell[0] == cx && e.cell[1] == cy && e.cell[2] == cz;
+                };
+                // A cell's entries are side by side, in rising rank.
+                for (size_t before = at;
+                     before > 0
+                     && inCell(cells[before - 1], entry.cell[0], entry.cell[1], entry.cell[2]);
+                     --before) {
+                    if (sameVertex(p, searched[cells[before - 1].rank]))
+                        near.emplace_back(i, cells[before - 1].rank);
+                }
                 forEachSearchCell(p, [&](qint32 cx, qint32 cy, qint32 cz) {
+                    if (inCell(entry, cx, cy, cz))
+                        return;
                     const size_t g = groupOf(cx, cy, cz);
-                    const CellEntry *cells = byCell.data();
                     const CellEntry *end = cells + groupStart[g + 1];
                     for (const CellEntry *e = std::lower_bound(
                              cells + groupStart[g], end, CellEntry{{cx, cy, cz}, 0}, cellLess);
-                         e != end && e->cell[0] == cx && e->cell[1] == cy && e->cell[2] == cz
-                         && e->rank < i;
-                         ++e) {
+                         e != end && inCell(*e, cx, cy, cz) && e->rank < i; ++e) {
                         if (sameVertex(p, searched[e->rank]))
-                            near.emplace_back(quint32(i), e->rank);
+                            near.emplace_back(i, e->rank);
                     }
                 });
             }
         },
         0.66f, 0.78f);
     byCell.release();
+    // In search order, and within a point in any order: only the lowest answer counts.
+    std::vector<std::pair<quint32, quint32>> near;
+    for (auto &list : nearIn) {
+        near.insert(near.end(), list.begin(), list.end());
+        std::vector<std::pair<quint32, quint32>>().swap(list);
+    }
+    std::sort(near.begin(), near.end());
 
     // In search order: a point with no kept point near is kept; otherwise it takes the
     // earliest kept one, whose index is the lowest.
@@ -1065,17 +1087,11 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<Q
     std::vector<char> isKept(n, 0);
     quint32 next = offset;
     vertices->reserve(vertices->size() + qsizetype(n)); // at most one new point per search
-    size_t s = 0, at = 0;
+    size_t at = 0;
     for (size_t i = 0; i < n; ++i) {
         quint32 best = none;
-        for (;;) {
-            while (s < nearIn.size() && at == nearIn[s].size()) {
-                ++s;
-                at = 0;
-            }
-            if (s == nearIn.size() || nearIn[s][at].first != i)
-                break;
-            const quint32 j = nearIn[s][at++].second;
+        for (; at < near.size() && near[at].first == i; ++at) {
+            const quint32 j = near[at].second;
             if (isKept[j])
                 best = std::min(best, answers[j]);
         }
