@@ -36,12 +36,17 @@ bool sameVertex(const QVector3D &query, const QVector3D &kept)
            && withinTolerance(query.x(), kept.x());
 }
 
-float edgeLength(const QVector3D &p, const QVector3D &q)
+// An edge shorter than shortestEdge, its length taken in double precision from the float
+// differences and rounded to float. Most edges are far longer, and their square alone
+// tells it: at four times the bound's square the root cannot round below the bound.
+bool isShortEdge(const QVector3D &p, const QVector3D &q)
 {
+    constexpr double clearlyLong = 4.0 * double(shortestEdge) * double(shortestEdge);
     const float dx = p.x() - q.x();
     const float dy = p.y() - q.y();
     const float dz = p.z() - q.z();
-    return float(std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz));
+    const double square = double(dx) * dx + double(dy) * dy + double(dz) * dz;
+    return !(square >= clearlyLong) && float(std::sqrt(square)) < shortestEdge;
 }
 
 } // namespace
@@ -411,8 +416,7 @@ void TrelUnifyVertFunctor::operator()(const QVector3D &a, const QVector3D &b, co
     // A non-finite corner would spoil every box and normal of the mesh.
     if (!trelIsFinite(a) || !trelIsFinite(b) || !trelIsFinite(c))
         return;
-    if (edgeLength(a, b) < shortestEdge || edgeLength(a, c) < shortestEdge
-        || edgeLength(b, c) < shortestEdge)
+    if (isShortEdge(a, b) || isShortEdge(a, c) || isShortEdge(b, c))
         return;
 
     const unsigned ia = weld(a);
@@ -442,8 +446,8 @@ namespace {
 
 bool keptByWalk(const QVector3D &a, const QVector3D &b, const QVector3D &c)
 {
-    return trelIsFinite(a) && trelIsFinite(b) && trelIsFinite(c) && edgeLength(a, b) >= shortestEdge
-           && edgeLength(a, c) >= shortestEdge && edgeLength(b, c) >= shortestEdge;
+    return trelIsFinite(a) && trelIsFinite(b) && trelIsFinite(c) && !isShortEdge(a, b)
+           && !isShortEdge(a, c) && !isShortEdge(b, c);
 }
 
 // The triangles of a weld in chunks of the same size for every pass.
