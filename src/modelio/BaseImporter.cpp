@@ -4,6 +4,7 @@
 #include "modelio/TrelModelioLog.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelModelData.h"
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 
 #include <QDebug>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 BaseImporter::BaseImporter() = default;
 
@@ -142,6 +144,34 @@ void BaseImporter::reportProgressNow(qint64 done)
     m_nextReport = qint64(double(m_lastReported + 0.02f) * double(m_progressTotal));
 }
 
+namespace {
+
+// The highest key(value) of n values (0 for none), taken in parts side by side.
+template<typename Value, typename Key>
+quint32 highestOf(const Value *values, qsizetype n, int threads, Key key)
+{
+    constexpr qsizetype part = qsizetype(1) << 18;
+    const int parts = int((n + part - 1) / part);
+    std::vector<quint32> highestIn(size_t(std::max(parts, 0)), 0);
+    TrelParallel::forEach(
+        parts,
+        [&](int k) {
+            quint32 highest = 0;
+            const qsizetype begin = qsizetype(k) * part;
+            const qsizetype end = std::min(n, begin + part);
+            for (qsizetype i = begin; i < end; ++i)
+                highest = std::max(highest, quint32(key(values[i])));
+            highestIn[size_t(k)] = highest;
+        },
+        {}, parts < 4 ? 1 : threads);
+    quint32 highest = 0;
+    for (const quint32 h : highestIn)
+        highest = std::max(highest, h);
+    return highest;
+}
+
+} // namespace
+
 void BaseImporter::checkResult(const TrelImportedMesh &mesh)
 {
     const qsizetype indexCount = mesh.indices ? mesh.indices->size() : 0;
@@ -151,10 +181,11 @@ void BaseImporter::checkResult(const TrelImportedMesh &mesh)
     if (indexCount % 3 != 0)
         fail(QStringLiteral("  format is wrong: %1 corner indices do not make whole triangles.")
                  .arg(indexCount));
-    // Both scans are branch-free reductions first; the offending element is looked for
-    // only when there is one.
+    // Both scans are branch-free reductions first, in parts on the reader's cores; the
+    // offending element is looked for only when there is one.
     const unsigned int *index = mesh.indices->constData();
-    if (qsizetype(*std::max_element(index, index + indexCount)) >= vertexCount) {
+    if (qsizetype(highestOf(index, indexCount, threads(), [](unsigned int i) { return i; }))
+        >= vertexCount) {
         const auto bad = std::find_if(index, index + indexCount,
                                       [&](unsigned int i) { return qsizetype(i) >= vertexCount; });
         fail(QStringLiteral("  format is wrong: triangle %1 names vertex %2 of %3.")
@@ -166,12 +197,12 @@ void BaseImporter::checkResult(const TrelImportedMesh &mesh)
     const char *coordinate = reinterpret_cast<const char *>(mesh.vertices->constData());
     const qsizetype coordinates = 3 * vertexCount;
     constexpr quint32 exponentBits = 0x7F800000u; // all set: infinite or NaN
-    quint32 highest = 0;
-    for (qsizetype k = 0; k < coordinates; ++k) {
-        quint32 bits;
-        std::memcpy(&bits, coordinate + 4 * k, 4);
-        highest = std::max(highest, bits & exponentBits);
-    }
+    const quint32 highest = highestOf(reinterpret_cast<const float *>(coordinate), coordinates,
+                                      threads(), [](float value) {
+                                          quint32 bits;
+                                          std::memcpy(&bits, &value, 4);
+                                          return bits & exponentBits;
+                                      });
     if (highest == exponentBits) {
         qsizetype k = 0;
         for (quint32 bits = 0;; ++k) {
