@@ -890,15 +890,6 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
         FaceIndexVec3 sorted;
         quint32 triangle;
     };
-    const auto faceLess = [](const Face &a, const Face &b) {
-        if (a.sorted.x != b.sorted.x)
-            return a.sorted.x < b.sorted.x;
-        if (a.sorted.y != b.sorted.y)
-            return a.sorted.y < b.sorted.y;
-        if (a.sorted.z != b.sorted.z)
-            return a.sorted.z < b.sorted.z;
-        return a.triangle < b.triangle;
-    };
     constexpr int groupBits = 10;
     constexpr size_t groups = size_t(1) << groupBits;
     const auto groupOf = [](const FaceIndexVec3 &f) {
@@ -946,15 +937,36 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
                 }
             },
             bucketStart, run, 0.82f, 0.88f);
-        sortEachBucket(
-            faces, bucketStart, faceLess,
-            [&](const Face *begin, const Face *end) {
-                for (const Face *f = begin; f != end; ++f) {
-                    if (f != begin && sameFace(f->sorted, (f - 1)->sorted))
-                        stays[f->triangle] = 0;
+        // A bucket holds its faces in triangle order: the first of each face stays, the
+        // others are found through a small table of the bucket's faces.
+        constexpr size_t perStep = 16;
+        run(
+            int((groups + perStep - 1) / perStep),
+            [&](int step) {
+                std::vector<FaceIndexVec3> seen;
+                for (size_t b = size_t(step) * perStep;
+                     b < std::min(groups, size_t(step + 1) * perStep); ++b) {
+                    const Face *begin = faces.data() + bucketStart[b];
+                    const Face *end = faces.data() + bucketStart[b + 1];
+                    if (end - begin < 2)
+                        continue;
+                    size_t capacity = 4;
+                    while (capacity < 2 * size_t(end - begin))
+                        capacity *= 2;
+                    seen.assign(capacity, FaceIndexVec3(-1, -1, -1));
+                    const size_t mask = capacity - 1;
+                    for (const Face *f = begin; f != end; ++f) {
+                        size_t i = faceHash(f->sorted) & mask;
+                        while (!isEmptyFace(seen[i]) && !sameFace(seen[i], f->sorted))
+                            i = (i + 1) & mask;
+                        if (isEmptyFace(seen[i]))
+                            seen[i] = f->sorted;
+                        else
+                            stays[f->triangle] = 0;
+                    }
                 }
             },
-            run, 0.88f, 0.92f);
+            0.88f, 0.92f);
         faces.release();
     } catch (...) {
         indices->resize(before); // as it was

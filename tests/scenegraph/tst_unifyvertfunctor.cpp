@@ -235,6 +235,16 @@ void tst_UnifyVertFunctor::soupAtOnceMatchesTheWalk_data()
     }
     QTest::newRow("no shared corners") << apart << sequence(apart.size()) << 0;
 
+    // Every triangle of a sphere again in each of its six orders, the copies coming
+    // long after the first and one after the other: only the first of each stays.
+    QList<QVector3D> copies = sphere;
+    for (int k = 0; k + 2 < sphere.size(); k += 3) {
+        const QVector3D a = sphere[k], b = sphere[k + 1], c = sphere[k + 2];
+        copies << a << b << c << b << c << a << c << a << b << a << c << b << c << b << a << b << a
+               << c;
+    }
+    QTest::newRow("each triangle six times more") << copies << sequence(copies.size()) << 0;
+
     // An index list that shares points and points past the array; a trailing pair.
     QList<unsigned> shared;
     for (int k = 0; k + 2 < sphere.size(); k += 3)
