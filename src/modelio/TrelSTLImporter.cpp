@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -402,11 +403,16 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
     // Fewer facets are read on this thread: threads would cost more than they save.
     constexpr qint64 serialFacets = qint64(1) << 14;
     // At least one record, so that a partial record after the last whole one is seen.
-    QByteArray block(std::clamp<qint64>(announced, 1, blockFacets) * facetBytes, Qt::Uninitialized);
+    const qint64 blockBytes = std::clamp<qint64>(announced, 1, blockFacets) * facetBytes;
+    // A block of megabytes is mapped whole in huge pages: in small ones, the read's first
+    // pass over it faulted them one by one on this thread.
+    TrelBigBuffer<char> block(size_t(blockBytes >= (qint64(1) << 20)
+                                         ? std::max<qint64>(blockBytes, qint64(4) << 20)
+                                         : blockBytes));
     qint64 facet = 0;
     for (;;) {
-        const qint64 want = std::clamp<qint64>((announced - facet) * facetBytes, facetBytes,
-                                               qint64(block.size()));
+        const qint64 want
+            = std::clamp<qint64>((announced - facet) * facetBytes, facetBytes, blockBytes);
         const qint64 got = readFully(device, block.data(), want);
         if (got < 0)
             fail(QStringLiteral("  cannot be read at byte offset %1: %2")
@@ -419,7 +425,7 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
         const int parts = int((whole + partFacets - 1) / partFacets);
         std::vector<qint64> firstBad(size_t(parts), -1);
         std::atomic<bool> cancelled{false};
-        const char *records = block.constData();
+        const char *records = std::as_const(block).data();
         TrelParallel::forEach(
             parts,
             [&](int part) {
