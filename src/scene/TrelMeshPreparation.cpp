@@ -113,8 +113,15 @@ Welded weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices
         throw;
     }
     unify.reset();
-    welded.vertices->squeeze();
-    welded.indices->squeeze();
+    // A list is copied to give back its unused room only when that room is worth a copy:
+    // the few triangles and points a weld drops would cost a copy of the whole list, each
+    // page of it a fresh one.
+    const auto giveBackRoom = [](auto &list) {
+        if (list.capacity() - list.size() > list.size() / 16)
+            list.squeeze();
+    };
+    giveBackRoom(*welded.vertices);
+    giveBackRoom(*welded.indices);
     return welded;
 }
 

@@ -28,7 +28,9 @@ constexpr size_t smallest = size_t(1) << 20;
 #if defined(__linux__)
 size_t mappedLength(size_t bytes)
 {
-    return bytes >= 2 * hugePage ? bytes + hugePage : bytes;
+    // From one huge page on, a buffer starts on a huge-page boundary: its whole huge pages
+    // then take one fault each, where small pages take one a page (a few microseconds).
+    return bytes >= hugePage ? bytes + hugePage : bytes;
 }
 #endif
 
@@ -91,7 +93,7 @@ void unmap(void *data, size_t bytes)
 void trelAdviseHugePages(const void *data, size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (!data || bytes < 2 * TrelBigBufferDetail::hugePage)
+    if (!data || bytes < TrelBigBufferDetail::hugePage)
         return;
     const uintptr_t huge = TrelBigBufferDetail::hugePage;
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);

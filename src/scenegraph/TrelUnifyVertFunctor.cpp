@@ -1102,7 +1102,11 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<Q
     constexpr quint32 none = 0xFFFFFFFFu;
     std::vector<char> isKept(n, 0);
     quint32 next = offset;
-    vertices->reserve(vertices->size() + qsizetype(n)); // at most one new point per search
+    // At most one new point per search. The list is appended to on this thread: its whole
+    // huge pages are asked for, one fault each instead of one a small page.
+    vertices->reserve(vertices->size() + qsizetype(n));
+    trelAdviseHugePages(std::as_const(*vertices).constData() + vertices->size(),
+                        n * sizeof(QVector3D));
     size_t at = 0;
     for (size_t i = 0; i < n; ++i) {
         quint32 best = none;
