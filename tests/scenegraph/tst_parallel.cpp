@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -19,6 +20,7 @@ class tst_Parallel : public QObject
 private slots:
     void everyIndexOnce_data();
     void everyIndexOnce();
+    void loopsInsideLoopsAndSideBySideEnd();
     void progressRisesOnTheCallingThread();
     void pollingReportsWhileAStepRuns();
     void firstExceptionEndsTheLoop();
@@ -132,6 +134,26 @@ void tst_Parallel::everyIndexOnce()
         count, [&](int k) { ++hits[size_t(k)]; }, {}, threads);
     for (int k = 0; k < count; ++k)
         QCOMPARE(hits[size_t(k)].load(), 1);
+}
+
+void tst_Parallel::loopsInsideLoopsAndSideBySideEnd()
+{
+    // Every outer step holds its thread while its own loop runs, and two callers run
+    // such loops at once: each loop must still get threads of its own.
+    std::atomic<long> sum{0};
+    const auto nested = [&sum] {
+        TrelParallel::forEach(
+            8,
+            [&sum](int) {
+                TrelParallel::forEach(
+                    64, [&sum](int k) { sum += k; }, {}, 4);
+            },
+            {}, 8);
+    };
+    std::thread beside(nested);
+    nested();
+    beside.join();
+    QCOMPARE(sum.load(), 2L * 8 * (63 * 64 / 2));
 }
 
 void tst_Parallel::progressRisesOnTheCallingThread()
