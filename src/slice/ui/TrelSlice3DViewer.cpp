@@ -346,7 +346,19 @@ void TrelSlice3DViewer::setCurrentLayerPolygons(const QList<QList<QVector3D>> &c
     m_currentLayer->setLayerVertexArray(vertices);
     m_currentLayer->setLayerlIndexArray(triangles);
     m_currentLayer->setVisiable(true);
-    m_clipNode->setClipPlane(QVector4D(0.0f, 0.0f, -1.0f, float(double(height) - 0.001)));
+    m_clipNode->setClipPlane(QVector4D(0.0f, 0.0f, -1.0f, contourCutHeight(height)));
+    update();
+}
+
+float TrelSlice3DViewer::contourCutHeight(float height)
+{
+    return float(double(height) - 0.001);
+}
+
+void TrelSlice3DViewer::awaitFirstLayer(float height)
+{
+    m_currentLayer->setVisiable(false);
+    m_clipNode->setClipPlane(QVector4D(0.0f, 0.0f, -1.0f, contourCutHeight(height)));
     update();
 }
 

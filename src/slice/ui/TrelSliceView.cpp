@@ -36,6 +36,12 @@ QString detailLine(const QString &detail)
     return detail.isEmpty() ? QString() : QLatin1Char('\n') + detail;
 }
 
+// Layer k (from 1) lies midway through its thickness.
+float layerHeight(float thickness, int k)
+{
+    return float(double(thickness) * (double(k) - 0.5));
+}
+
 // A layer's polygons filled white on black by the non-zero rule at the printer's pixels,
 // mirrored left to right for the printers that show it so.
 QImage contourPicture(const QList<QPolygonF> &layer, const QTransform &toPixels, const QSize &size,
@@ -235,6 +241,9 @@ void TrelSliceView::updateInfo(const QString &, float thickness, ReviewLayerMode
     m_sliceThickness = thickness;
     m_reviewMode = mode;
     m_viewer3D->setReviewLayerMode(mode);
+    // The result itself follows; the window shows the page first.
+    if (mode == ReviewSlicedScene)
+        m_viewer3D->awaitFirstLayer(layerHeight(thickness, 1));
 }
 
 void TrelSliceView::changeDetailOrGeneral(bool detail)
@@ -440,7 +449,7 @@ void TrelSliceView::showLayer(int k)
     modifyLayerInfoPos(y, float(z), k);
     if (int(m_reviewMode) > 3)
         return;
-    const float h = float(double(m_sliceThickness) * (double(k) - 0.5));
+    const float h = layerHeight(m_sliceThickness, k);
     if (m_reviewMode == ReviewPackageImages || m_reviewMode == ReviewImagesOnly)
         showPictureLayer(k, h);
     else
