@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
@@ -40,30 +39,6 @@ QString detailLine(const QString &detail)
 float layerHeight(float thickness, int k)
 {
     return float(double(thickness) * (double(k) - 0.5));
-}
-
-// A layer's polygons filled white on black by the non-zero rule at the printer's pixels,
-// mirrored left to right for the printers that show it so.
-QImage contourPicture(const QList<QPolygonF> &layer, const QTransform &toPixels, const QSize &size,
-                      bool mirrored)
-{
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    for (const QPolygonF &polygon : layer)
-        path.addPolygon(toPixels.map(polygon));
-    // 32-bit RGB: the raster engine and the pixmap take it without a conversion.
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawPath(path);
-    }
-    if (mirrored)
-        picture.mirror(true, false);
-    return picture;
 }
 
 } // namespace
@@ -502,7 +477,8 @@ void TrelSliceView::showContourLayer(int k, float h)
         const QTransform toPixels = m_pixelTransform.inverted();
         const bool mirrored = isKovaMirrorType();
         const auto draw = [&layer, toPixels, width, height, mirrored] {
-            return contourPicture(layer, toPixels, QSize(width, height), mirrored);
+            return TrelSlicePreview::contourPicture(layer, toPixels, QSize(width, height),
+                                                    mirrored);
         };
         try {
             picture = std::async(std::launch::async, draw);
