@@ -381,6 +381,24 @@ void tst_SlicePreview::contourPictureInBands_data()
     QTest::newRow("rings, a band per core, mirrored") << rings << QSize(640, 401) << 0 << true;
     QTest::newRow("star over a reversed square, 8 bands")
         << crossing << QSize(512, 512) << 8 << false;
+    // Four arch-like bands of 2,000 points over the whole 4K screen, as after slicing a tray.
+    QList<QPolygonF> tray;
+    for (int k = 0; k < 4; ++k) {
+        const double cx = (k % 2 ? 21.7 : -23.3), cy = (k / 2 ? 13.9 : -15.1);
+        QPolygonF arch;
+        for (int i = 0; i <= 1000; ++i) {
+            const double a = M_PI * i / 1000.0;
+            const double wobble = 0.3 * std::sin(37.0 * a + k);
+            arch << QPointF(cx + (19.0 + wobble) * std::cos(a), cy - (17.0 + wobble) * std::sin(a));
+        }
+        for (int i = 1000; i >= 0; --i) {
+            const double a = M_PI * i / 1000.0;
+            arch << QPointF(cx + 11.0 * std::cos(a), cy - 9.0 * std::sin(a));
+        }
+        arch << arch.first();
+        tray << arch;
+    }
+    QTest::newRow("a tray on the 4K screen, mirrored") << tray << QSize(3840, 2400) << 0 << true;
     QTest::newRow("more bands than rows allow") << rings << QSize(300, 70) << 16 << true;
     QTest::newRow("off the picture and empty")
         << QList<QPolygonF>{ring(40.0, 40.0, 3.0, 12, false), QPolygonF()} << QSize(200, 300) << 4
@@ -400,6 +418,13 @@ void tst_SlicePreview::contourPictureInBands()
     QCOMPARE(banded.format(), QImage::Format_RGB32);
     QCOMPARE(banded.size(), size);
     QCOMPARE(banded, reference);
+    // Not two black pictures: every row but the last fills some pixels.
+    const bool shown = reference.convertToFormat(QImage::Format_Grayscale8)
+                           .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .pixelColor(0, 0)
+                           .value()
+                       > 0;
+    QCOMPARE(shown, !QByteArray(QTest::currentDataTag()).startsWith("off the picture"));
 }
 
 TREL_TEST_GUI_MAIN(tst_SlicePreview)
