@@ -25,9 +25,11 @@
 #include "view/TrelViewCamera.h"
 #include "view/TrelWorldViewTray.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMouseEvent>
 #include <QOpenGLShaderProgram>
+#include <QResizeEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -189,6 +191,14 @@ void TrelSlice3DViewer::prepareFirstFrame()
     m_clipNode->setClipPlane(QVector4D(0.0f, 0.0f, -1.0f, 1.0f));
     m_modelGroup->addChild(model);
     m_currentLayerNode->addChild(layer);
+    // A size given while hidden would reach the widget as it shows, and a resize makes the
+    // framebuffer anew and paints at once, in the middle of the first preview's showing;
+    // taken here, the framebuffer is made at that size now.
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resize(size(), QSize());
+        QCoreApplication::sendEvent(this, &resize);
+    }
     grabFramebuffer();
     m_currentLayerNode->removeChild(layer);
     m_modelGroup->removeChild(model);
