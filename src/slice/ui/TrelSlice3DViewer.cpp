@@ -193,8 +193,9 @@ void TrelSlice3DViewer::prepareFirstFrame()
     m_currentLayerNode->addChild(layer);
     // A size given while hidden would reach the widget as it shows, and a resize makes the
     // framebuffer anew and paints at once, in the middle of the first preview's showing;
-    // taken here, the framebuffer is made at that size now.
-    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+    // taken here, the framebuffer is made at that size now. Not before the window exists:
+    // without a context the resize would be lost, and the framebuffer with it.
+    if (testAttribute(Qt::WA_PendingResizeEvent) && window()->windowHandle()) {
         setAttribute(Qt::WA_PendingResizeEvent, false);
         QResizeEvent resize(size(), QSize());
         QCoreApplication::sendEvent(this, &resize);
