@@ -3,12 +3,15 @@
 #include "scenegraph/PrimitiveFunctor.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelTriangleCollectors.h"
 #include "scenegraph/TriangleFunctor.h"
 
 #include <qopengl.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace TrelMeshArrays {
 
@@ -44,8 +47,29 @@ TrelBoundingBoxf boundingBox(const QList<QVector3D> *vertices, const QMatrix4x4 
     TrelBoundingBoxf box;
     if (!vertices)
         return box;
-    for (const QVector3D &v : *vertices)
-        box.expandBy(matrix.map(v));
+    // Four placed arches took a Slice press 15 ms on one core before the job could start;
+    // boxes of parts merge to the same box in any order.
+    constexpr qsizetype kVerticesPerPart = 1 << 16;
+    const qsizetype n = vertices->size();
+    const int parts
+        = int(std::min<qsizetype>(n / kVerticesPerPart, qsizetype(TrelParallel::threadCount())));
+    const QVector3D *v = vertices->constData();
+    if (parts < 2) {
+        for (qsizetype k = 0; k < n; ++k)
+            box.expandBy(matrix.map(v[k]));
+        return box;
+    }
+    std::vector<TrelBoundingBoxf> boxes(static_cast<size_t>(parts));
+    TrelParallel::forEach(
+        parts,
+        [&](int part) {
+            TrelBoundingBoxf &own = boxes[size_t(part)];
+            for (qsizetype k = n * part / parts, end = n * (part + 1) / parts; k < end; ++k)
+                own.expandBy(matrix.map(v[k]));
+        },
+        {}, parts);
+    for (const TrelBoundingBoxf &part : boxes)
+        box.expandBy(part);
     return box;
 }
 

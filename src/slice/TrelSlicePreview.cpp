@@ -1,8 +1,11 @@
 #include "slice/TrelSlicePreview.h"
 
 #include "printer/Profile.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QStringList>
@@ -193,6 +196,58 @@ QPainterPath parsePainterPath2(const QByteArray &records, int scale,
         }
     }
     return path;
+}
+
+QImage contourPicture(const QList<QPolygonF> &layer, const QTransform &toPixels, const QSize &size,
+                      bool mirrored, int bands)
+{
+    QList<QPolygonF> pixels;
+    pixels.reserve(layer.size());
+    for (const QPolygonF &polygon : layer)
+        pixels.append(toPixels.map(polygon));
+    // 32-bit RGB: the raster engine and the pixmap take it without a conversion.
+    QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    const int width = picture.width();
+    const int height = picture.height();
+    // Below some rows a band costs more to start than it saves.
+    const int most = std::max(1, height / 64);
+    bands = std::clamp(bands > 0 ? bands : TrelParallel::threadCount(), 1, most);
+    uchar *const bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const auto draw = [&](int band) {
+        const int top = int(qint64(height) * band / bands);
+        const int rows = int(qint64(height) * (band + 1) / bands) - top;
+        // A painter has a device to itself: each band paints a picture of its own over the
+        // shared pixels, and writes only its rows.
+        QImage whole(bits, width, height, stride, QImage::Format_RGB32);
+        // And a path of its own: a path fills caches of its own as it is drawn.
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const QPolygonF &polygon : pixels)
+            path.addPolygon(polygon);
+        {
+            QPainter painter(&whole);
+            painter.setClipRect(QRect(0, top, width, rows));
+            painter.fillRect(QRect(0, top, width, rows), Qt::black);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            painter.drawPath(path);
+        }
+        // By hand: a picture over pixels it does not own mirrors a copy of them.
+        if (mirrored)
+            for (int y = top; y < top + rows; ++y) {
+                auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+                std::reverse(row, row + width);
+            }
+    };
+    if (bands == 1)
+        draw(0);
+    else
+        TrelParallel::forEach(bands, draw, {}, bands);
+    return picture;
 }
 
 } // namespace TrelSlicePreview

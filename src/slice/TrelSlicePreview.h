@@ -6,7 +6,10 @@
 #include <QTransform>
 
 class QByteArray;
+class QImage;
 class QPainterPath;
+class QPolygonF;
+class QSize;
 class QVector3D;
 struct Profile;
 
@@ -87,5 +90,13 @@ bool pixelToTrayTransform(const QVector3D &buildArea, float pixelSizeUm, QTransf
 // pixelTransform maps pixels to tray millimetres.
 QPainterPath parsePainterPath2(const QByteArray &records, int scale,
                                const QTransform &pixelTransform);
+
+// A layer's polygons (tray millimetres) filled white on black by the non-zero rule at the
+// printer's pixels, toPixels mapping millimetres to pixels, mirrored left to right for the
+// printers that show it so. A 4K picture took the preview's first frame after slicing
+// about 35 ms on one thread, so bands of rows are drawn side by side (0: one per core),
+// each through a clip of its rows: the pixels are those of a single painter.
+QImage contourPicture(const QList<QPolygonF> &layer, const QTransform &toPixels, const QSize &size,
+                      bool mirrored, int bands = 0);
 
 } // namespace TrelSlicePreview

@@ -23,6 +23,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -326,8 +327,18 @@ void TrelPrintJobs::workFlowStepShown(int step)
         || m_parts.sliceView->viewer3D()->firstFramePrepared())
         return;
     QTimer::singleShot(0, this, [this] {
-        if (m_parts.sliceView)
-            m_parts.sliceView->viewer3D()->prepareFirstFrame();
+        TrelSliceView *page = m_parts.sliceView;
+        if (!page)
+            return;
+        // Laid out as it will show, in the world view's place, so that its first showing
+        // finds the viewer's framebuffer at its size: a resize makes it anew and paints.
+        const QLayout *place = m_widget->layout();
+        if (page->isHidden() && page->layout() && place && place->indexOf(page) >= 0) {
+            page->setGeometry(m_widget->contentsRect());
+            page->layout()->invalidate();
+            page->layout()->activate();
+        }
+        page->viewer3D()->prepareFirstFrame();
     });
 }
 

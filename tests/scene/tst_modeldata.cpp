@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <cmath>
+
 using namespace SceneTestMeshes;
 
 class tst_ModelData : public QObject
@@ -19,6 +21,8 @@ private slots:
     void newMeshIsEmpty();
     void copySharesArraysNotReferences();
     void computeBoundingBoxMapsVertices();
+    void largeMeshBoxIsTheOnePassBox_data();
+    void largeMeshBoxIsTheOnePassBox();
     void genBoundBoxOnlyGrows();
     void correctVertexArrayCentresOnBox();
     void invertTwiceRestores();
@@ -87,6 +91,42 @@ void tst_ModelData::computeBoundingBoxMapsVertices()
     QCOMPARE(box, TrelBoundingBoxf(10, 0, 0, 14, 2, 0));
     QVERIFY(!mesh->getBoundBox().valid());
     QCOMPARE(mesh->getBoundingBox(), TrelBoundingBoxf(0, 0, 0, 2, 1, 0));
+}
+
+void tst_ModelData::largeMeshBoxIsTheOnePassBox_data()
+{
+    QTest::addColumn<int>("vertices");
+    QTest::addColumn<int>("extremeAt");
+    QTest::addColumn<bool>("withNaN");
+    // Large meshes are boxed in parts on several threads.
+    QTest::newRow("below the parts' size") << 100000 << 99999 << false;
+    QTest::newRow("many parts, extremes at the end") << 700001 << 700000 << false;
+    QTest::newRow("many parts, extremes first, a NaN") << 500000 << 0 << true;
+}
+
+void tst_ModelData::largeMeshBoxIsTheOnePassBox()
+{
+    QFETCH(int, vertices);
+    QFETCH(int, extremeAt);
+    QFETCH(bool, withNaN);
+    auto array = QSharedPointer<QList<QVector3D>>::create();
+    array->reserve(vertices);
+    for (int k = 0; k < vertices; ++k)
+        array->append(QVector3D(std::sin(0.001f * float(k)) * 20.0f, float(k % 977) * 0.01f,
+                                std::cos(0.0007f * float(k)) * 5.0f));
+    (*array)[extremeAt] = QVector3D(-31.5f, 47.25f, -12.125f);
+    if (withNaN)
+        (*array)[vertices / 2] = QVector3D(std::nanf(""), 1e9f, std::nanf(""));
+    TrelModelData mesh;
+    mesh.setVertexArray(array);
+    QMatrix4x4 turned;
+    turned.translate(3.0f, -2.0f, 7.5f);
+    turned.rotate(33.0f, QVector3D(0.3f, 1.0f, 0.2f));
+    turned.scale(1.5f, 0.75f, 2.0f);
+    TrelBoundingBoxf expected;
+    for (const QVector3D &v : std::as_const(*array))
+        expected.expandBy(turned.map(v));
+    QCOMPARE(mesh.computeBoundingBox(turned), expected);
 }
 
 void tst_ModelData::genBoundBoxOnlyGrows()

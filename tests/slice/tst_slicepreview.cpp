@@ -2,9 +2,13 @@
 #include "printer/Profile.h"
 #include "slice/TrelSlicePreview.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QVector3D>
 #include <QtEndian>
+
+#include <cmath>
 
 using namespace TrelSlicePreview;
 
@@ -79,6 +83,8 @@ private slots:
     void layerOrderFollowsTheFile();
     void pixelTransform();
     void painterPathRecords();
+    void contourPictureInBands_data();
+    void contourPictureInBands();
 };
 
 void tst_SlicePreview::printTime_data()
@@ -319,6 +325,106 @@ void tst_SlicePreview::painterPathRecords()
     path = TrelSlicePreview::parsePainterPath2(records, 1, pixels);
     QCOMPARE(path.toSubpathPolygons().size(), 1);
     QCOMPARE(path.toSubpathPolygons().at(0).at(0), QPointF(1920, 1200));
+}
+
+namespace {
+
+QPolygonF ring(double cx, double cy, double radius, int points, bool clockwise)
+{
+    QPolygonF polygon;
+    for (int k = 0; k <= points; ++k) {
+        const double a = (clockwise ? -2.0 : 2.0) * M_PI * k / points;
+        polygon << QPointF(cx + radius * std::cos(a), cy + radius * std::sin(a));
+    }
+    return polygon;
+}
+
+// The picture as one painter draws it over the whole image.
+QImage onePainter(const QList<QPolygonF> &layer, const QTransform &toPixels, const QSize &size,
+                  bool mirrored)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QPolygonF &polygon : layer)
+        path.addPolygon(toPixels.map(polygon));
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(path);
+    painter.end();
+    if (mirrored)
+        picture.mirror(true, false);
+    return picture;
+}
+
+} // namespace
+
+void tst_SlicePreview::contourPictureInBands_data()
+{
+    QTest::addColumn<QList<QPolygonF>>("layer");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bands");
+    QTest::addColumn<bool>("mirrored");
+    // Millimetres about the plate centre, 20 pixels to the millimetre: every shape crosses
+    // band edges, some at fractions of a pixel.
+    const QList<QPolygonF> rings
+        = {ring(-3.1, 0.37, 4.9, 333, false), ring(-3.1, 0.37, 2.2, 97, true),
+           ring(5.3, -2.05, 3.3, 7, false)};
+    QPolygonF star;
+    for (int k = 0; k <= 5; ++k)
+        star << QPointF(6.0 * std::cos(0.8 * M_PI * k + 0.1), 6.0 * std::sin(0.8 * M_PI * k + 0.1));
+    const QList<QPolygonF> crossing = {star, ring(0.0, 0.0, 9.0, 4, true)};
+    QTest::newRow("rings, odd height, 3 bands") << rings << QSize(640, 401) << 3 << false;
+    QTest::newRow("rings, a band per core, mirrored") << rings << QSize(640, 401) << 0 << true;
+    QTest::newRow("star over a reversed square, 8 bands")
+        << crossing << QSize(512, 512) << 8 << false;
+    // Four arch-like bands of 2,000 points over the whole 4K screen, as after slicing a tray.
+    QList<QPolygonF> tray;
+    for (int k = 0; k < 4; ++k) {
+        const double cx = (k % 2 ? 21.7 : -23.3), cy = (k / 2 ? 13.9 : -15.1);
+        QPolygonF arch;
+        for (int i = 0; i <= 1000; ++i) {
+            const double a = M_PI * i / 1000.0;
+            const double wobble = 0.3 * std::sin(37.0 * a + k);
+            arch << QPointF(cx + (19.0 + wobble) * std::cos(a), cy - (17.0 + wobble) * std::sin(a));
+        }
+        for (int i = 1000; i >= 0; --i) {
+            const double a = M_PI * i / 1000.0;
+            arch << QPointF(cx + 11.0 * std::cos(a), cy - 9.0 * std::sin(a));
+        }
+        arch << arch.first();
+        tray << arch;
+    }
+    QTest::newRow("a tray on the 4K screen, mirrored") << tray << QSize(3840, 2400) << 0 << true;
+    QTest::newRow("more bands than rows allow") << rings << QSize(300, 70) << 16 << true;
+    QTest::newRow("off the picture and empty")
+        << QList<QPolygonF>{ring(40.0, 40.0, 3.0, 12, false), QPolygonF()} << QSize(200, 300) << 4
+        << false;
+}
+
+void tst_SlicePreview::contourPictureInBands()
+{
+    QFETCH(QList<QPolygonF>, layer);
+    QFETCH(QSize, size);
+    QFETCH(int, bands);
+    QFETCH(bool, mirrored);
+    const QTransform toPixels
+        = QTransform::fromTranslate(size.width() / 2.0, size.height() / 2.0).scale(20.0, -20.0);
+    const QImage banded = TrelSlicePreview::contourPicture(layer, toPixels, size, mirrored, bands);
+    const QImage reference = onePainter(layer, toPixels, size, mirrored);
+    QCOMPARE(banded.format(), QImage::Format_RGB32);
+    QCOMPARE(banded.size(), size);
+    QCOMPARE(banded, reference);
+    // Not two black pictures: every row but the last fills some pixels.
+    const bool shown = reference.convertToFormat(QImage::Format_Grayscale8)
+                           .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .pixelColor(0, 0)
+                           .value()
+                       > 0;
+    QCOMPARE(shown, !QByteArray(QTest::currentDataTag()).startsWith("off the picture"));
 }
 
 TREL_TEST_GUI_MAIN(tst_SlicePreview)

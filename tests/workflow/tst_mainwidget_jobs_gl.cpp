@@ -226,6 +226,7 @@ private slots:
     void arrangeProgress();
     void sliceResultSwitchesTheViews();
     void slicingStepPreparesThePreviewsFirstFrame();
+    void previewIsLaidOutBeforeItsFirstShowing();
     void viewIsDrawnAfterThePreview();
     void slicingAfterAPackageShowsTheScenesInfo();
     void sliceSetsUnsupportedModelsDown();
@@ -664,6 +665,53 @@ void tst_MainWidgetJobs::slicingStepPreparesThePreviewsFirstFrame()
     QVERIFY(!m_widget->slicePreview()->isVisible());
     QVERIFY(m_widget->view()->isVisible());
     QCOMPARE(viewer->modelCount(), 0u);
+}
+
+namespace {
+
+class ResizeCount : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Resize ? 1 : 0;
+        return false;
+    }
+};
+
+bool showsTrayOnBackground(const QImage &image);
+
+} // namespace
+
+void tst_MainWidgetJobs::previewIsLaidOutBeforeItsFirstShowing()
+{
+    // A resize of the preview's viewer makes its framebuffer anew and paints it at once:
+    // on the first showing that was a whole frame more in the road after the job. Laid out
+    // as the slicing step opens, it shows at the size it was prepared at, and draws.
+    makeWidget();
+    add(raisedBox(0));
+    TrelSlice3DViewer *viewer = m_widget->slicePreview()->viewer3D();
+    m_widget->stepBar()->setWorkFlowTypeAllEnable(true);
+    m_widget->findChild<QAbstractButton *>(QStringLiteral("mSlicebtn"))->click();
+    QTRY_VERIFY(viewer->firstFramePrepared());
+    const QSize prepared = viewer->size();
+    QVERIFY(prepared.width() > 100 && prepared.height() > 100);
+
+    ResizeCount resizes;
+    viewer->installEventFilter(&resizes);
+    m_widget->printJobs()->updateUIAfterSlicing(true);
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(viewer->size(), prepared);
+    QCOMPARE(resizes.count, 0);
+    const QPoint at = viewer->mapTo(viewer->window(), QPoint(0, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        showsTrayOnBackground(viewer->screen()
+                                  ->grabWindow(viewer->window()->winId(), at.x(), at.y(),
+                                               viewer->width(), viewer->height())
+                                  .toImage()),
+        5000);
+    viewer->removeEventFilter(&resizes);
 }
 
 namespace {

@@ -25,9 +25,11 @@
 #include "view/TrelViewCamera.h"
 #include "view/TrelWorldViewTray.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMouseEvent>
 #include <QOpenGLShaderProgram>
+#include <QResizeEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -189,6 +191,15 @@ void TrelSlice3DViewer::prepareFirstFrame()
     m_clipNode->setClipPlane(QVector4D(0.0f, 0.0f, -1.0f, 1.0f));
     m_modelGroup->addChild(model);
     m_currentLayerNode->addChild(layer);
+    // A size given while hidden would reach the widget as it shows, and a resize makes the
+    // framebuffer anew and paints at once, in the middle of the first preview's showing;
+    // taken here, the framebuffer is made at that size now. Not before the window exists:
+    // without a context the resize would be lost, and the framebuffer with it.
+    if (testAttribute(Qt::WA_PendingResizeEvent) && window()->windowHandle()) {
+        setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent resize(size(), QSize());
+        QCoreApplication::sendEvent(this, &resize);
+    }
     grabFramebuffer();
     m_currentLayerNode->removeChild(layer);
     m_modelGroup->removeChild(model);
@@ -346,7 +357,19 @@ void TrelSlice3DViewer::setCurrentLayerPolygons(const QList<QList<QVector3D>> &c
     m_currentLayer->setLayerVertexArray(vertices);
     m_currentLayer->setLayerlIndexArray(triangles);
     m_currentLayer->setVisiable(true);
-    m_clipNode->setClipPlane(QVector4D(0.0f, 0.0f, -1.0f, float(double(height) - 0.001)));
+    m_clipNode->setClipPlane(QVector4D(0.0f, 0.0f, -1.0f, contourCutHeight(height)));
+    update();
+}
+
+float TrelSlice3DViewer::contourCutHeight(float height)
+{
+    return float(double(height) - 0.001);
+}
+
+void TrelSlice3DViewer::awaitFirstLayer(float height)
+{
+    m_currentLayer->setVisiable(false);
+    m_clipNode->setClipPlane(QVector4D(0.0f, 0.0f, -1.0f, contourCutHeight(height)));
     update();
 }
 

@@ -66,6 +66,13 @@ public:
     void setCurrentLayerImage(const QImage &picture, float height, bool clearStack);
     void setCurrentLayerPolygons(const QList<QList<QVector3D>> &contours, float height,
                                  bool clearStack);
+    // The cut that filled contours at this height lie on: just above the cut faces.
+    static float contourCutHeight(float height);
+    // A new result's first layer, filled contours at this height, is on its way: the models
+    // and supports are cut where it will lie and the last result's layer is put away. The
+    // window shows the page before the layer comes, and a frame drawn then cost a first
+    // preview every triangle of the scene uncut; the layer's own frame finds the cut done.
+    void awaitFirstLayer(float height);
 
     // Draws one frame of each kind of thing the preview shows (the tray, a cut model, a
     // filled layer) into its own framebuffer, hidden or not, and leaves the scene as it

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
@@ -36,28 +35,10 @@ QString detailLine(const QString &detail)
     return detail.isEmpty() ? QString() : QLatin1Char('\n') + detail;
 }
 
-// A layer's polygons filled white on black by the non-zero rule at the printer's pixels,
-// mirrored left to right for the printers that show it so.
-QImage contourPicture(const QList<QPolygonF> &layer, const QTransform &toPixels, const QSize &size,
-                      bool mirrored)
+// Layer k (from 1) lies midway through its thickness.
+float layerHeight(float thickness, int k)
 {
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    for (const QPolygonF &polygon : layer)
-        path.addPolygon(toPixels.map(polygon));
-    // 32-bit RGB: the raster engine and the pixmap take it without a conversion.
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawPath(path);
-    }
-    if (mirrored)
-        picture.mirror(true, false);
-    return picture;
+    return float(double(thickness) * (double(k) - 0.5));
 }
 
 } // namespace
@@ -235,6 +216,9 @@ void TrelSliceView::updateInfo(const QString &, float thickness, ReviewLayerMode
     m_sliceThickness = thickness;
     m_reviewMode = mode;
     m_viewer3D->setReviewLayerMode(mode);
+    // The result itself follows; the window shows the page first.
+    if (mode == ReviewSlicedScene)
+        m_viewer3D->awaitFirstLayer(layerHeight(thickness, 1));
 }
 
 void TrelSliceView::changeDetailOrGeneral(bool detail)
@@ -440,7 +424,7 @@ void TrelSliceView::showLayer(int k)
     modifyLayerInfoPos(y, float(z), k);
     if (int(m_reviewMode) > 3)
         return;
-    const float h = float(double(m_sliceThickness) * (double(k) - 0.5));
+    const float h = layerHeight(m_sliceThickness, k);
     if (m_reviewMode == ReviewPackageImages || m_reviewMode == ReviewImagesOnly)
         showPictureLayer(k, h);
     else
@@ -493,7 +477,8 @@ void TrelSliceView::showContourLayer(int k, float h)
         const QTransform toPixels = m_pixelTransform.inverted();
         const bool mirrored = isKovaMirrorType();
         const auto draw = [&layer, toPixels, width, height, mirrored] {
-            return contourPicture(layer, toPixels, QSize(width, height), mirrored);
+            return TrelSlicePreview::contourPicture(layer, toPixels, QSize(width, height),
+                                                    mirrored);
         };
         try {
             picture = std::async(std::launch::async, draw);

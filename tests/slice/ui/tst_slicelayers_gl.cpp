@@ -79,6 +79,8 @@ private slots:
     void cleanup();
     void slicedLayerHeights();
     void labelBesideTheSlider();
+    void resultIsCutAtItsFirstLayerBeforeItComes_data();
+    void resultIsCutAtItsFirstLayerBeforeItComes();
     void oneLayerShowsNothing();
     void contourPictureMirroredOnKova();
     void sendDisabledForTheVirtualPrinter_data();
@@ -177,6 +179,43 @@ void tst_SliceLayers::labelBesideTheSlider()
     QCOMPARE(label->geometry(), QRect(at.x() - 44, at.y() + 378 - 10, 44, 30));
     page.hideLayNumLabel();
     QVERIFY(label->isHidden());
+}
+
+void tst_SliceLayers::resultIsCutAtItsFirstLayerBeforeItComes_data()
+{
+    QTest::addColumn<float>("thickness");
+    QTest::addColumn<int>("shownBefore");
+    QTest::newRow("first result of the page") << 0.05f << 0;
+    QTest::newRow("after a middle layer and Back") << 0.05f << 6;
+    QTest::newRow("thicker layers after the top one") << 0.1f << 10;
+}
+
+void tst_SliceLayers::resultIsCutAtItsFirstLayerBeforeItComes()
+{
+    // The window shows the page between the panel's update and the result, and draws it:
+    // uncut, every model's triangle was drawn (a first preview waited for that), and after
+    // Back the last result's layer and cut were drawn.
+    QFETCH(float, thickness);
+    QFETCH(int, shownBefore);
+    TrelSliceView page;
+    show(page);
+    TrelSlice3DViewer *viewer = page.viewer3D();
+    if (shownBefore > 0) {
+        sliced(page, 10);
+        page.form()->verticalSlider->setValue(shownBefore);
+        page.reset();
+    }
+    page.updateInfo(QString(), thickness, ReviewSlicedScene);
+    const QVector4D awaited = viewer->clipPlane();
+    QCOMPARE(awaited, QVector4D(0, 0, -1, float(double(thickness * 0.5f) - 0.001)));
+    QVERIFY(!viewer->currentLayer()->getVisiable());
+
+    SliceInfo info = squareSlice(10);
+    info.sliceName = QStringLiteral("scene");
+    page.onSliceWorkFinished(info);
+    QCOMPARE(viewer->clipPlane(), awaited);
+    QVERIFY(viewer->currentLayer()->getVisiable());
+    QCOMPARE(viewer->currentLayer()->getVertexArray()->at(0).z(), thickness * 0.5f);
 }
 
 void tst_SliceLayers::oneLayerShowsNothing()
