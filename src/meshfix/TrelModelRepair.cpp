@@ -274,6 +274,24 @@ void TrelModelRepair::cancel()
     m_cancel.store(true);
 }
 
+void TrelModelRepair::repairRequested()
+{
+    m_cancel.store(false);
+    m_requested.fetch_add(1);
+}
+
+void TrelModelRepair::startRequest()
+{
+    // A cancel that came after the job was asked for counts (also for jobs queued behind
+    // it, asked for before the same cancel); without an announcement, only one that comes
+    // from now on.
+    int requested = m_requested.load();
+    while (requested > 0 && !m_requested.compare_exchange_weak(requested, requested - 1)) {
+    }
+    if (requested <= 0)
+        m_cancel.store(false);
+}
+
 TrelModelInstanceManager *TrelModelRepair::manager() const
 {
     return m_manager ? m_manager : TrelModelInstanceManager::getInstance();
@@ -373,7 +391,7 @@ void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
 
 void TrelModelRepair::repair()
 {
-    m_cancel.store(false);
+    startRequest();
     m_messages.clear();
     QList<Snapshot> snapshots;
     if (!takeSelection(snapshots)) {
@@ -450,9 +468,11 @@ QString TrelModelRepair::leftOpenText(const TrelMeshOpenings &left, int holesBey
 
 void TrelModelRepair::CGALrepair()
 {
-    m_cancel.store(false);
+    startRequest();
     m_messages.clear();
     m_jobRecord._leftOpen.clear();
+    if (m_cancel.load())
+        return;
     QStringList repairedPaths;
     {
         const int count = int(m_jobRecord._instanceItems.size());
