@@ -4,6 +4,7 @@
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelTriangleCheckFunctor.h"
+#include "scenegraph/TrelBigBuffer.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelHalfEdgeBuilder.h"
 #include "scenegraph/TrelParallel.h"
@@ -207,6 +208,7 @@ TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
     holes.clear();
     removal.clear();
     m_inRemoval.clear();
+    m_mirrors.clear();
     vertexSets.clear();
     holesLeftOpen = 0;
 
@@ -273,37 +275,48 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
     for (HalfEdge &e : halfEdges)
         e.visited = false;
     const size_t n = halfEdges.size();
-    const auto markTriangle = [this](unsigned h) {
-        setMark(h, true);
-        setMark(next(h), true);
-        setMark(next(next(h)), true);
+    HalfEdge *edge = halfEdges.data();
+    const auto markTriangle = [edge](unsigned h) {
+        edge[h].visited = true;
+        edge[edge[h].next].visited = true;
+        edge[edge[edge[h].next].next].visited = true;
     };
     qsizetype finished = 0;
     int lastPercent = 0;
+    // The half-edges in finished parts and the current one that make the next percent.
+    const auto reportAt
+        = [n](int percent) { return qsizetype((quint64(percent) * quint64(n) + 99) / 100); };
+    qsizetype nextReport = reportAt(1);
     std::deque<unsigned> queue;
     for (unsigned i = 0; i < n; ++i) {
-        if (halfEdges[i].visited)
+        if (edge[i].visited)
             continue;
         markTriangle(i);
         QList<unsigned int> part;
+        // Room for the rest of the mesh: pages the part does not fill are never touched, and
+        // growing the list step by step would copy the largest part several times.
+        part.reserve(qsizetype(n) - finished);
         queue.push_back(i);
         while (!queue.empty()) {
             const unsigned h = queue.front();
             queue.pop_front();
-            const unsigned corners[3] = {h, next(h), next(next(h))};
+            const unsigned corners[3] = {h, edge[h].next, edge[edge[h].next].next};
             for (unsigned x : corners)
                 part.append(x);
             for (unsigned x : corners) {
-                const qint32 p = halfEdges[x].mirror;
-                if (p >= 0 && !halfEdges[size_t(p)].visited) {
+                const qint32 p = edge[x].mirror;
+                if (p >= 0 && !edge[size_t(p)].visited) {
                     markTriangle(unsigned(p));
                     queue.push_back(unsigned(p));
                 }
             }
-            const int percent = int(double(finished + part.size()) * 100.0 / double(n));
-            if (percent > lastPercent) {
-                lastPercent = percent;
-                report(handler, float(percent) * 0.2f / 100.0f);
+            if (finished + part.size() >= nextReport) {
+                const int percent = int(double(finished + part.size()) * 100.0 / double(n));
+                if (percent > lastPercent) {
+                    lastPercent = percent;
+                    report(handler, float(percent) * 0.2f / 100.0f);
+                }
+                nextReport = reportAt(lastPercent + 1);
             }
         }
         finished += part.size();
@@ -966,7 +979,27 @@ bool TrelHalfEdgeRepair::rebuildTopology()
         m_mesh->setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create());
     QMultiMap<unsigned int, unsigned int> &overlap = *m_mesh->getOverlapTriangle();
     overlap.clear(); // the builder adds to the map
-    TrelHalfEdgeBuilder::build(*indices, *m_mesh->getHalfEdgeArray(), &overlap);
+    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    if (m_mirrors.size() == size_t(indices->size())) {
+        // Paired by the last stage: every edge has two triangles turned alike, so there is
+        // nothing for the overlap map.
+        const size_t n = m_mirrors.size();
+        halfEdges.clear();
+        halfEdges.reserve(n);
+        trelTouchPagesSideBySide(halfEdges.data(), n * sizeof(HalfEdge));
+        halfEdges.resize(n);
+        const unsigned *corner = indices->constData();
+        constexpr size_t block = size_t(1) << 16;
+        TrelParallel::forEach(int((n + block - 1) / block), [&](int b) {
+            const size_t end = std::min(n, size_t(b + 1) * block);
+            for (size_t h = size_t(b) * block; h < end; ++h)
+                halfEdges[h] = HalfEdge{corner[h], qint32(m_mirrors[h]),
+                                        quint32(h - h % 3 + (h % 3 + 1) % 3), false};
+        });
+    } else {
+        TrelHalfEdgeBuilder::build(*indices, halfEdges, &overlap);
+    }
+    std::vector<std::uint32_t>().swap(m_mirrors);
     if (buildPickColors)
         TrelMeshPreparation::colors(*m_mesh);
     TrelMeshPreparation::faces(*m_mesh);
@@ -1060,7 +1093,16 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         for (qsizetype c = cornersBeforeFill; c < indices.size(); ++c)
             finish.around.push_back(vertices[indices[c]]);
     }
+    // The last stage reads the index list alone, and the half-edges are built anew from its
+    // result: they go before its own arrays come, rather than beside them at the peak. Its
+    // edge table pairs the half-edges of a closed result, so that they are not paired again.
+    if (std::vector<HalfEdge> *halfEdges = mesh.getHalfEdgeArray())
+        std::vector<HalfEdge>().swap(*halfEdges);
+    finish.mirrors = &m_mirrors;
     outcome.finish = trelFinishRepair(mesh, finish);
+    // What the last stage freed stays with the allocator otherwise, and the half-edges and
+    // the scene's swap would take fresh pages beside it.
+    TrelParallel::releaseFreeMemory();
     if (outcome.finish.cancelled) {
         outcome.status = TrelResultStatus::Cancelled;
         return outcome;

@@ -132,6 +132,8 @@ private:
     TrelModelData *m_mesh = nullptr;
     QMultiMap<unsigned int, unsigned int> m_overlap;
     std::vector<char> m_inRemoval;
+    // The last stage's pairing of the repaired half-edges, when it ends closed.
+    std::vector<std::uint32_t> m_mirrors;
     int m_maxHoleEdges;
     // run()'s cancel flag, polled between holes: a mesh of very many holes fills for long.
     const std::atomic<bool> *m_cancel = nullptr;
