@@ -275,38 +275,39 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
     for (HalfEdge &e : halfEdges)
         e.visited = false;
     const size_t n = halfEdges.size();
-    HalfEdge *edge = halfEdges.data();
-    const auto markTriangle = [edge](unsigned h) {
-        edge[h].visited = true;
-        edge[edge[h].next].visited = true;
-        edge[edge[edge[h].next].next].visited = true;
-    };
+    const HalfEdge *edge = halfEdges.data();
+    // The walk marks whole triangles: one byte a triangle, apart from the half-edges, keeps
+    // its marks in the cache; the half-edges' own marks stay clear, as the step leaves them.
+    std::vector<char> seen(n / 3 + 1, 0);
+    const auto seenAt = [&seen](unsigned h) -> char & { return seen[h / 3]; };
     qsizetype finished = 0;
     int lastPercent = 0;
     // The half-edges in finished parts and the current one that make the next percent.
     const auto reportAt
         = [n](int percent) { return qsizetype((quint64(percent) * quint64(n) + 99) / 100); };
     qsizetype nextReport = reportAt(1);
-    std::deque<unsigned> queue;
+    // First in, first out: the walk's queue never holds a triangle twice.
+    std::vector<unsigned> queue;
+    queue.reserve(n / 3 + 1);
     for (unsigned i = 0; i < n; ++i) {
-        if (edge[i].visited)
+        if (seenAt(i))
             continue;
-        markTriangle(i);
+        seenAt(i) = 1;
         QList<unsigned int> part;
         // Room for the rest of the mesh: pages the part does not fill are never touched, and
         // growing the list step by step would copy the largest part several times.
         part.reserve(qsizetype(n) - finished);
+        queue.clear();
         queue.push_back(i);
-        while (!queue.empty()) {
-            const unsigned h = queue.front();
-            queue.pop_front();
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const unsigned h = queue[head];
             const unsigned corners[3] = {h, edge[h].next, edge[edge[h].next].next};
             for (unsigned x : corners)
                 part.append(x);
             for (unsigned x : corners) {
                 const qint32 p = edge[x].mirror;
-                if (p >= 0 && !edge[size_t(p)].visited) {
-                    markTriangle(unsigned(p));
+                if (p >= 0 && !seenAt(unsigned(p))) {
+                    seenAt(unsigned(p)) = 1;
                     queue.push_back(unsigned(p));
                 }
             }
@@ -322,8 +323,6 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
         finished += part.size();
         parts.append(part);
     }
-    for (HalfEdge &e : halfEdges)
-        e.visited = false;
 }
 
 bool TrelHalfEdgeRepair::sameTriangle(unsigned a, unsigned b) const
