@@ -208,7 +208,7 @@ TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
     holes.clear();
     removal.clear();
     m_inRemoval.clear();
-    m_mirrors.clear();
+    mirrors.clear();
     vertexSets.clear();
     holesLeftOpen = 0;
 
@@ -978,31 +978,45 @@ bool TrelHalfEdgeRepair::rebuildTopology()
         m_mesh->setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create());
     QMultiMap<unsigned int, unsigned int> &overlap = *m_mesh->getOverlapTriangle();
     overlap.clear(); // the builder adds to the map
-    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
-    if (m_mirrors.size() == size_t(indices->size())) {
+    bool unpaired = false;
+    if (mirrors.size() == size_t(indices->size())) {
         // Paired by the last stage: every edge has two triangles turned alike, so there is
         // nothing for the overlap map.
-        const size_t n = m_mirrors.size();
-        halfEdges.clear();
-        halfEdges.reserve(n);
-        trelTouchPagesSideBySide(halfEdges.data(), n * sizeof(HalfEdge));
-        halfEdges.resize(n);
-        const unsigned *corner = indices->constData();
-        constexpr size_t block = size_t(1) << 16;
-        TrelParallel::forEach(int((n + block - 1) / block), [&](int b) {
-            const size_t end = std::min(n, size_t(b + 1) * block);
-            for (size_t h = size_t(b) * block; h < end; ++h)
-                halfEdges[h] = HalfEdge{corner[h], qint32(m_mirrors[h]),
-                                        quint32(h - h % 3 + (h % 3 + 1) % 3), false};
-        });
+        if (buildHalfEdges) {
+            halfEdgesFromMirrors(*indices, mirrors, *m_mesh->getHalfEdgeArray());
+            std::vector<std::uint32_t>().swap(mirrors);
+        } else {
+            m_mesh->setHalfEdgeArray({});
+        }
     } else {
-        TrelHalfEdgeBuilder::build(*indices, halfEdges, &overlap);
+        std::vector<std::uint32_t>().swap(mirrors);
+        TrelHalfEdgeBuilder::build(*indices, *m_mesh->getHalfEdgeArray(), &overlap);
+        unpaired = TrelMeshPreparation::hasOpenEdge(*m_mesh);
     }
-    std::vector<std::uint32_t>().swap(m_mirrors);
     if (buildPickColors)
         TrelMeshPreparation::colors(*m_mesh);
     TrelMeshPreparation::faces(*m_mesh);
-    return TrelMeshPreparation::hasOpenEdge(*m_mesh);
+    return unpaired;
+}
+
+void TrelHalfEdgeRepair::halfEdgesFromMirrors(const QList<unsigned int> &indices,
+                                              const std::vector<std::uint32_t> &mirrors,
+                                              std::vector<HalfEdge> &halfEdges)
+{
+    const size_t n = mirrors.size();
+    halfEdges.clear();
+    halfEdges.reserve(n);
+    trelTouchPagesSideBySide(halfEdges.data(), n * sizeof(HalfEdge));
+    halfEdges.resize(n);
+    const unsigned *corner = indices.constData();
+    HalfEdge *edge = halfEdges.data();
+    constexpr size_t block = size_t(1) << 16;
+    TrelParallel::forEach(int((n + block - 1) / block), [&](int b) {
+        const size_t end = std::min(n, size_t(b + 1) * block);
+        for (size_t h = size_t(b) * block; h < end; ++h)
+            edge[h] = HalfEdge{corner[h], qint32(mirrors[h]), quint32(h - h % 3 + (h % 3 + 1) % 3),
+                               false};
+    });
 }
 
 TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
@@ -1097,7 +1111,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     // edge table pairs the half-edges of a closed result, so that they are not paired again.
     if (std::vector<HalfEdge> *halfEdges = mesh.getHalfEdgeArray())
         std::vector<HalfEdge>().swap(*halfEdges);
-    finish.mirrors = &m_mirrors;
+    finish.mirrors = &mirrors;
     outcome.finish = trelFinishRepair(mesh, finish);
     // What the last stage freed stays with the allocator otherwise, and the half-edges and
     // the scene's swap would take fresh pages beside it.

@@ -54,6 +54,9 @@ struct TrelModelRepair::Snapshot
     // The normals of the triangles new to the copy, in their order, taken before the copy
     // is placed (a move changes the rounding of a normal computed afterwards).
     std::vector<QVector3D> newNormals;
+    // The partners of the copy's half-edges, which are built at the swap (see
+    // TrelHalfEdgeRepair::buildHalfEdges); empty when the copy holds its own.
+    std::vector<std::uint32_t> mirrors;
 };
 
 namespace {
@@ -238,7 +241,7 @@ void fitCornerArrays(TrelModelData &target, QList<QVector3D> normals, QList<QVec
 }
 
 void swapInto(TrelModelData &target, TrelModelData &copy, const std::vector<std::uint32_t> &origins,
-              const std::vector<QVector3D> &newNormals)
+              const std::vector<QVector3D> &newNormals, const std::vector<std::uint32_t> &mirrors)
 {
     // The scene's lists that the copy's triangles are fitted from are held here while the
     // scene lets go of them, and fitted once the scene's old arrays are gone: a list that
@@ -263,6 +266,12 @@ void swapInto(TrelModelData &target, TrelModelData &copy, const std::vector<std:
     target.setColorArray(takeArray(copy.getColorArray()));
     target.setIndiceArray(takeArray(copy.getIndexArray()));
     target.setHalfEdgeArray(takeArray(copy.getHalfEdgeArray()));
+    if (!mirrors.empty() && !target.getHalfEdgeArray() && target.getIndexArray()) {
+        // Built now that the scene's old ones have gone.
+        auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+        TrelHalfEdgeRepair::halfEdgesFromMirrors(*target.getIndexArray(), mirrors, *halfEdges);
+        target.setHalfEdgeArray(halfEdges);
+    }
     target.setFaceArray(takeArray(copy.getFaceArray()));
     target.setOverlapTriangle(takeArray(copy.getOverlapTriangle()));
     target.setBoundBox(copy.getBoundBox());
@@ -407,7 +416,8 @@ void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
                       && mesh->isInverted() == snapshot.inverted;
                 if (!snapshot.repaired || !unchanged)
                     continue;
-                swapInto(*mesh, *snapshot.copy, snapshot.origins, snapshot.newNormals);
+                swapInto(*mesh, *snapshot.copy, snapshot.origins, snapshot.newNormals,
+                         snapshot.mirrors);
                 // The census of the repaired triangles is the job's own, taken again only
                 // for a model of more meshes than the one repaired. Crossings the census
                 // cannot see keep the mark the report names them with.
@@ -450,6 +460,7 @@ void TrelModelRepair::repair()
                 TrelHalfEdgeRepair engine(maxHoleEdges);
                 engine.buildPickColors = false;  // fitted from the scene's own at the swap
                 engine.keepCornerArrays = false; // so are the normals and picked marks
+                engine.buildHalfEdges = false;   // the half-edges are built at the swap
                 const TrelHalfEdgeRepair::Outcome outcome
                     = engine.run(*snapshot.copy, handler.get(), &m_cancel);
                 cancelled = outcome.cancelled();
@@ -476,6 +487,7 @@ void TrelModelRepair::repair()
                 snapshot.open = outcome.open;
                 snapshot.left = outcome.left;
                 snapshot.origins = std::move(engine.origins);
+                snapshot.mirrors = std::move(engine.mirrors);
                 snapshot.newNormals = newNormalsOf(*snapshot.copy, snapshot.origins);
                 snapshot.repaired = true;
             } catch (const std::bad_alloc &) {
