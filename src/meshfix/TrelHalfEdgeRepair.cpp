@@ -286,9 +286,7 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
     const auto reportAt
         = [n](int percent) { return qsizetype((quint64(percent) * quint64(n) + 99) / 100); };
     qsizetype nextReport = reportAt(1);
-    // First in, first out: the walk's queue never holds a triangle twice.
-    std::vector<unsigned> queue;
-    queue.reserve(n / 3 + 1);
+    std::deque<unsigned> queue;
     for (unsigned i = 0; i < n; ++i) {
         if (seenAt(i))
             continue;
@@ -297,10 +295,10 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
         // Room for the rest of the mesh: pages the part does not fill are never touched, and
         // growing the list step by step would copy the largest part several times.
         part.reserve(qsizetype(n) - finished);
-        queue.clear();
         queue.push_back(i);
-        for (size_t head = 0; head < queue.size(); ++head) {
-            const unsigned h = queue[head];
+        while (!queue.empty()) {
+            const unsigned h = queue.front();
+            queue.pop_front();
             const unsigned corners[3] = {h, edge[h].next, edge[edge[h].next].next};
             for (unsigned x : corners)
                 part.append(x);
@@ -392,18 +390,22 @@ void TrelHalfEdgeRepair::CheckNoPair()
     openEdges.clear();
     std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
     qsizetype open = 0;
-    for (const QList<unsigned int> &part : std::as_const(parts)) {
+    for (QList<unsigned int> &part : parts) {
         QList<unsigned int> list;
-        for (unsigned h : part) {
+        for (unsigned h : std::as_const(part)) {
             if (!halfEdges[h].visited && halfEdges[h].mirror == -1)
                 list.append(h);
         }
+        part = QList<unsigned int>(); // read once: it goes while the lists come
         if (list.size() > 1) {
             open += list.size();
             openEdges.append(list);
         }
     }
     parts.clear();
+    // The part lists are as large as the half-edges' numbers: what they held goes back
+    // before the next steps take pages of their own.
+    TrelParallel::releaseFreeMemory();
     // The hole fills add no more triangles than there are open edges. Their half-edges'
     // room is asked for now, while the mesh's other arrays are still shared with the
     // scene: growing the array later would hold two copies beside the new lists.

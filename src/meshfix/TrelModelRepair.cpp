@@ -55,8 +55,9 @@ struct TrelModelRepair::Snapshot
     // is placed (a move changes the rounding of a normal computed afterwards).
     std::vector<QVector3D> newNormals;
     // The partners of the copy's half-edges, which are built at the swap (see
-    // TrelHalfEdgeRepair::buildHalfEdges); empty when the copy holds its own.
-    std::vector<std::uint32_t> mirrors;
+    // TrelHalfEdgeRepair::buildHalfEdges); empty when the copy holds its own. Shared, so
+    // that the swap lets them go for every copy of the record.
+    QSharedPointer<std::vector<std::uint32_t>> mirrors;
 };
 
 namespace {
@@ -241,7 +242,7 @@ void fitCornerArrays(TrelModelData &target, QList<QVector3D> normals, QList<QVec
 }
 
 void swapInto(TrelModelData &target, TrelModelData &copy, const std::vector<std::uint32_t> &origins,
-              const std::vector<QVector3D> &newNormals, const std::vector<std::uint32_t> &mirrors)
+              const std::vector<QVector3D> &newNormals, std::vector<std::uint32_t> *mirrors)
 {
     // The scene's lists that the copy's triangles are fitted from are held here while the
     // scene lets go of them, and fitted once the scene's old arrays are gone: a list that
@@ -262,15 +263,21 @@ void swapInto(TrelModelData &target, TrelModelData &copy, const std::vector<std:
     const bool fit = !copy.getColorArray() && target.getColorArray();
     if (fit)
         colors = *target.getColorArray();
+    // Colours that must be made anew (see fitPickColors) go before the other lists are
+    // fitted, rather than beside a list that grows.
+    if (copy.getIndexArray() && copy.getIndexArray()->size() > colors.capacity())
+        colors = QList<QVector4D>();
     target.setVertexArray(takeArray(copy.getVertexArray()));
     target.setColorArray(takeArray(copy.getColorArray()));
     target.setIndiceArray(takeArray(copy.getIndexArray()));
     target.setHalfEdgeArray(takeArray(copy.getHalfEdgeArray()));
-    if (!mirrors.empty() && !target.getHalfEdgeArray() && target.getIndexArray()) {
-        // Built now that the scene's old ones have gone.
+    if (mirrors && !mirrors->empty() && !target.getHalfEdgeArray() && target.getIndexArray()) {
+        // Built now that the scene's old ones have gone; the partners go before the lists
+        // below are fitted.
         auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
-        TrelHalfEdgeRepair::halfEdgesFromMirrors(*target.getIndexArray(), mirrors, *halfEdges);
+        TrelHalfEdgeRepair::halfEdgesFromMirrors(*target.getIndexArray(), *mirrors, *halfEdges);
         target.setHalfEdgeArray(halfEdges);
+        std::vector<std::uint32_t>().swap(*mirrors);
     }
     target.setFaceArray(takeArray(copy.getFaceArray()));
     target.setOverlapTriangle(takeArray(copy.getOverlapTriangle()));
@@ -281,6 +288,8 @@ void swapInto(TrelModelData &target, TrelModelData &copy, const std::vector<std:
         target.setNormalArray(takeArray(copy.getNormalArray()));
         target.setPickedFaceArray(takeArray(copy.getPickedFaceArray()));
     }
+    // A list that grew was copied: what it left goes back before the colours take theirs.
+    TrelParallel::releaseFreeMemory();
     if (fit || !target.getColorArray()) {
         fitPickColors(colors, target.getIndexArray() ? target.getIndexArray()->size() : 0);
         target.setColorArray(QSharedPointer<QList<QVector4D>>::create(std::move(colors)));
@@ -417,7 +426,7 @@ void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
                 if (!snapshot.repaired || !unchanged)
                     continue;
                 swapInto(*mesh, *snapshot.copy, snapshot.origins, snapshot.newNormals,
-                         snapshot.mirrors);
+                         snapshot.mirrors.data());
                 // The census of the repaired triangles is the job's own, taken again only
                 // for a model of more meshes than the one repaired. Crossings the census
                 // cannot see keep the mark the report names them with.
@@ -487,7 +496,8 @@ void TrelModelRepair::repair()
                 snapshot.open = outcome.open;
                 snapshot.left = outcome.left;
                 snapshot.origins = std::move(engine.origins);
-                snapshot.mirrors = std::move(engine.mirrors);
+                snapshot.mirrors
+                    = QSharedPointer<std::vector<std::uint32_t>>::create(std::move(engine.mirrors));
                 snapshot.newNormals = newNormalsOf(*snapshot.copy, snapshot.origins);
                 snapshot.repaired = true;
             } catch (const std::bad_alloc &) {

@@ -322,7 +322,7 @@ bool cutCrowdedEdges(Work &work, const Edges &edges)
 bool orientParts(Work &work, const Edges &edges)
 {
     const std::size_t n = work.tris.size();
-    // Kept from round to round: pages already in use cost nothing to clear.
+    // The work's scratch, let go by the caller once the parts are known.
     std::vector<std::uint32_t> &part = work.partOf;
     std::vector<char> &flip = work.flip;
     part.reserve(work.tris.capacity());
@@ -1058,10 +1058,19 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         bool cut = cutCrowdedEdges(work, edges);
         const int turnedBefore = work.result.turnedTriangles;
         cut = orientParts(work, edges) || cut;
+        // The part search's scratch is made again in the next round, not held through the
+        // crossing search.
+        std::vector<std::uint32_t>().swap(work.partOf);
+        std::vector<char>().swap(work.flip);
         // A turned triangle's first and last sides trade edges, so the table's sides of it
         // name the wrong edges until it is built again.
         const bool turned = work.result.turnedTriangles != turnedBefore;
         crossings.clear();
+        if (cut) {
+            // The table is built again after the cuts: it goes before the search's boxes
+            // come, rather than beside them.
+            edges = Edges();
+        }
         if (searched)
             crossings = findCrossings(work, whole, near);
         if (round == 0)
