@@ -242,6 +242,7 @@ int cancelPartWay(TrelModelInstance &loadedInstance, const QString &path)
         bool ended = false;
         QObject::connect(&command, &TrelModelRepair::repairFinish, &scene, [&] { ended = true; });
         const auto t0 = Clock::now();
+        command.repairRequested(); // as the window asks: a cancel from now on counts
         QMetaObject::invokeMethod(&command, &TrelModelRepair::repair, Qt::QueuedConnection);
         Clock::time_point cancelledAt{};
         bool cancelledFirst = false; // the cancel came while the job ran

@@ -4,6 +4,7 @@
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelTriangleCheckFunctor.h"
+#include "scenegraph/TrelBigBuffer.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelHalfEdgeBuilder.h"
 #include "scenegraph/TrelParallel.h"
@@ -207,6 +208,7 @@ TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
     holes.clear();
     removal.clear();
     m_inRemoval.clear();
+    mirrors.clear();
     vertexSets.clear();
     holesLeftOpen = 0;
 
@@ -273,44 +275,52 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
     for (HalfEdge &e : halfEdges)
         e.visited = false;
     const size_t n = halfEdges.size();
-    const auto markTriangle = [this](unsigned h) {
-        setMark(h, true);
-        setMark(next(h), true);
-        setMark(next(next(h)), true);
-    };
+    const HalfEdge *edge = halfEdges.data();
+    // The walk marks whole triangles: one byte a triangle, apart from the half-edges, keeps
+    // its marks in the cache; the half-edges' own marks stay clear, as the step leaves them.
+    std::vector<char> seen(n / 3 + 1, 0);
+    const auto seenAt = [&seen](unsigned h) -> char & { return seen[h / 3]; };
     qsizetype finished = 0;
     int lastPercent = 0;
+    // The half-edges in finished parts and the current one that make the next percent.
+    const auto reportAt
+        = [n](int percent) { return qsizetype((quint64(percent) * quint64(n) + 99) / 100); };
+    qsizetype nextReport = reportAt(1);
     std::deque<unsigned> queue;
     for (unsigned i = 0; i < n; ++i) {
-        if (halfEdges[i].visited)
+        if (seenAt(i))
             continue;
-        markTriangle(i);
+        seenAt(i) = 1;
         QList<unsigned int> part;
+        // Room for the rest of the mesh: pages the part does not fill are never touched, and
+        // growing the list step by step would copy the largest part several times.
+        part.reserve(qsizetype(n) - finished);
         queue.push_back(i);
         while (!queue.empty()) {
             const unsigned h = queue.front();
             queue.pop_front();
-            const unsigned corners[3] = {h, next(h), next(next(h))};
+            const unsigned corners[3] = {h, edge[h].next, edge[edge[h].next].next};
             for (unsigned x : corners)
                 part.append(x);
             for (unsigned x : corners) {
-                const qint32 p = halfEdges[x].mirror;
-                if (p >= 0 && !halfEdges[size_t(p)].visited) {
-                    markTriangle(unsigned(p));
+                const qint32 p = edge[x].mirror;
+                if (p >= 0 && !seenAt(unsigned(p))) {
+                    seenAt(unsigned(p)) = 1;
                     queue.push_back(unsigned(p));
                 }
             }
-            const int percent = int(double(finished + part.size()) * 100.0 / double(n));
-            if (percent > lastPercent) {
-                lastPercent = percent;
-                report(handler, float(percent) * 0.2f / 100.0f);
+            if (finished + part.size() >= nextReport) {
+                const int percent = int(double(finished + part.size()) * 100.0 / double(n));
+                if (percent > lastPercent) {
+                    lastPercent = percent;
+                    report(handler, float(percent) * 0.2f / 100.0f);
+                }
+                nextReport = reportAt(lastPercent + 1);
             }
         }
         finished += part.size();
         parts.append(part);
     }
-    for (HalfEdge &e : halfEdges)
-        e.visited = false;
 }
 
 bool TrelHalfEdgeRepair::sameTriangle(unsigned a, unsigned b) const
@@ -380,18 +390,22 @@ void TrelHalfEdgeRepair::CheckNoPair()
     openEdges.clear();
     std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
     qsizetype open = 0;
-    for (const QList<unsigned int> &part : std::as_const(parts)) {
+    for (QList<unsigned int> &part : parts) {
         QList<unsigned int> list;
-        for (unsigned h : part) {
+        for (unsigned h : std::as_const(part)) {
             if (!halfEdges[h].visited && halfEdges[h].mirror == -1)
                 list.append(h);
         }
+        part = QList<unsigned int>(); // read once: it goes while the lists come
         if (list.size() > 1) {
             open += list.size();
             openEdges.append(list);
         }
     }
     parts.clear();
+    // The part lists are as large as the half-edges' numbers: what they held goes back
+    // before the next steps take pages of their own.
+    TrelParallel::releaseFreeMemory();
     // The hole fills add no more triangles than there are open edges. Their half-edges'
     // room is asked for now, while the mesh's other arrays are still shared with the
     // scene: growing the array later would hold two copies beside the new lists.
@@ -966,11 +980,45 @@ bool TrelHalfEdgeRepair::rebuildTopology()
         m_mesh->setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create());
     QMultiMap<unsigned int, unsigned int> &overlap = *m_mesh->getOverlapTriangle();
     overlap.clear(); // the builder adds to the map
-    TrelHalfEdgeBuilder::build(*indices, *m_mesh->getHalfEdgeArray(), &overlap);
+    bool unpaired = false;
+    if (mirrors.size() == size_t(indices->size())) {
+        // Paired by the last stage: every edge has two triangles turned alike, so there is
+        // nothing for the overlap map.
+        if (buildHalfEdges) {
+            halfEdgesFromMirrors(*indices, mirrors, *m_mesh->getHalfEdgeArray());
+            std::vector<std::uint32_t>().swap(mirrors);
+        } else {
+            m_mesh->setHalfEdgeArray({});
+        }
+    } else {
+        std::vector<std::uint32_t>().swap(mirrors);
+        TrelHalfEdgeBuilder::build(*indices, *m_mesh->getHalfEdgeArray(), &overlap);
+        unpaired = TrelMeshPreparation::hasOpenEdge(*m_mesh);
+    }
     if (buildPickColors)
         TrelMeshPreparation::colors(*m_mesh);
     TrelMeshPreparation::faces(*m_mesh);
-    return TrelMeshPreparation::hasOpenEdge(*m_mesh);
+    return unpaired;
+}
+
+void TrelHalfEdgeRepair::halfEdgesFromMirrors(const QList<unsigned int> &indices,
+                                              const std::vector<std::uint32_t> &mirrors,
+                                              std::vector<HalfEdge> &halfEdges)
+{
+    const size_t n = mirrors.size();
+    halfEdges.clear();
+    halfEdges.reserve(n);
+    trelTouchPagesSideBySide(halfEdges.data(), n * sizeof(HalfEdge));
+    halfEdges.resize(n);
+    const unsigned *corner = indices.constData();
+    HalfEdge *edge = halfEdges.data();
+    constexpr size_t block = size_t(1) << 16;
+    TrelParallel::forEach(int((n + block - 1) / block), [&](int b) {
+        const size_t end = std::min(n, size_t(b + 1) * block);
+        for (size_t h = size_t(b) * block; h < end; ++h)
+            edge[h] = HalfEdge{corner[h], qint32(mirrors[h]), quint32(h - h % 3 + (h % 3 + 1) % 3),
+                               false};
+    });
 }
 
 TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
@@ -1060,7 +1108,16 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         for (qsizetype c = cornersBeforeFill; c < indices.size(); ++c)
             finish.around.push_back(vertices[indices[c]]);
     }
+    // The last stage reads the index list alone, and the half-edges are built anew from its
+    // result: they go before its own arrays come, rather than beside them at the peak. Its
+    // edge table pairs the half-edges of a closed result, so that they are not paired again.
+    if (std::vector<HalfEdge> *halfEdges = mesh.getHalfEdgeArray())
+        std::vector<HalfEdge>().swap(*halfEdges);
+    finish.mirrors = &mirrors;
     outcome.finish = trelFinishRepair(mesh, finish);
+    // What the last stage freed stays with the allocator otherwise, and the half-edges and
+    // the scene's swap would take fresh pages beside it.
+    TrelParallel::releaseFreeMemory();
     if (outcome.finish.cancelled) {
         outcome.status = TrelResultStatus::Cancelled;
         return outcome;

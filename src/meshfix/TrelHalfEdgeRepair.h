@@ -3,6 +3,7 @@
 #include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelMeshOpenings.h"
 #include "scene/TrelUnionFind.h"
+#include "scenegraph/HalfEdge.h"
 #include "scenegraph/TrelResult.h"
 
 #include <QList>
@@ -104,6 +105,17 @@ public:
     bool keepCornerArrays = true;
     static constexpr std::uint32_t newTriangle = TrelMeshFinishOptions::originNew;
     std::vector<std::uint32_t> origins;
+    // False: a result that the last stage paired (every edge shared by two triangles turned
+    // alike) is left without half-edges, and `mirrors` holds the partner of each index
+    // slot's half-edge, for a caller that builds them once the mesh's old ones have gone
+    // (the Repair command, at the swap: the two are then never held at once). Other
+    // results have their half-edges built, and leave mirrors empty.
+    bool buildHalfEdges = true;
+    std::vector<std::uint32_t> mirrors;
+    // The half-edges of an index list paired as mirrors tell.
+    static void halfEdgesFromMirrors(const QList<unsigned int> &indices,
+                                     const std::vector<std::uint32_t> &mirrors,
+                                     std::vector<HalfEdge> &halfEdges);
 
     // Working lists, in the order the steps leave them.
     QList<QList<unsigned int>> parts;

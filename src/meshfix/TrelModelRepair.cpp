@@ -10,8 +10,10 @@
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelSceneHandOff.h"
 #include "scene/TrelSceneQueryVisitors.h"
+#include "scenegraph/TrelBigBuffer.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 
 #include <QCoreApplication>
@@ -22,6 +24,7 @@
 #include <QVector2D>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -51,6 +54,10 @@ struct TrelModelRepair::Snapshot
     // The normals of the triangles new to the copy, in their order, taken before the copy
     // is placed (a move changes the rounding of a normal computed afterwards).
     std::vector<QVector3D> newNormals;
+    // The partners of the copy's half-edges, which are built at the swap (see
+    // TrelHalfEdgeRepair::buildHalfEdges); empty when the copy holds its own. Shared, so
+    // that the swap lets them go for every copy of the record.
+    QSharedPointer<std::vector<std::uint32_t>> mirrors;
 };
 
 namespace {
@@ -92,7 +99,10 @@ QSharedPointer<std::vector<HalfEdge>> copiedWithRoom(const std::vector<HalfEdge>
     const size_t unpaired = size_t(std::count_if(halfEdges->begin(), halfEdges->end(),
                                                  [](const HalfEdge &e) { return e.mirror < 0; }));
     auto copy = QSharedPointer<std::vector<HalfEdge>>::create();
-    copy->reserve(halfEdges->size() + 3 * unpaired);
+    const size_t room = halfEdges->size() + 3 * unpaired;
+    copy->reserve(room);
+    // The kernel clears the fresh pages on every core first; the copy then only writes.
+    trelTouchPagesSideBySide(copy->data(), halfEdges->size() * sizeof(HalfEdge));
     copy->assign(halfEdges->begin(), halfEdges->end());
     return copy;
 }
@@ -127,18 +137,37 @@ QSharedPointer<T> takeArray(T *array)
 // not hold the pick colours is filled anew.
 void fitPickColors(QList<QVector4D> &colors, qsizetype corners)
 {
+    // A list that would have to grow past its room is made anew once the old one has gone:
+    // growing it would copy it beside itself, and its colours follow from the count alone.
+    if (corners > colors.capacity() && colors.isDetached())
+        colors = QList<QVector4D>();
+    // Read side by side: the list is checked whole, and checking cost more than the rest of
+    // the swap.
     const qsizetype common = std::min(colors.size(), corners);
     const QVector4D *at = colors.constData();
-    for (qsizetype c = 0; c < common; ++c)
-        if (at[c] != trelPickColor(quint32(c / 3))) {
-            colors.clear();
-            break;
-        }
+    constexpr qsizetype block = qsizetype(1) << 16;
+    std::atomic<bool> other{false};
+    TrelParallel::forEach(int((common + block - 1) / block), [&](int b) {
+        const qsizetype end = std::min(common, (qsizetype(b) + 1) * block);
+        for (qsizetype c = qsizetype(b) * block; c < end && !other.load(std::memory_order_relaxed);
+             ++c)
+            if (at[c] != trelPickColor(quint32(c / 3)))
+                other.store(true, std::memory_order_relaxed);
+    });
+    if (other.load())
+        colors.clear();
     const qsizetype from = std::min(colors.size(), corners);
+    if (colors.isEmpty()) {
+        colors.reserve(corners);
+        trelTouchPagesSideBySide(colors.data(), size_t(corners) * sizeof(QVector4D));
+    }
     colors.resize(corners);
     QVector4D *color = colors.data();
-    for (qsizetype c = from; c < corners; ++c)
-        color[c] = trelPickColor(quint32(c / 3));
+    TrelParallel::forEach(int((corners - from + block - 1) / block), [&](int b) {
+        const qsizetype end = std::min(corners, from + (qsizetype(b) + 1) * block);
+        for (qsizetype c = from + qsizetype(b) * block; c < end; ++c)
+            color[c] = trelPickColor(quint32(c / 3));
+    });
 }
 
 // A per-corner list of the scene's, fitted to the repaired triangles in place: each kept
@@ -180,57 +209,87 @@ std::vector<QVector3D> newNormalsOf(const TrelModelData &copy,
     return normals;
 }
 
-void fitCornerArrays(TrelModelData &target, TrelModelData &copy,
-                     const std::vector<std::uint32_t> &origins,
+// The scene's normals and picked marks, taken from target while it lets go of them: a list
+// no one else holds is then fitted in place.
+template<typename T>
+QList<T> takenCornerList(const QList<T> *list, qsizetype corners)
+{
+    QList<T> own;
+    if (list && list->size() == corners)
+        own = *list;
+    return own;
+}
+
+// The scene's normals and picked marks fitted to the repaired triangles, into target, which
+// holds the repaired index list already.
+void fitCornerArrays(TrelModelData &target, QList<QVector3D> normals, QList<QVector2D> picked,
+                     qsizetype given, const std::vector<std::uint32_t> &origins,
                      const std::vector<QVector3D> &newNormals)
 {
-    const QList<unsigned int> &indices = *copy.getIndexArray();
-    const qsizetype given = target.getIndexArray() ? target.getIndexArray()->size() / 3 : 0;
-    const auto taken = [given](auto *list) {
-        using List = std::remove_pointer_t<decltype(list)>;
-        List own;
-        if (list && list->size() == 3 * given)
-            own = *list; // shared until written: a list no one else holds is fitted in place
-        return own;
-    };
-    QList<QVector3D> normals = taken(target.getNormalArray());
-    QList<QVector2D> picked = taken(target.getPickedFaceArray());
-    target.setNormalArray({});
-    target.setPickedFaceArray({});
+    const qsizetype corners = target.getIndexArray() ? target.getIndexArray()->size() : 0;
     if (normals.size() == 3 * given) {
         size_t next = 0;
         fitCornerList(normals, origins, [&] { return newNormals[next++]; });
-        copy.setNormalArray(QSharedPointer<QList<QVector3D>>::create(std::move(normals)));
+        target.setNormalArray(QSharedPointer<QList<QVector3D>>::create(std::move(normals)));
     } else {
-        TrelMeshPreparation::normals(copy);
+        TrelMeshPreparation::normals(target);
     }
     if (picked.size() == 3 * given)
         fitCornerList(picked, origins, [] { return QVector2D(); });
     else
-        picked = QList<QVector2D>(indices.size());
-    copy.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(std::move(picked)));
+        picked = QList<QVector2D>(corners);
+    target.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(std::move(picked)));
 }
 
 void swapInto(TrelModelData &target, TrelModelData &copy, const std::vector<std::uint32_t> &origins,
-              const std::vector<QVector3D> &newNormals)
+              const std::vector<QVector3D> &newNormals, std::vector<std::uint32_t> *mirrors)
 {
-    if (!origins.empty() && !copy.getNormalArray())
-        fitCornerArrays(target, copy, origins, newNormals);
-    // The scene's pick colours, held here while the scene lets go of them; the copy has
-    // none of its own unless the repair built them.
+    // The scene's lists that the copy's triangles are fitted from are held here while the
+    // scene lets go of them, and fitted once the scene's old arrays are gone: a list that
+    // must grow is then copied beside fewer of them.
+    const bool fitCorners = !origins.empty() && !copy.getNormalArray();
+    const qsizetype given = target.getIndexArray() ? target.getIndexArray()->size() / 3 : 0;
+    QList<QVector3D> normals;
+    QList<QVector2D> picked;
+    if (fitCorners) {
+        normals = takenCornerList(target.getNormalArray(), 3 * given);
+        picked = takenCornerList(target.getPickedFaceArray(), 3 * given);
+        target.setNormalArray({});
+        target.setPickedFaceArray({});
+    }
+    // The scene's pick colours likewise; the copy has none of its own unless the repair
+    // built them.
     QList<QVector4D> colors;
     const bool fit = !copy.getColorArray() && target.getColorArray();
     if (fit)
         colors = *target.getColorArray();
+    // Colours that must be made anew (see fitPickColors) go before the other lists are
+    // fitted, rather than beside a list that grows.
+    if (copy.getIndexArray() && copy.getIndexArray()->size() > colors.capacity())
+        colors = QList<QVector4D>();
     target.setVertexArray(takeArray(copy.getVertexArray()));
-    target.setNormalArray(takeArray(copy.getNormalArray()));
     target.setColorArray(takeArray(copy.getColorArray()));
     target.setIndiceArray(takeArray(copy.getIndexArray()));
-    target.setPickedFaceArray(takeArray(copy.getPickedFaceArray()));
     target.setHalfEdgeArray(takeArray(copy.getHalfEdgeArray()));
+    if (mirrors && !mirrors->empty() && !target.getHalfEdgeArray() && target.getIndexArray()) {
+        // Built now that the scene's old ones have gone; the partners go before the lists
+        // below are fitted.
+        auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+        TrelHalfEdgeRepair::halfEdgesFromMirrors(*target.getIndexArray(), *mirrors, *halfEdges);
+        target.setHalfEdgeArray(halfEdges);
+        std::vector<std::uint32_t>().swap(*mirrors);
+    }
     target.setFaceArray(takeArray(copy.getFaceArray()));
     target.setOverlapTriangle(takeArray(copy.getOverlapTriangle()));
     target.setBoundBox(copy.getBoundBox());
+    if (fitCorners) {
+        fitCornerArrays(target, std::move(normals), std::move(picked), given, origins, newNormals);
+    } else {
+        target.setNormalArray(takeArray(copy.getNormalArray()));
+        target.setPickedFaceArray(takeArray(copy.getPickedFaceArray()));
+    }
+    // A list that grew was copied: what it left goes back before the colours take theirs.
+    TrelParallel::releaseFreeMemory();
     if (fit || !target.getColorArray()) {
         fitPickColors(colors, target.getIndexArray() ? target.getIndexArray()->size() : 0);
         target.setColorArray(QSharedPointer<QList<QVector4D>>::create(std::move(colors)));
@@ -272,6 +331,24 @@ void TrelModelRepair::registerMetaTypes()
 void TrelModelRepair::cancel()
 {
     m_cancel.store(true);
+}
+
+void TrelModelRepair::repairRequested()
+{
+    m_cancel.store(false);
+    m_requested.fetch_add(1);
+}
+
+void TrelModelRepair::startRequest()
+{
+    // A cancel that came after the job was asked for counts (also for jobs queued behind
+    // it, asked for before the same cancel); without an announcement, only one that comes
+    // from now on.
+    int requested = m_requested.load();
+    while (requested > 0 && !m_requested.compare_exchange_weak(requested, requested - 1)) {
+    }
+    if (requested <= 0)
+        m_cancel.store(false);
 }
 
 TrelModelInstanceManager *TrelModelRepair::manager() const
@@ -348,7 +425,8 @@ void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
                       && mesh->isInverted() == snapshot.inverted;
                 if (!snapshot.repaired || !unchanged)
                     continue;
-                swapInto(*mesh, *snapshot.copy, snapshot.origins, snapshot.newNormals);
+                swapInto(*mesh, *snapshot.copy, snapshot.origins, snapshot.newNormals,
+                         snapshot.mirrors.data());
                 // The census of the repaired triangles is the job's own, taken again only
                 // for a model of more meshes than the one repaired. Crossings the census
                 // cannot see keep the mark the report names them with.
@@ -373,7 +451,7 @@ void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
 
 void TrelModelRepair::repair()
 {
-    m_cancel.store(false);
+    startRequest();
     m_messages.clear();
     QList<Snapshot> snapshots;
     if (!takeSelection(snapshots)) {
@@ -391,6 +469,7 @@ void TrelModelRepair::repair()
                 TrelHalfEdgeRepair engine(maxHoleEdges);
                 engine.buildPickColors = false;  // fitted from the scene's own at the swap
                 engine.keepCornerArrays = false; // so are the normals and picked marks
+                engine.buildHalfEdges = false;   // the half-edges are built at the swap
                 const TrelHalfEdgeRepair::Outcome outcome
                     = engine.run(*snapshot.copy, handler.get(), &m_cancel);
                 cancelled = outcome.cancelled();
@@ -417,6 +496,8 @@ void TrelModelRepair::repair()
                 snapshot.open = outcome.open;
                 snapshot.left = outcome.left;
                 snapshot.origins = std::move(engine.origins);
+                snapshot.mirrors
+                    = QSharedPointer<std::vector<std::uint32_t>>::create(std::move(engine.mirrors));
                 snapshot.newNormals = newNormalsOf(*snapshot.copy, snapshot.origins);
                 snapshot.repaired = true;
             } catch (const std::bad_alloc &) {
@@ -450,9 +531,11 @@ QString TrelModelRepair::leftOpenText(const TrelMeshOpenings &left, int holesBey
 
 void TrelModelRepair::CGALrepair()
 {
-    m_cancel.store(false);
+    startRequest();
     m_messages.clear();
     m_jobRecord._leftOpen.clear();
+    if (m_cancel.load())
+        return;
     QStringList repairedPaths;
     {
         const int count = int(m_jobRecord._instanceItems.size());

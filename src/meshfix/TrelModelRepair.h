@@ -66,7 +66,8 @@ public:
     // The scene the half-edge job reads and changes; the process-wide manager unless set.
     void setInstanceManager(TrelModelInstanceManager *manager) { m_manager = manager; }
 
-    // Any thread: the running job stops at its next step (as cancelRepairTask does).
+    // Any thread: the running job stops at its next step (as cancelRepairTask does), and so
+    // does one that was announced by repairRequested and has not started yet.
     void cancel();
     bool isCancelled() const { return m_cancel.load(); }
 
@@ -85,6 +86,10 @@ public:
     static constexpr int maxHoleEdges = 1000;
 
 public slots:
+    // Called where a job is asked for, as its call is queued (connect it directly, ahead of
+    // the queued repair or CGALrepair): a cancel from then on stops that job even before it
+    // starts. A job that was not announced forgets a cancel that came before it started.
+    void repairRequested();
     // Keeps the record's items for CGALrepair and its scene flag for the reply.
     void setModelInstance(TrelModelRepair::ModelInfo failLoadedItems);
     void repair();
@@ -106,11 +111,14 @@ private:
     // Runs on the manager's thread; false when the job was cancelled while waiting.
     bool takeSelection(QList<Snapshot> &snapshots);
     void finishInPlace(QList<Snapshot> snapshots, bool cancelled);
+    // At a job's start: takes its announcement, or forgets an earlier cancel without one.
+    void startRequest();
 
     ModelInfo m_jobRecord;
     bool m_incomingSceneFlag = false;
     TrelModelInstanceManager *m_manager = nullptr;
     std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_requested{0}; // jobs announced and not yet started
     QStringList m_messages;
 };
 

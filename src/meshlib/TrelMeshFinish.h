@@ -42,6 +42,11 @@ struct TrelMeshFinishOptions
     // normals: a kept triangle keeps its entry, a turned or new one gets originNew.
     std::vector<std::uint32_t> *origins = nullptr;
     static constexpr std::uint32_t originNew = 0xffffffffu;
+    // When given, and the stage ends with every edge shared by two triangles turned alike:
+    // for each corner slot h of the resulting index list, the partner of half-edge h (which
+    // runs from the triangle's previous corner to h's), as TrelHalfEdgeBuilder pairs them,
+    // taken from the stage's own edge table. Left empty otherwise.
+    std::vector<std::uint32_t> *mirrors = nullptr;
 };
 
 struct TrelMeshFinishResult

@@ -55,6 +55,10 @@ void TrelMainWidget::InitFrame()
     m_wiring.wireFrame('G', 9,
                        connect(m_jobs.workerThread(), &QThread::finished, m_jobs.modelRepair(),
                                &QObject::deleteLater));
+    // Directly, ahead of the queued start: a cancel from the request on reaches it.
+    TrelWiringRecord::checked(connect(this, &TrelMainWidget::repair, m_jobs.modelRepair(),
+                                      &TrelModelRepair::repairRequested, Qt::DirectConnection),
+                              "repair/repairRequested");
     m_wiring.wireFrame(
         'G', 5,
         connect(this, &TrelMainWidget::repair, m_jobs.modelRepair(), &TrelModelRepair::CGALrepair));

@@ -114,6 +114,10 @@ void TrelMainWidget::makeDeveloperPanels()
                            connect(mesh, &TrelModelDataToOffFormat::boolComputeFinish,
                                    developToolWnd, &TrelDevelopToolModelWnd::compute_Finish));
     }
+    TrelWiringRecord::checked(connect(developToolWnd, &TrelDevelopToolModelWnd::sigRepairModels,
+                                      repair, &TrelModelRepair::repairRequested,
+                                      Qt::DirectConnection),
+                              "sigRepairModels/repairRequested");
     m_wiring.wireFrame('I', 8,
                        connect(developToolWnd, &TrelDevelopToolModelWnd::sigRepairModels, repair,
                                &TrelModelRepair::repair));

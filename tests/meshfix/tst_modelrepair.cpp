@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QUndoStack>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -135,6 +136,8 @@ private slots:
     void sceneFlagComesBack_data();
     void sceneFlagComesBack();
     void cancelledSoupJobSendsNoRecord();
+    void cancelBeforeTheStart_data();
+    void cancelBeforeTheStart();
 };
 
 void tst_ModelRepair::nothingSelectedStillEnds()
@@ -451,6 +454,76 @@ void tst_ModelRepair::cancelledSoupJobSendsNoRecord()
     QVERIFY(scene.log.isEmpty());
     QCOMPARE(mesh->getIndexArray(), indices);
     QCOMPARE(indices->size(), 9);
+}
+
+void tst_ModelRepair::cancelBeforeTheStart_data()
+{
+    QTest::addColumn<bool>("soup");
+    QTest::addColumn<bool>("afterRequest"); // else before it, while the worker idles
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("half-edge job, cancel between request and start") << false << true << true;
+    QTest::newRow("soup job, cancel between request and start") << true << true << true;
+    QTest::newRow("half-edge job, cancel before the request") << false << false << false;
+    QTest::newRow("soup job, cancel before the request") << true << false << false;
+}
+
+void tst_ModelRepair::cancelBeforeTheStart()
+{
+    QFETCH(bool, soup);
+    QFETCH(bool, afterRequest);
+    QFETCH(bool, cancelled);
+    RepairScene scene;
+    const auto mesh = tetraWithoutOneFace();
+    const QList<unsigned int> *indices = mesh->getIndexArray();
+    const auto instance = soup ? QSharedPointer<TrelModelInstance>() : scene.add(mesh);
+    scene.manager.selectInstances(scene.manager.getAllInstances());
+    TrelModelRepair::ModelInfo info;
+    if (soup)
+        info._instanceItems = {itemOf(mesh, "/a.stl")};
+    // The worker's thread is busy with another job while the request is queued.
+    std::atomic<bool> busy{true};
+    QMetaObject::invokeMethod(
+        &scene.worker,
+        [&busy] {
+            while (busy.load())
+                QThread::msleep(1);
+        },
+        Qt::QueuedConnection);
+    if (!afterRequest)
+        emit scene.worker.cancelRepairTask();
+    // As the window asks: the announcement directly, the job queued.
+    scene.worker.repairRequested();
+    if (soup) {
+        QMetaObject::invokeMethod(
+            &scene.worker, [&scene, info] { scene.worker.setModelInstance(info); },
+            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::CGALrepair,
+                                  Qt::QueuedConnection);
+    } else {
+        QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
+    }
+    if (afterRequest)
+        emit scene.worker.cancelRepairTask();
+    std::atomic<bool> ended{false};
+    QMetaObject::invokeMethod(
+        &scene.worker, [&ended] { ended.store(true); }, Qt::QueuedConnection);
+    busy.store(false);
+    QVERIFY(QTest::qWaitFor([&] { return ended.load(); }, 60000));
+    if (!soup)
+        QVERIFY(scene.waitFor(QStringLiteral("finish")));
+    QTest::qWait(10); // the half-edge job's end signals come through this thread
+    if (cancelled) {
+        const QStringList ends = soup ? QStringList() : QStringList{"finish", "finish1 0"};
+        QCOMPARE(scene.log, ends);
+        QCOMPARE(mesh->getIndexArray(), indices);
+        QCOMPARE(indices->size(), 9);
+        if (!soup)
+            QVERIFY(instance->getNeedRepairTopoFlag());
+    } else {
+        QVERIFY(scene.waitFor(QStringLiteral("finished %1").arg(soup ? 1 : 0)));
+        QVERIFY(closedByIndex(*meshOf(soup ? scene.record._instanceItems.first()._instance.data()
+                                           : instance.data())));
+    }
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ModelRepair)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,10 +31,42 @@ using KPoint = Kernel::Point_3;
 using Tri = std::array<std::uint32_t, 3>;
 constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
+// The triangles as the index list holds them, three corners each, read and changed where
+// they lie: a copy of its own cost the stage as much memory as the list.
+class TriList
+{
+public:
+    explicit TriList(QList<unsigned int> &list)
+        : m_list(list)
+        , m_at(reinterpret_cast<Tri *>(list.data()))
+    {}
+    std::size_t size() const { return std::size_t(m_list.size() / 3); }
+    std::size_t capacity() const { return std::size_t(m_list.capacity() / 3); }
+    void reserve(std::size_t n)
+    {
+        m_list.reserve(qsizetype(3 * n));
+        m_at = reinterpret_cast<Tri *>(m_list.data());
+    }
+    Tri &operator[](std::size_t t) { return m_at[t]; }
+    const Tri &operator[](std::size_t t) const { return m_at[t]; }
+    void push_back(const Tri &t)
+    {
+        const Tri corners = t; // t may lie in the list
+        m_list << corners[0] << corners[1] << corners[2];
+        m_at = reinterpret_cast<Tri *>(m_list.data());
+    }
+    void truncate(std::size_t n) { m_list.resize(qsizetype(3 * n)); }
+
+private:
+    QList<unsigned int> &m_list;
+    Tri *m_at;
+};
+static_assert(sizeof(Tri) == 3 * sizeof(unsigned int), "a triangle is its three index slots");
+
 struct Work
 {
     const QList<QVector3D> &vertices;
-    std::vector<Tri> tris;
+    TriList tris;
     std::vector<char> dead;
     std::vector<char> turned;
     // Corners of what changed, for the next search.
@@ -85,6 +118,8 @@ struct Edges
     const Work *work = nullptr;
     // The stage's count of cut and added triangles when the table was built.
     int builtAt = -1;
+    // The stage's count of turned triangles then: a turn trades two of a triangle's sides.
+    int turnedAt = -1;
 
     std::uint32_t from(std::uint32_t s) const { return work->tris[s / 3][s % 3]; }
     std::uint32_t to(std::uint32_t s) const { return work->tris[s / 3][(s % 3 + 1) % 3]; }
@@ -124,6 +159,7 @@ void buildEdgesInTurn(const Work &work, Edges &edges)
 {
     edges.work = &work;
     edges.builtAt = work.result.removedTriangles + work.result.addedTriangles;
+    edges.turnedAt = work.result.turnedTriangles;
     const std::size_t n = work.tris.size();
     const std::size_t vertexCount = std::size_t(work.vertices.size());
     // Two stable counting passes, by upper vertex and then by lower, leave each vertex's
@@ -145,16 +181,19 @@ void buildEdgesInTurn(const Work &work, Edges &edges)
     }
     // The first pass's order is held where the sides' partners go next.
     std::vector<std::uint32_t> &byUpper = edges.across;
+    byUpper.reserve(3 * work.tris.capacity());
     byUpper.resize(3 * n);
     for (std::size_t t = 0; t < n; ++t)
         if (!work.dead[t])
             for (std::uint32_t k = 0; k < 3; ++k)
                 byUpper[count[std::max(work.tris[t][k], work.tris[t][(k + 1) % 3])]++]
                     = std::uint32_t(3 * t + k);
+    edges.sides.reserve(3 * work.tris.capacity());
     edges.sides.resize(edges.start.back());
     std::copy(edges.start.begin(), edges.start.end() - 1, count.begin());
     for (std::size_t i = 0; i < edges.sides.size(); ++i)
         edges.sides[count[std::min(edges.from(byUpper[i]), edges.to(byUpper[i]))]++] = byUpper[i];
+    edges.across.reserve(3 * work.tris.capacity());
     edges.across.assign(3 * n, none);
     edges.open.clear();
     edges.crowded.clear();
@@ -187,6 +226,7 @@ void buildEdges(const Work &work, Edges &edges)
     }
     edges.work = &work;
     edges.builtAt = work.result.removedTriangles + work.result.addedTriangles;
+    edges.turnedAt = work.result.turnedTriangles;
     const std::size_t n = work.tris.size();
     const std::size_t vertexCount = std::size_t(work.vertices.size());
     // The sides filed under their lower vertex side by side, each vertex's run then sorted
@@ -213,12 +253,14 @@ void buildEdges(const Work &work, Edges &edges)
         start[v + 1] += start[v];
     std::vector<std::uint32_t> &cursor = edges.count;
     cursor.assign(start.begin(), start.end() - 1);
+    edges.sides.reserve(3 * work.tris.capacity());
     edges.sides.resize(start.back());
     TrelParallel::forEach(triangleBlocks, [&](int block) {
         eachLiveSide(block, [&](std::uint32_t side, std::uint32_t lower) {
             edges.sides[__atomic_fetch_add(&cursor[lower], 1u, __ATOMIC_RELAXED)] = side;
         });
     });
+    edges.across.reserve(3 * work.tris.capacity());
     edges.across.assign(3 * n, none);
     constexpr std::size_t vertexBlock = std::size_t(1) << 13;
     const int vertexBlocks = int((vertexCount + vertexBlock - 1) / vertexBlock);
@@ -280,9 +322,11 @@ bool cutCrowdedEdges(Work &work, const Edges &edges)
 bool orientParts(Work &work, const Edges &edges)
 {
     const std::size_t n = work.tris.size();
-    // Kept from round to round: pages already in use cost nothing to clear.
+    // The work's scratch, let go by the caller once the parts are known.
     std::vector<std::uint32_t> &part = work.partOf;
     std::vector<char> &flip = work.flip;
+    part.reserve(work.tris.capacity());
+    flip.reserve(work.tris.capacity());
     part.assign(n, none);
     flip.assign(n, 0);
     struct Part
@@ -427,7 +471,9 @@ bool orientParts(Work &work, const Edges &edges)
     return cut;
 }
 
-using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::uint32_t>;
+// In single precision, as the corners are: a triangle's box is then exact, and the search
+// meets the same pairs as with double boxes in half the memory.
+using Box = CGAL::Box_intersection_d::Box_with_info_d<float, 3, std::uint32_t>;
 
 // Whether two live triangles cross beyond the corners and edge they share, as CGAL's test
 // of a surface mesh counts them.
@@ -478,6 +524,7 @@ struct Cells
     static constexpr std::uint64_t empty = ~std::uint64_t(0);
     std::vector<std::uint64_t> table;
     std::uint64_t mask = 0;
+    std::size_t count = 0; // keys filed
 
     static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z)
     {
@@ -505,6 +552,7 @@ struct Cells
             n *= 2;
         table.assign(n, empty);
         mask = n - 1;
+        count = 0;
     }
     void insert(std::uint64_t k)
     {
@@ -513,13 +561,16 @@ struct Cells
                 return;
             if (table[at] == empty) {
                 table[at] = k;
+                ++count;
                 return;
             }
         }
     }
-    void addAround(const QVector3D &p)
+    // The 27 cells around the cell of key k (the key's fields wrap as key() wraps them).
+    void addAroundKey(std::uint64_t k)
     {
-        const std::int64_t x = cell(p.x()), y = cell(p.y()), z = cell(p.z());
+        const std::int64_t x = std::int64_t(k >> 42 & 0x1fffff),
+                           y = std::int64_t(k >> 21 & 0x1fffff), z = std::int64_t(k & 0x1fffff);
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy)
                 for (std::int64_t dz = -1; dz <= 1; ++dz)
@@ -581,22 +632,28 @@ std::vector<char> nearPlaces(const Work &work, const std::vector<QVector3D> &pla
     std::vector<char> near(std::size_t(work.vertices.size()), 0);
     if (places.empty())
         return near;
+    // A vertex is near a place when their cells are neighbours, which can be asked from
+    // either side: the places' cells file their neighbourhoods (27 cells each) and each
+    // vertex asks for its own cell, or the places file their own cells and each vertex asks
+    // around itself (27 lookups). The first is taken while its table stays within a few
+    // bytes a vertex (the later rounds', the first round's of a mesh with a few thousand
+    // holes): on two cores every vertex's 27 lookups cost more than the rest of a round.
+    // Many places (a mesh of a million holes) take the second, whose lookups stay in the
+    // cache and run on every core.
     Cells cells;
     cells.size = cellSize;
-    // A vertex is near a place when their cells are neighbours, which can be asked from
-    // either side: few places file their neighbourhoods, many (a mesh of a million holes)
-    // file their own cells only, and each vertex asks around itself.
-    // Filing the places' neighbourhoods makes a table of 27 cells a place (16 MB for the
-    // arch's first round, at the stage's peak); filing their own cells and asking around
-    // each vertex makes one of a cell a place, whose lookups stay in the cache and run on
-    // every core.
-    const bool around = false;
-    cells.reserve(around ? 27 * places.size() : places.size());
-    for (const QVector3D &p : places) {
-        if (around)
-            cells.addAround(p);
-        else
-            cells.addOwn(p);
+    cells.reserve(places.size());
+    for (const QVector3D &p : places)
+        cells.addOwn(p);
+    const bool around = 27 * cells.count <= near.size();
+    if (around) {
+        Cells neighbourhoods;
+        neighbourhoods.size = cellSize;
+        neighbourhoods.reserve(27 * cells.count);
+        for (const std::uint64_t k : cells.table)
+            if (k != Cells::empty)
+                neighbourhoods.addAroundKey(k);
+        cells = std::move(neighbourhoods);
     }
     // The vertices ask side by side: the table is only read now.
     const QVector3D *vertex = work.vertices.constData();
@@ -637,37 +694,55 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
             pairs.push_back({std::uint32_t(t), std::uint32_t(t), isNear(tri)});
             continue;
         }
-        boxes.emplace_back(p.bbox() + q.bbox() + r.bbox(), std::uint32_t(t));
+        const QVector3D &a = work.vertices[qsizetype(tri[0])],
+                        &b = work.vertices[qsizetype(tri[1])],
+                        &c = work.vertices[qsizetype(tri[2])];
+        float lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min({a[k], b[k], c[k]});
+            hi[k] = std::max({a[k], b[k], c[k]});
+        }
+        boxes.emplace_back(lo, hi, std::uint32_t(t));
     }
     // CGAL's streaming box search meets every overlapping pair once, also where a sweep
     // along one axis would meet whole rows (an arch's cross-section, a large flat part),
     // in memory of a copy of the boxes. A mesh's boxes are small and packed: splitting
     // down to a few thousand boxes and sweeping those costs a fraction of splitting further.
+    // The exact tests, which cost most of the search, run side by side on each batch of
+    // pairs as it fills: every triangle's box meets its neighbours', and holding all pairs
+    // at once cost more memory than the boxes.
     constexpr std::ptrdiff_t sweptBoxes = 4096;
+    constexpr std::size_t batch = std::size_t(1) << 16;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
+    std::vector<char> crossed;
+    const auto testBatch = [&] {
+        crossed.assign(candidates.size(), 0);
+        constexpr std::size_t block = 4096;
+        TrelParallel::forEach(int((candidates.size() + block - 1) / block), [&](int b) {
+            const std::size_t end = std::min(candidates.size(), (std::size_t(b) + 1) * block);
+            for (std::size_t i = std::size_t(b) * block; i < end; ++i)
+                crossed[i] = crossing(work, candidates[i].first, candidates[i].second);
+        });
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (crossed[i]) {
+                const auto &c = candidates[i];
+                pairs.push_back(
+                    {c.first, c.second, isNear(work.tris[c.first]) || isNear(work.tris[c.second])});
+            }
+        candidates.clear();
+    };
+    candidates.reserve(boxes.size() > 1 ? batch : 0);
     if (boxes.size() > 1)
         CGAL::box_self_intersection_d<CGAL::Sequential_tag>(
             boxes.begin(), boxes.end(),
-            [&candidates](const Box &a, const Box &b) {
+            [&](const Box &a, const Box &b) {
                 candidates.emplace_back(std::min(a.info(), b.info()), std::max(a.info(), b.info()));
+                if (candidates.size() == batch)
+                    testBatch();
             },
             CGAL::Box_intersection_d::Box_traits_d<Box>(), sweptBoxes);
     std::vector<Box>().swap(boxes);
-    std::sort(candidates.begin(), candidates.end());
-    // The exact tests, which cost most of the search, side by side in blocks.
-    std::vector<char> crossed(candidates.size(), 0);
-    constexpr std::size_t block = 4096;
-    TrelParallel::forEach(int((candidates.size() + block - 1) / block), [&](int b) {
-        const std::size_t end = std::min(candidates.size(), (std::size_t(b) + 1) * block);
-        for (std::size_t i = std::size_t(b) * block; i < end; ++i)
-            crossed[i] = crossing(work, candidates[i].first, candidates[i].second);
-    });
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        if (crossed[i]) {
-            const auto &c = candidates[i];
-            pairs.push_back(
-                {c.first, c.second, isNear(work.tris[c.first]) || isNear(work.tris[c.second])});
-        }
+    testBatch();
     std::sort(pairs.begin(), pairs.end(), [](const Crossing &a, const Crossing &b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
@@ -809,30 +884,27 @@ bool fillLoop(Work &work, const Edges &edges, const std::vector<std::uint32_t> &
     return true;
 }
 
-void writeBack(TrelModelData &mesh, const Work &work, std::vector<std::uint32_t> *origins)
+// The index list holds the stage's triangles, the added ones after the given: the live ones
+// move down in order (an output slot never passes its input slot), and every list is
+// compacted where it lies.
+void writeBack(TrelModelData &mesh, const Work &work, std::vector<std::uint32_t> *origins,
+               std::size_t inputs)
 {
     QList<unsigned int> &indices = *mesh.getIndexArray();
     QList<QVector3D> *normals = mesh.getNormalArray();
     QList<QVector2D> *picked = mesh.getPickedFaceArray();
-    const qsizetype corners = indices.size();
+    const qsizetype corners = 3 * qsizetype(inputs);
     const bool normalsInStep = normals && normals->size() == corners;
     const bool pickedInStep = picked && picked->size() == corners;
-    std::uint32_t *origin
-        = origins && qsizetype(origins->size()) == corners / 3 ? origins->data() : nullptr;
-    qsizetype live = 0;
-    for (const char d : work.dead)
-        live += d ? 0 : 1;
-    // Kept triangles move down in order (an output slot never passes its input slot), so
-    // every list is compacted where it lies.
+    std::uint32_t *origin = origins && origins->size() == inputs ? origins->data() : nullptr;
     unsigned int *index = indices.data();
     QVector3D *normal = normalsInStep ? normals->data() : nullptr;
     QVector2D *pick = pickedInStep ? picked->data() : nullptr;
     qsizetype out = 0;
-    const std::size_t inputs = std::size_t(corners / 3);
     for (std::size_t t = 0; t < inputs; ++t) {
         if (work.dead[t])
             continue;
-        const Tri &tri = work.tris[t];
+        const Tri tri = work.tris[t];
         for (int k = 0; k < 3; ++k)
             index[3 * out + k] = tri[std::size_t(k)];
         if (normal) {
@@ -851,19 +923,19 @@ void writeBack(TrelModelData &mesh, const Work &work, std::vector<std::uint32_t>
             origin[out] = work.turned[t] ? TrelMeshFinishOptions::originNew : origin[t];
         ++out;
     }
-    indices.resize(3 * out);
     if (origin)
         origins->resize(std::size_t(out));
     if (normalsInStep)
         normals->resize(3 * out);
     if (pickedInStep)
         picked->resize(3 * out);
-    indices.reserve(3 * live);
     for (std::size_t t = inputs; t < work.tris.size(); ++t) {
         if (work.dead[t])
             continue;
-        const Tri &tri = work.tris[t];
-        indices << tri[0] << tri[1] << tri[2];
+        const Tri tri = work.tris[t];
+        for (int k = 0; k < 3; ++k)
+            index[3 * out + k] = tri[std::size_t(k)];
+        ++out;
         if (origin)
             origins->push_back(TrelMeshFinishOptions::originNew);
         if (normalsInStep) {
@@ -875,12 +947,59 @@ void writeBack(TrelModelData &mesh, const Work &work, std::vector<std::uint32_t>
         if (pickedInStep)
             *picked << QVector2D() << QVector2D() << QVector2D();
     }
+    indices.resize(3 * out);
+}
+
+// The partners of the half-edges of the live triangles in their written order, from a table
+// built on them as they stand, made where the table's partners lie: half-edge 3 T + k runs
+// from corner k + 2 of triangle T to its corner k, so it is side 3 t + (k + 2) mod 3 of the
+// stage's triangle t. False (the table spent either way) where an edge is not shared by
+// exactly two triangles run opposite ways, or a triangle has a repeated corner, which the
+// builder treats otherwise.
+bool mirrorsOf(Work &work, Edges &edges, std::vector<std::uint32_t> &mirrors)
+{
+    const std::size_t n = work.tris.size();
+    std::vector<std::uint32_t> &rank = work.partOf; // scratch of the part search
+    rank.assign(n, none);
+    std::uint32_t live = 0;
+    for (std::size_t t = 0; t < n; ++t) {
+        if (work.dead[t])
+            continue;
+        const Tri &tri = work.tris[t];
+        if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+            return false;
+        rank[t] = live++;
+    }
+    std::vector<std::uint32_t> &across = edges.across;
+    // A triangle's slots are written at or before its sides' (its rank is at most its
+    // number), after its three sides are read.
+    for (std::size_t t = 0; t < n; ++t) {
+        if (work.dead[t])
+            continue;
+        std::uint32_t partner[3];
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::uint32_t side = std::uint32_t(3 * t) + (k + 2) % 3;
+            const std::uint32_t other = across[side];
+            if (other == none || work.dead[other / 3] || edges.from(other) != edges.to(side))
+                return false;
+            partner[k] = 3 * rank[other / 3] + (other % 3 + 1) % 3;
+        }
+        for (std::uint32_t k = 0; k < 3; ++k)
+            across[3 * std::size_t(rank[t]) + k] = partner[k];
+    }
+    across.resize(3 * std::size_t(live));
+    mirrors.swap(across);
+    std::vector<std::uint32_t>().swap(across);
+    edges.builtAt = -1;
+    return true;
 }
 
 } // namespace
 
 TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishOptions &options)
 {
+    if (options.mirrors)
+        options.mirrors->clear();
     const QList<QVector3D> *vertices = mesh.getVertexArray();
     QList<unsigned int> *indices = mesh.getIndexArray();
     if (!vertices || !indices || indices->size() % 3 != 0)
@@ -889,12 +1008,24 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     for (const unsigned int v : std::as_const(*indices))
         if (qsizetype(v) >= vertexCount)
             return {};
-    Work work{*vertices, {}, {}, {}, {}, {}, {}, {}};
+    Work work{*vertices, TriList(*indices), {}, {}, {}, {}, {}, {}};
     const std::size_t n = std::size_t(indices->size() / 3);
-    work.tris.resize(n);
-    std::memcpy(work.tris.data(), indices->constData(), n * sizeof(Tri));
+    // Room for what the rounds add (a small share of the mesh), asked for once: growing the
+    // triangles and every table sized by them would copy each beside itself.
+    const std::size_t room = n + std::max<std::size_t>(1024, n / 64);
+    work.tris.reserve(room);
+    work.dead.reserve(room);
+    work.turned.reserve(room);
     work.dead.assign(n, 0);
     work.turned.assign(n, 0);
+    // A stage that does not keep its work leaves the list as it came: the turned triangles
+    // turned back, the added ones gone.
+    const auto restore = [&work, n] {
+        for (std::size_t t = 0; t < n; ++t)
+            if (work.turned[t])
+                std::swap(work.tris[t][1], work.tris[t][2]);
+        work.tris.truncate(n);
+    };
 
     const bool whole = qsizetype(n) <= options.wholeSearchTriangles;
     work.result.searchedWhole = whole;
@@ -906,6 +1037,7 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     std::vector<Crossing> firstCrossings;
     for (int round = 0; round <= options.rounds; ++round) {
         if (stop(options)) {
+            restore();
             TrelMeshFinishResult cancelled;
             cancelled.cancelled = true;
             return cancelled;
@@ -926,10 +1058,19 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         bool cut = cutCrowdedEdges(work, edges);
         const int turnedBefore = work.result.turnedTriangles;
         cut = orientParts(work, edges) || cut;
+        // The part search's scratch is made again in the next round, not held through the
+        // crossing search.
+        std::vector<std::uint32_t>().swap(work.partOf);
+        std::vector<char>().swap(work.flip);
         // A turned triangle's first and last sides trade edges, so the table's sides of it
         // name the wrong edges until it is built again.
         const bool turned = work.result.turnedTriangles != turnedBefore;
         crossings.clear();
+        if (cut) {
+            // The table is built again after the cuts: it goes before the search's boxes
+            // come, rather than beside them.
+            edges = Edges();
+        }
         if (searched)
             crossings = findCrossings(work, whole, near);
         if (round == 0)
@@ -957,6 +1098,7 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
                     && (ring[work.tris[t][0]] || ring[work.tris[t][1]] || ring[work.tris[t][2]]))
                     work.kill(std::uint32_t(t));
         if (stop(options)) {
+            restore();
             TrelMeshFinishResult cancelled;
             cancelled.cancelled = true;
             return cancelled;
@@ -1008,6 +1150,7 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
                     centre += work.vertices[qsizetype(v)];
             kept.selfIntersectionPlaces.append(centre / 6.0f);
         }
+        restore();
         return kept;
     }
     // Pairs that share a triangle count once per pair, as CGAL lists them.
@@ -1021,8 +1164,18 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
                 centre += work.vertices[qsizetype(v)];
         work.result.selfIntersectionPlaces.append(centre / 6.0f);
     }
+    // The partners come from the table while it still names the stage's triangles.
+    if (options.mirrors && endsClean) {
+        if (edges.turnedAt != work.result.turnedTriangles)
+            buildEdges(work, edges);
+        std::vector<std::uint32_t>().swap(edges.sides);
+        std::vector<std::uint32_t>().swap(edges.count);
+        std::vector<char>().swap(work.flip);
+        if (!mirrorsOf(work, edges, *options.mirrors))
+            options.mirrors->clear();
+    }
     if (work.result.changed())
-        writeBack(mesh, work, options.origins);
+        writeBack(mesh, work, options.origins, n);
 
     return work.result;
 }
