@@ -353,8 +353,9 @@ function(trel_add_test_program program)
                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;AVAHI_COMPAT_NOWARN=1")
         endif()
         set_tests_properties(${name} PROPERTIES TIMEOUT 300)
-        # What the uninstrumented libraries make ThreadSanitizer report is suppressed in
-        # tools/tsan.supp, each entry with why; a report of our own still fails the unit.
+        # What the uninstrumented libraries make the sanitizers report is suppressed in
+        # tools/tsan.supp and tools/lsan.supp, each entry with why; a report of our own still
+        # fails the unit.
         if(TREL_SANITIZE STREQUAL "thread")
             # The level sets run some ten times slower under ThreadSanitizer: QtTest's
             # watchdog and ctest wait as much longer.
@@ -362,6 +363,9 @@ function(trel_add_test_program program)
                 "TSAN_OPTIONS=ignore_noninstrumented_modules=1 suppressions=${PROJECT_SOURCE_DIR}/tools/tsan.supp second_deadlock_stack=1"
                 "QTEST_FUNCTION_TIMEOUT=3000000")
             set_tests_properties(${name} PROPERTIES TIMEOUT 3000)
+        elseif(TREL_SANITIZE STREQUAL "address")
+            set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
         endif()
     endforeach()
 endfunction()

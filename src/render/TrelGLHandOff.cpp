@@ -81,7 +81,16 @@ QSharedPointer<QOpenGLContext> TrelGLHandOff::shareContext(QOpenGLContext *share
     }
     if (workerThread)
         context->moveToThread(workerThread);
-    return QSharedPointer<QOpenGLContext>(context, [](QOpenGLContext *c) { c->deleteLater(); });
+    // On its own thread, or once that thread has ended, the context goes at once: a late
+    // deletion posted to a thread whose loop no longer runs (the worker let go of as its
+    // thread finishes) is never delivered, and the context with its share group would leak.
+    return QSharedPointer<QOpenGLContext>(context, [](QOpenGLContext *c) {
+        QThread *owner = c->thread();
+        if (!owner || owner == QThread::currentThread() || owner->isFinished())
+            delete c;
+        else
+            c->deleteLater();
+    });
 }
 
 QSharedPointer<QOffscreenSurface> TrelGLHandOff::makeSurface(const QSurfaceFormat &format)

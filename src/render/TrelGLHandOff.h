@@ -29,7 +29,8 @@ public:
     QSharedPointer<QOffscreenSurface> surface() const;
 
     // A context sharing `share`'s objects and format, moved to `workerThread` when given;
-    // null when the driver refuses it. It is deleted later on its own thread.
+    // null when the driver refuses it. It is deleted on its own thread (later, when let go
+    // of elsewhere while that thread runs).
     static QSharedPointer<QOpenGLContext> shareContext(QOpenGLContext *share,
                                                        QThread *workerThread);
     // An offscreen surface of `format`, made on the calling (GUI) thread and deleted later.

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace {
 
 struct Unit
@@ -39,6 +44,27 @@ int listUnits(FILE *out)
         std::fprintf(out, "%s\n", entry.first.c_str());
     return 0;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer looks for leaks at exit, after the application object has closed the display
+// and with it unloaded the GL driver: a block the driver keeps then comes from no module, and
+// no suppression can name it. Every library loaded once the unit has run stays loaded until
+// the process ends, so that tools/lsan.supp can name the driver's and nothing else.
+void keepLibrariesLoaded()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                static_cast<std::vector<std::string> *>(data)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // The loader's list is not walked while it is being changed.
+    for (const std::string &name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 } // namespace
 
@@ -80,5 +106,9 @@ int main(int argc, char *argv[])
     const auto app = unit->second.makeApp(unitArgc, unitArgv);
     TrelTest::Environment::initApplication();
     app->setAttribute(Qt::AA_Use96Dpi, true);
-    return unit->second.run(unitArgc, unitArgv);
+    const int result = unit->second.run(unitArgc, unitArgv);
+#if defined(__SANITIZE_ADDRESS__)
+    keepLibrariesLoaded();
+#endif
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "SupportGenTestMeshes.h"
 #include "SupportWorkerHarness.h"
 #include "TrelGLFixture.h"
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelCreateSupportStrategy.h"
@@ -282,9 +283,8 @@ void tst_CreateSupports::run(Recorder &recorder)
 bool tst_CreateSupports::contextCurrentInWorker()
 {
     bool current = true;
-    QMetaObject::invokeMethod(
-        m_worker.get(), [&current] { current = QOpenGLContext::currentContext() != nullptr; },
-        Qt::BlockingQueuedConnection);
+    TrelTest::runOn(m_worker.get(),
+                    [&current] { current = QOpenGLContext::currentContext() != nullptr; });
     return current;
 }
 
@@ -431,9 +431,7 @@ void tst_CreateSupports::contextReplacedBetweenRuns()
     run(first);
 
     QPointer<QOpenGLContext> old;
-    QMetaObject::invokeMethod(
-        m_worker.get(), [&old] { old = QOpenGLContext::currentContext(); },
-        Qt::BlockingQueuedConnection);
+    TrelTest::runOn(m_worker.get(), [&old] { old = QOpenGLContext::currentContext(); });
     QVERIFY(!old); // done-current after the run
 
     auto replacement = TrelCreateSupports::shareContext(m_view.context(), &m_thread);

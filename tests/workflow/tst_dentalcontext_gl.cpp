@@ -266,7 +266,7 @@ void tst_DentalContext::replacementDuringARunWaitsForItsEnd()
             proceed.tryAcquire(1, 60000);
         },
         Qt::DirectConnection);
-    QSignalSpy finished(engine, &TrelDantalModlePosSeting::sig_finishArrangment);
+    TrelTest::QueuedSpy finished(engine, &TrelDantalModlePosSeting::sig_finishArrangment);
     emit panel->sig_AutoArrangementCtypeModel(0, 0.0f);
     QTRY_VERIFY_WITH_TIMEOUT(entered.available() == 1, 30000);
     const int rendered = engine->renderCount();
@@ -282,7 +282,7 @@ void tst_DentalContext::replacementDuringARunWaitsForItsEnd()
     QVERIFY(!first.contextDiedIn->load() && !first.surfaceDiedIn->load());
 
     proceed.release();
-    QVERIFY(TrelTest::caught(finished, 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
     disconnect(hold);
     QTRY_VERIFY(first.context.isNull() && first.surface.isNull());
     QCOMPARE(first.contextDiedIn->load(), m_widget->mainWorkerThread());
@@ -296,9 +296,7 @@ void tst_DentalContext::replacementDuringARunWaitsForItsEnd()
         = TrelDentalSnapshot::take(*m_widget->getModelInstanceManager());
     QCOMPARE(snapshot.models.size(), 1);
     QImage image;
-    QMetaObject::invokeMethod(
-        engine, [&] { image = engine->SaveIMG(snapshot.models.first()); },
-        Qt::BlockingQueuedConnection);
+    TrelTest::runOn(engine, [&] { image = engine->SaveIMG(snapshot.models.first()); });
     QCOMPARE(engine->renderCount(), rendered + 1);
     QCOMPARE(image.size(), QSize(100, 100));
     // At a millimetre a pixel, whichever side the run laid it on: neither an empty image
