@@ -173,7 +173,14 @@ QString TrelParseTcode::getGcodeFilePath() const
 
 QString TrelParseTcode::errorString() const
 {
+    std::lock_guard<std::mutex> guard(m_errorLock);
     return m_error;
+}
+
+void TrelParseTcode::setError(const QString &error)
+{
+    std::lock_guard<std::mutex> guard(m_errorLock);
+    m_error = error;
 }
 
 void TrelParseTcode::throwIfCanceled() const
@@ -201,12 +208,12 @@ void TrelParseTcode::clearResults()
     m_previewBytes = 0;
     m_gcodeLayers = 0;
     m_deviceRead = false;
-    m_error.clear();
+    setError(QString());
 }
 
 QString TrelParseTcode::failure(const QString &code, qint64 offset, const QString &what)
 {
-    m_error = QStringLiteral("%1: %2").arg(place(m_filePath, offset), what);
+    setError(QStringLiteral("%1: %2").arg(place(m_filePath, offset), what));
     qCWarning(lcSliceRead).noquote() << "slice package" << code << m_error;
     return code;
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QDomElement;
 class QIODevice;
@@ -152,6 +153,11 @@ private:
     std::atomic_bool m_cancelRequested{false};
 
     std::unique_ptr<TrelDefaltProgressHandler> m_progress;
+    // Written on the reader's thread, read by errorString() on the owner's: the lock
+    // makes that hand-over one a thread checker can see, and keeps a read from meeting
+    // the next read's first clearing.
+    void setError(const QString &error);
+    mutable std::mutex m_errorLock;
     QString m_error;
     // Failure code of the stage being read, for faults no check foresaw.
     QString m_stageCode;

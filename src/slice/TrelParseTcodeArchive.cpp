@@ -149,17 +149,17 @@ bool TrelParseTcode::unpackEntry(QuaZip &zip, const QString &target, qint64 size
     QFile::remove(target);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString());
+        setError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
         return false;
     }
     QString what;
     if (!readCurrentEntry(zip, QFileInfo(m_filePath).size(), sizeLimit, &out, &what)) {
         out.cancelWriting();
-        m_error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_filePath), what);
+        setError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_filePath), what));
         return false;
     }
     if (!out.commit()) {
-        m_error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString());
+        setError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
         return false;
     }
     return true;
@@ -179,13 +179,13 @@ void TrelParseTcode::parseTaskOnly(const QString &path)
     // A caller waits for exactly one signal, so failing to open is reported too.
     QuaZip zip(path);
     if (path.isEmpty() || !QFileInfo::exists(path) || !zip.open(QuaZip::mdUnzip)) {
-        m_error
-            = QStringLiteral("%1: not a readable zip archive").arg(QDir::toNativeSeparators(path));
+        setError(
+            QStringLiteral("%1: not a readable zip archive").arg(QDir::toNativeSeparators(path)));
         fail(QStringLiteral("1001"));
         return;
     }
     if (!makeUnzipDir()) {
-        m_error = QStringLiteral("%1: cannot be created").arg(QDir::toNativeSeparators(m_unzipDir));
+        setError(QStringLiteral("%1: cannot be created").arg(QDir::toNativeSeparators(m_unzipDir)));
         fail(code);
         return;
     }
@@ -209,8 +209,8 @@ void TrelParseTcode::parseTaskOnly(const QString &path)
         emit taskCanceled();
         return;
     } catch (const std::exception &e) {
-        m_error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
-                                               QString::fromLocal8Bit(e.what()));
+        setError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
+                                              QString::fromLocal8Bit(e.what())));
         fail(code);
         return;
     }
@@ -221,8 +221,8 @@ bool TrelParseTcode::parseTask()
 {
     QFile file(m_taskFilePath);
     if (!file.exists() || file.size() > TaskSizeLimit || !file.open(QIODevice::ReadOnly)) {
-        m_error
-            = QStringLiteral("%1: cannot be read").arg(QDir::toNativeSeparators(m_taskFilePath));
+        setError(
+            QStringLiteral("%1: cannot be read").arg(QDir::toNativeSeparators(m_taskFilePath)));
         return false;
     }
     QDomDocument document;
@@ -230,11 +230,11 @@ bool TrelParseTcode::parseTask()
     int line = 0;
     int column = 0;
     if (!trelSetXmlContent(document, file.readAll(), &message, &line, &column)) {
-        m_error = QStringLiteral("%1:%2:%3: %4")
-                      .arg(QDir::toNativeSeparators(m_taskFilePath))
-                      .arg(line)
-                      .arg(column)
-                      .arg(message);
+        setError(QStringLiteral("%1:%2:%3: %4")
+                     .arg(QDir::toNativeSeparators(m_taskFilePath))
+                     .arg(line)
+                     .arg(column)
+                     .arg(message));
         return false;
     }
     file.close();

@@ -1,6 +1,7 @@
 #include "SlicePreviewTestSupport.h"
 #include "TrelProgressRecorder.h"
 #include "TrelScriptedDialogs.h"
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -390,8 +391,8 @@ void tst_SliceLayers::zeroLayerPackageIsReported()
     TrelProgressRecorder progress;
     TrelSliceView page;
     QSignalSpy tcode(&page, &TrelSliceView::loadTcodeFinished);
-    QSignalSpy finished(page.packageReader(), &TrelParseTcode::taskFinished);
-    QSignalSpy failed(page.packageReader(), &TrelParseTcode::taskFailed);
+    TrelTest::QueuedSpy finished(page.packageReader(), &TrelParseTcode::taskFinished);
+    TrelTest::QueuedSpy failed(page.packageReader(), &TrelParseTcode::taskFailed);
     page.setReviewLayerMode(ReviewPackageImages);
     page.setSliceFileName(path);
     page.vectorOrRasterCreate3DLayer();

@@ -2,6 +2,7 @@
 #include "SliceUiMouse.h"
 #include "TrelProgressRecorder.h"
 #include "TrelScriptedDialogs.h"
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -284,7 +285,7 @@ void tst_SliceView::readFailureIsReported()
     TrelScriptedDialogs dialogs;
     TrelProgressRecorder progress;
     TrelSliceView page;
-    QSignalSpy failed(page.packageReader(), &TrelParseTcode::taskFailed);
+    TrelTest::QueuedSpy failed(page.packageReader(), &TrelParseTcode::taskFailed);
     page.setReviewLayerMode(ReviewPackageImages);
     page.setSliceFileName(path);
     page.vectorOrRasterCreate3DLayer();
