@@ -179,11 +179,11 @@ void TrelReadSLC::execute(const QString &path)
     m_filePath = path;
     m_result = SliceInfo();
     m_result.sliceName = path;
-    m_error.clear();
+    setError(QString());
     QFile file(path);
     const TrelOutcome opened = trelOpenRegularFile(file);
     if (!opened) {
-        m_error = QStringLiteral("%1: %2").arg(path, opened.message);
+        setError(QStringLiteral("%1: %2").arg(path, opened.message));
         qWarning().noquote() << "TrelReadSLC:" << m_error;
         m_samplingTable.clear();
         m_volumeSum = 0.0;
@@ -198,7 +198,7 @@ void TrelReadSLC::execute(const QString &path)
         if (ok)
             emit taskFinished();
         else {
-            m_error = QStringLiteral("%1: %2").arg(path, m_error);
+            setError(QStringLiteral("%1: %2").arg(path, m_error));
             qWarning().noquote() << "TrelReadSLC:" << m_error;
             emit taskFailed();
         }
@@ -416,7 +416,7 @@ bool TrelReadSLC::readDevice(QIODevice &device)
         return true;
     } catch (const ReadFailure &failure) {
         // Nothing half-read is offered: the owner sees an empty result.
-        m_error = failure.what;
+        setError(failure.what);
         m_layerMeshes.clear();
         m_layerTriangles.clear();
         m_result.layers.clear();

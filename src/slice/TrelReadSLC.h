@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class QIODevice;
 class TrelExportSlice;
@@ -49,7 +50,11 @@ public:
     {
         return m_layerTriangles;
     }
-    QString errorString() const { return m_error; }
+    QString errorString() const
+    {
+        std::lock_guard<std::mutex> guard(m_errorLock);
+        return m_error;
+    }
 
     // Thickness of the entry with the lowest minimum Z at or below z, else of the first;
     // 0 for an empty table (such a file fails to read).
@@ -108,5 +113,13 @@ private:
 
     std::atomic_bool m_cancelled{false};
     std::atomic_bool m_shutDown{false};
+    // Written on the reader's thread, read by errorString() on the owner's: the lock
+    // makes that hand-over one a thread checker can see.
+    void setError(const QString &error)
+    {
+        std::lock_guard<std::mutex> guard(m_errorLock);
+        m_error = error;
+    }
+    mutable std::mutex m_errorLock;
     QString m_error;
 };
