@@ -74,6 +74,14 @@ public:
         return QTest::qWaitFor([&] { return log.contains(line); }, 60000);
     }
 
+    // The Repair command on the selection, queued to the worker as the window sends it,
+    // until its end is announced.
+    bool repairSelection()
+    {
+        QMetaObject::invokeMethod(&worker, &TrelModelRepair::repair, Qt::QueuedConnection);
+        return waitFor(QStringLiteral("finished 0"));
+    }
+
     TrelModelInstanceManager manager;
     QUndoStack *undo;
     TrelModelRepair worker;
@@ -146,8 +154,7 @@ void tst_ModelRepair::nothingSelectedStillEnds()
     scene.add(cube());
     scene.manager.selectInstanceWithClear(nullptr);
     QVERIFY(scene.manager.getSelectedInstance().isEmpty());
-    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
-    QVERIFY(scene.waitFor(QStringLiteral("finished 0")));
+    QVERIFY(scene.repairSelection());
     QCOMPARE(scene.log, (QStringList{"finish", "finish1 0", "finished 0"}));
 }
 
@@ -162,8 +169,7 @@ void tst_ModelRepair::selectedModelsAreRepairedOnACopy()
     const QList<unsigned int> oldIndices = *before.getIndexArray();
     const QList<unsigned int> cubeIndices = *meshOf(closed.data())->getIndexArray();
 
-    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
-    QVERIFY(scene.waitFor(QStringLiteral("finished 0")));
+    QVERIFY(scene.repairSelection());
     QCOMPARE(scene.log, (QStringList{"finish", "finish1 2", "finished 0"}));
     QCOMPARE(scene.worked, (QList<TrelModelInstance *>{closed.data(), open.data()}));
 
@@ -212,8 +218,7 @@ void tst_ModelRepair::derivedArraysFollowTheRepairedTriangles()
     RepairScene scene;
     const auto instance = scene.add(mesh);
     scene.manager.selectInstances(scene.manager.getAllInstances());
-    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
-    QVERIFY(scene.waitFor(QStringLiteral("finished 0")));
+    QVERIFY(scene.repairSelection());
 
     TrelModelData *repaired = meshOf(instance.data());
     QCOMPARE(repaired->getIndexArray()->size(), 3 * triangles);
@@ -288,8 +293,7 @@ void tst_ModelRepair::normalsAndMarksAreThoseTheRepairCarries()
     RepairScene scene;
     const auto instance = scene.add(mesh);
     scene.manager.selectInstances(scene.manager.getAllInstances());
-    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
-    QVERIFY(scene.waitFor(QStringLiteral("finished 0")));
+    QVERIFY(scene.repairSelection());
 
     TrelModelData *repaired = meshOf(instance.data());
     QVERIFY(arraysInStep(*repaired));
@@ -323,8 +327,7 @@ void tst_ModelRepair::whatStaysOpenKeepsTheMarker()
     const QList<unsigned int> *unreadableIndices = broken->getIndexArray();
     scene.manager.selectInstances(scene.manager.getAllInstances());
 
-    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
-    QVERIFY(scene.waitFor(QStringLiteral("finished 0")));
+    QVERIFY(scene.repairSelection());
     QVERIFY(scan->getNeedRepairTopoFlag());
     QCOMPARE(meshOf(scan.data())->getIndexArray()->size(), 3 * rim);
     QVERIFY(unreadable->getNeedRepairTopoFlag());

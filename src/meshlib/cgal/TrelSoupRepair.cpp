@@ -109,6 +109,20 @@ bool polygonHasRepeatedCorner(const Polygon &polygon)
 
 namespace {
 
+// Where each vertex's sides begin when every side of a triangle is filed by its lower
+// vertex: start[v] to start[v + 1], and start[pointCount] sides in all.
+std::vector<std::uint32_t> sideStarts(const std::vector<TrelTriangle> &triangles,
+                                      std::size_t pointCount)
+{
+    std::vector<std::uint32_t> start(pointCount + 1, 0);
+    for (const TrelTriangle &t : triangles)
+        for (int k = 0; k < 3; ++k)
+            ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
+    for (std::size_t v = 0; v < pointCount; ++v)
+        start[v + 1] += start[v];
+    return start;
+}
+
 // A vertex whose polygons make more than one fan, and how many.
 struct Pinch
 {
@@ -452,12 +466,7 @@ bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &tri
         std::uint32_t upper;
         std::uint32_t slot;
     };
-    std::vector<std::uint32_t> start(pointCount + 1, 0);
-    for (const TrelTriangle &t : triangles)
-        for (int k = 0; k < 3; ++k)
-            ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
-    for (std::size_t v = 0; v < pointCount; ++v)
-        start[v + 1] += start[v];
+    const std::vector<std::uint32_t> start = sideStarts(triangles, pointCount);
     std::vector<Side> sides(3 * n);
     {
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
@@ -619,12 +628,7 @@ struct Fill
 // (no directed edge used twice): the rims of its holes. Empty when there is none.
 std::vector<char> rimVertices(const std::vector<TrelTriangle> &triangles, std::size_t pointCount)
 {
-    std::vector<std::uint32_t> start(pointCount + 1, 0);
-    for (const TrelTriangle &t : triangles)
-        for (int k = 0; k < 3; ++k)
-            ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
-    for (std::size_t v = 0; v < pointCount; ++v)
-        start[v + 1] += start[v];
+    const std::vector<std::uint32_t> start = sideStarts(triangles, pointCount);
     std::vector<std::uint32_t> upper(start[pointCount]);
     {
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
