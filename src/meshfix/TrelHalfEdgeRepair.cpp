@@ -44,7 +44,7 @@ void report(TrelProgressHandler *handler, float value)
 }
 
 // Points by grid cell, for the searches that compare positions within a small tolerance:
-// a point within the cell size of another lies in one of the 27 cells around it. Filled
+// a point within the tolerance of another lies in a cell that the box about it meets. Filled
 // once (insert, then build) into flat arrays: the items sorted by cell, and an
 // open-addressed table from a cell to its run of items.
 class PointGrid
@@ -82,17 +82,22 @@ public:
         }
     }
 
-    // Calls visit for every item inserted near p, cell by cell.
+    // Calls visit for every item inserted in the cells that the box of half-width radius
+    // about p meets, cell by cell.
     template<typename Visit>
-    void near(const QVector3D &p, Visit visit) const
+    void near(const QVector3D &p, double radius, Visit visit) const
     {
         if (!finitePoint(p) || m_slots.empty())
             return;
-        const qint64 x = cellOf(p.x()), y = cellOf(p.y()), z = cellOf(p.z());
-        for (qint64 dx = -1; dx <= 1; ++dx)
-            for (qint64 dy = -1; dy <= 1; ++dy)
-                for (qint64 dz = -1; dz <= 1; ++dz) {
-                    const quint64 k = key(x + dx, y + dy, z + dz);
+        qint64 low[3], high[3];
+        for (int a = 0; a < 3; ++a) {
+            low[a] = cellOf(double(p[a]) - radius);
+            high[a] = cellOf(double(p[a]) + radius);
+        }
+        for (qint64 x = low[0]; x <= high[0]; ++x)
+            for (qint64 y = low[1]; y <= high[1]; ++y)
+                for (qint64 z = low[2]; z <= high[2]; ++z) {
+                    const quint64 k = key(x, y, z);
                     for (size_t at = slotOf(k); m_slots[at].end != 0; at = (at + 1) & m_mask) {
                         if (m_slots[at].cell != k)
                             continue;
@@ -104,7 +109,7 @@ public:
     }
 
 private:
-    qint64 cellOf(float v) const
+    qint64 cellOf(double v) const
     {
         const double c = std::floor(double(v) / m_cell);
         // Far-away points share the outermost cells; the exact test still decides.
@@ -150,14 +155,81 @@ TrelHalfEdgeRepair::TrelHalfEdgeRepair(int maxHoleEdges)
     : m_maxHoleEdges(maxHoleEdges)
 {}
 
+namespace {
+
+constexpr unsigned noRoot = std::numeric_limits<unsigned>::max();
+constexpr size_t passBlock = size_t(1) << 16;
+
+// body(from, to) over [0, n) in blocks, side by side.
+template<typename Body>
+void inBlocks(size_t n, Body body)
+{
+    TrelParallel::forEach(int((n + passBlock - 1) / passBlock), [&](int b) {
+        body(size_t(b) * passBlock, std::min(n, size_t(b + 1) * passBlock));
+    });
+}
+
+} // namespace
+
 unsigned TrelHalfEdgeRepair::next(unsigned h) const
 {
-    return (*m_mesh->getHalfEdgeArray())[h].next;
+    return edge(h).next;
 }
 
 unsigned TrelHalfEdgeRepair::vertexOf(unsigned h) const
 {
-    return (*m_mesh->getHalfEdgeArray())[h].vertex;
+    const unsigned v = edge(h).vertex;
+    // Only shared half-edges keep their vertex through a weld; the rest are written.
+    if (!m_rootOf.empty() && h < m_baseSize && m_rootOf[v] != noRoot)
+        return m_rootOf[v];
+    return v;
+}
+
+qint32 TrelHalfEdgeRepair::mirrorOf(unsigned h) const
+{
+    if (!m_mirrorChanged.empty() && !m_own && h < m_baseSize) {
+        const auto changed = m_mirrorChanged.find(h);
+        if (changed != m_mirrorChanged.end())
+            return changed->second;
+    }
+    return edge(h).mirror;
+}
+
+void TrelHalfEdgeRepair::setMirror(unsigned h, qint32 mirror)
+{
+    if (m_own)
+        (*m_own)[h].mirror = mirror;
+    else if (h >= m_baseSize)
+        m_added[h - m_baseSize].mirror = mirror;
+    else
+        m_mirrorChanged[h] = mirror;
+}
+
+std::vector<HalfEdge> &TrelHalfEdgeRepair::ownHalfEdges()
+{
+    if (m_own)
+        return *m_own;
+    auto own = QSharedPointer<std::vector<HalfEdge>>::create();
+    const size_t n = halfEdgeCount();
+    own->reserve(n);
+    for (unsigned h = 0; h < n; ++h)
+        own->push_back(halfEdge(h));
+    releaseHalfEdges();
+    m_mesh->setHalfEdgeArray(own);
+    m_own = m_mesh->getHalfEdgeArray();
+    return *m_own;
+}
+
+void TrelHalfEdgeRepair::releaseHalfEdges()
+{
+    m_share.reset();
+    m_base = nullptr;
+    m_baseSize = 0;
+    std::unordered_map<unsigned, qint32>().swap(m_mirrorChanged);
+    std::vector<HalfEdge>().swap(m_added);
+    std::vector<unsigned>().swap(m_rootOf);
+    std::vector<char>().swap(m_marks);
+    m_own = nullptr;
 }
 
 QVector3D TrelHalfEdgeRepair::position(unsigned h) const
@@ -167,12 +239,17 @@ QVector3D TrelHalfEdgeRepair::position(unsigned h) const
 
 bool TrelHalfEdgeRepair::marked(unsigned h) const
 {
-    return (*m_mesh->getHalfEdgeArray())[h].visited;
+    return h < m_marks.size() && m_marks[h];
 }
 
 void TrelHalfEdgeRepair::setMark(unsigned h, bool on)
 {
-    (*m_mesh->getHalfEdgeArray())[h].visited = on;
+    if (m_marks.size() <= h) {
+        if (!on)
+            return;
+        m_marks.resize(std::max(halfEdgeCount(), size_t(h) + 1), 0);
+    }
+    m_marks[h] = on;
 }
 
 void TrelHalfEdgeRepair::addRemoval(unsigned triangle)
@@ -188,21 +265,36 @@ void TrelHalfEdgeRepair::addRemoval(unsigned triangle)
 TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
 {
     const auto refuse = [](const QString &text) { return TrelOutcome::failure(text); };
-    QList<QVector3D> *vertices = mesh.getVertexArray();
-    QList<unsigned int> *indices = mesh.getIndexArray();
+    // Taken in any case: a share given for another mesh is not kept.
+    std::shared_ptr<const std::vector<HalfEdge>> shared = std::move(sharedHalfEdges);
+    sharedHalfEdges.reset();
+    const QList<QVector3D> *vertices = std::as_const(mesh).getVertexArray();
+    const QList<unsigned int> *indices = std::as_const(mesh).getIndexArray();
     if (!vertices || !indices)
         return refuse(trHalfEdgeRepair("The mesh has no triangles."));
     if (indices->size() % 3 != 0)
         return refuse(
             trHalfEdgeRepair("The number of triangle corners is not a multiple of three."));
     const unsigned vertexCount = unsigned(vertices->size());
-    if (std::any_of(indices->cbegin(), indices->cend(),
-                    [vertexCount](unsigned v) { return v >= vertexCount; }))
+    std::atomic<bool> pastTheEnd{false}, notANumber{false};
+    const unsigned *corner = indices->constData();
+    inBlocks(size_t(indices->size()), [&](size_t from, size_t to) {
+        if (std::any_of(corner + from, corner + to,
+                        [vertexCount](unsigned v) { return v >= vertexCount; }))
+            pastTheEnd.store(true, std::memory_order_relaxed);
+    });
+    if (pastTheEnd.load())
         return refuse(trHalfEdgeRepair("A triangle names a vertex that does not exist."));
-    if (!std::all_of(vertices->cbegin(), vertices->cend(), finitePoint))
+    const QVector3D *point = vertices->constData();
+    inBlocks(size_t(vertices->size()), [&](size_t from, size_t to) {
+        if (!std::all_of(point + from, point + to, finitePoint))
+            notANumber.store(true, std::memory_order_relaxed);
+    });
+    if (notANumber.load())
         return refuse(trHalfEdgeRepair("A vertex has coordinates that are not numbers."));
 
     m_mesh = &mesh;
+    releaseHalfEdges();
     parts.clear();
     openEdges.clear();
     holes.clear();
@@ -212,27 +304,56 @@ TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
     vertexSets.clear();
     holesLeftOpen = 0;
 
-    // Every later step trusts the half-edges as names of the index slots.
-    const auto consistent = [&mesh, indices] {
-        const std::vector<HalfEdge> *halfEdges = mesh.getHalfEdgeArray();
-        if (!halfEdges || halfEdges->size() != size_t(indices->size()))
-            return false;
-        const size_t n = halfEdges->size();
-        for (size_t h = 0; h < n; ++h) {
-            const HalfEdge &e = (*halfEdges)[h];
-            const size_t base = h - h % 3;
-            if (e.vertex != indices->at(qsizetype(h)) || e.next != base + (h % 3 + 1) % 3
-                || e.mirror < -1 || (e.mirror >= 0 && size_t(e.mirror) >= n))
-                return false;
+    // Every later step trusts the half-edges as names of the index slots. Counted on the
+    // way: the half-edges without a partner.
+    const std::vector<HalfEdge> *given = std::as_const(mesh).getHalfEdgeArray();
+    if (!given)
+        given = shared.get();
+    else
+        shared.reset();
+    const auto consistent
+        = [&mesh, indices](const std::vector<HalfEdge> *halfEdges, qsizetype &unpaired) {
+              if (!halfEdges || halfEdges->size() != size_t(indices->size()))
+                  return false;
+              const size_t n = halfEdges->size();
+              const HalfEdge *edges = halfEdges->data();
+              const unsigned *corner = indices->constData();
+              std::atomic<bool> bad{false};
+              std::atomic<qsizetype> open{0};
+              inBlocks(n, [&](size_t from, size_t to) {
+                  qsizetype here = 0;
+                  for (size_t h = from; h < to; ++h) {
+                      const HalfEdge &e = edges[h];
+                      const size_t base = h - h % 3;
+                      if (e.vertex != corner[h] || e.next != base + (h % 3 + 1) % 3 || e.mirror < -1
+                          || (e.mirror >= 0 && size_t(e.mirror) >= n)) {
+                          bad.store(true, std::memory_order_relaxed);
+                          return;
+                      }
+                      here += e.mirror < 0 ? 1 : 0;
+                  }
+                  open.fetch_add(here, std::memory_order_relaxed);
+              });
+              if (bad.load())
+                  return false;
+              if (const QMultiMap<unsigned, unsigned> *overlap = mesh.getOverlapTriangle()) {
+                  for (auto it = overlap->cbegin(); it != overlap->cend(); ++it)
+                      if (it.key() >= n || it.value() >= n)
+                          return false;
+              }
+              unpaired = open.load();
+              return true;
+          };
+    if (consistent(given, m_unpaired)) {
+        if (shared) {
+            m_share = std::move(shared);
+            m_base = m_share->data();
+            m_baseSize = m_share->size();
+        } else {
+            m_own = mesh.getHalfEdgeArray();
         }
-        if (const QMultiMap<unsigned, unsigned> *overlap = mesh.getOverlapTriangle()) {
-            for (auto it = overlap->cbegin(); it != overlap->cend(); ++it)
-                if (it.key() >= n || it.value() >= n)
-                    return false;
-        }
-        return true;
-    };
-    if (!consistent()) {
+    } else {
+        shared.reset();
         TriangleIndexFunctor<TrelTriangleCheckFunctor> check;
         auto kept = QSharedPointer<QList<unsigned int>>::create();
         auto picked = QSharedPointer<QList<QVector2D>>::create();
@@ -246,6 +367,9 @@ TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
         }
         TrelMeshPreparation::topology(mesh);
         TrelMeshPreparation::faces(mesh);
+        m_own = mesh.getHalfEdgeArray();
+        m_unpaired = std::count_if(m_own->begin(), m_own->end(),
+                                   [](const HalfEdge &e) { return e.mirror < 0; });
     }
     if (!mesh.getOverlapTriangle())
         mesh.setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create());
@@ -257,11 +381,9 @@ bool TrelHalfEdgeRepair::mayBeBeyondRepair() const
     // An edge used by one triangle is a half-edge without a partner, and every half-edge
     // that starts its direction (not a repeat in the overlap map) has at most one partner:
     // at most `unpaired` open edges, at least half the first half-edges many edges.
-    const std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
-    const qsizetype unpaired = std::count_if(halfEdges.begin(), halfEdges.end(),
-                                             [](const HalfEdge &e) { return e.mirror < 0; });
+    const qsizetype unpaired = m_unpaired;
     const QMultiMap<unsigned int, unsigned int> *overlap = m_mesh->getOverlapTriangle();
-    const qsizetype firsts = qsizetype(halfEdges.size()) - (overlap ? overlap->size() : 0);
+    const qsizetype firsts = qsizetype(halfEdgeCount()) - (overlap ? overlap->size() : 0);
     const qsizetype edges = (firsts + 1) / 2;
     // A hole has an open edge at least.
     return unpaired >= TrelOpenEdgeShare::hopelessHoles
@@ -271,56 +393,61 @@ bool TrelHalfEdgeRepair::mayBeBeyondRepair() const
 void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
 {
     parts.clear();
-    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
-    for (HalfEdge &e : halfEdges)
-        e.visited = false;
-    const size_t n = halfEdges.size();
-    const HalfEdge *edge = halfEdges.data();
-    // The walk marks whole triangles: one byte a triangle, apart from the half-edges, keeps
-    // its marks in the cache; the half-edges' own marks stay clear, as the step leaves them.
+    // The steps' marks start clear; the half-edges' own are not the steps' to write.
+    std::vector<char>().swap(m_marks);
+    const size_t n = halfEdgeCount();
+    // Every half-edge lands in one part: the runs fill the array once, in walk order.
+    parts.halfEdges.reserve(n);
+    // The walk marks whole triangles: one byte a triangle, apart from the half-edges.
     std::vector<char> seen(n / 3 + 1, 0);
     const auto seenAt = [&seen](unsigned h) -> char & { return seen[h / 3]; };
-    qsizetype finished = 0;
     int lastPercent = 0;
     // The half-edges in finished parts and the current one that make the next percent.
     const auto reportAt
-        = [n](int percent) { return qsizetype((quint64(percent) * quint64(n) + 99) / 100); };
-    qsizetype nextReport = reportAt(1);
+        = [n](int percent) { return size_t((quint64(percent) * quint64(n) + 99) / 100); };
+    size_t nextReport = reportAt(1);
     std::deque<unsigned> queue;
-    for (unsigned i = 0; i < n; ++i) {
-        if (seenAt(i))
-            continue;
-        seenAt(i) = 1;
-        QList<unsigned int> part;
-        // Room for the rest of the mesh: pages the part does not fill are never touched, and
-        // growing the list step by step would copy the largest part several times.
-        part.reserve(qsizetype(n) - finished);
-        queue.push_back(i);
-        while (!queue.empty()) {
-            const unsigned h = queue.front();
-            queue.pop_front();
-            const unsigned corners[3] = {h, edge[h].next, edge[edge[h].next].next};
-            for (unsigned x : corners)
-                part.append(x);
-            for (unsigned x : corners) {
-                const qint32 p = edge[x].mirror;
-                if (p >= 0 && !seenAt(unsigned(p))) {
-                    seenAt(unsigned(p)) = 1;
-                    queue.push_back(unsigned(p));
+    std::vector<unsigned> &out = parts.halfEdges;
+    const auto walk = [&](auto nextOf, auto mirrorAt) {
+        for (unsigned i = 0; i < n; ++i) {
+            if (seenAt(i))
+                continue;
+            seenAt(i) = 1;
+            queue.push_back(i);
+            while (!queue.empty()) {
+                const unsigned h = queue.front();
+                queue.pop_front();
+                const unsigned b = nextOf(h);
+                const unsigned corners[3] = {h, b, nextOf(b)};
+                for (unsigned x : corners) {
+                    out.push_back(x);
+                    const qint32 p = mirrorAt(x);
+                    if (p >= 0 && !seenAt(unsigned(p))) {
+                        seenAt(unsigned(p)) = 1;
+                        queue.push_back(unsigned(p));
+                    }
+                }
+                if (out.size() >= nextReport) {
+                    const int percent = int(double(out.size()) * 100.0 / double(n));
+                    if (percent > lastPercent) {
+                        lastPercent = percent;
+                        report(handler, float(percent) * 0.2f / 100.0f);
+                    }
+                    nextReport = reportAt(lastPercent + 1);
                 }
             }
-            if (finished + part.size() >= nextReport) {
-                const int percent = int(double(finished + part.size()) * 100.0 / double(n));
-                if (percent > lastPercent) {
-                    lastPercent = percent;
-                    report(handler, float(percent) * 0.2f / 100.0f);
-                }
-                nextReport = reportAt(lastPercent + 1);
-            }
+            parts.ends.push_back(out.size());
         }
-        finished += part.size();
-        parts.append(part);
-    }
+    };
+    // Half-edges read in place where nothing of them changed, the common case.
+    const HalfEdge *plain = m_own                                        ? m_own->data()
+                            : m_added.empty() && m_mirrorChanged.empty() ? m_base
+                                                                         : nullptr;
+    if (plain)
+        walk([plain](unsigned h) { return plain[h].next; },
+             [plain](unsigned h) { return plain[h].mirror; });
+    else
+        walk([this](unsigned h) { return next(h); }, [this](unsigned h) { return mirrorOf(h); });
 }
 
 bool TrelHalfEdgeRepair::sameTriangle(unsigned a, unsigned b) const
@@ -361,7 +488,6 @@ void TrelHalfEdgeRepair::FixFlippedTri()
         grouped.insert(it.key());
         grouped.insert(it.value());
     }
-    const std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
     const QList<unsigned int> keys = m_overlap.uniqueKeys();
     for (unsigned key : keys) {
         QList<unsigned int> list{key};
@@ -372,7 +498,7 @@ void TrelHalfEdgeRepair::FixFlippedTri()
             const unsigned b = next(a), c = next(b);
             if (!grouped.count(b) || !grouped.count(c))
                 continue;
-            if (halfEdges[a].mirror >= 0 || halfEdges[b].mirror >= 0 || halfEdges[c].mirror >= 0)
+            if (mirrorOf(a) >= 0 || mirrorOf(b) >= 0 || mirrorOf(c) >= 0)
                 continue;
             addRemoval(a / 3);
             setMark(a, true);
@@ -388,28 +514,34 @@ void TrelHalfEdgeRepair::FixFlippedTri()
 void TrelHalfEdgeRepair::CheckNoPair()
 {
     openEdges.clear();
-    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
     qsizetype open = 0;
-    for (QList<unsigned int> &part : parts) {
+    const HalfEdge *plain = m_own                                        ? m_own->data()
+                            : m_added.empty() && m_mirrorChanged.empty() ? m_base
+                                                                         : nullptr;
+    const bool anyMarks = !m_marks.empty();
+    for (qsizetype k = 0; k < parts.size(); ++k) {
         QList<unsigned int> list;
-        for (unsigned h : std::as_const(part)) {
-            if (!halfEdges[h].visited && halfEdges[h].mirror == -1)
+        for (size_t at = parts.begin(k); at < parts.end(k); ++at) {
+            const unsigned h = parts.halfEdges[at];
+            if ((plain ? plain[h].mirror : mirrorOf(h)) == -1 && !(anyMarks && marked(h)))
                 list.append(h);
         }
-        part = QList<unsigned int>(); // read once: it goes while the lists come
         if (list.size() > 1) {
             open += list.size();
             openEdges.append(list);
         }
     }
     parts.clear();
-    // The part lists are as large as the half-edges' numbers: what they held goes back
-    // before the next steps take pages of their own.
+    // The parts are as large as the half-edges' numbers: what they held goes back before
+    // the next steps take pages of their own.
     TrelParallel::releaseFreeMemory();
     // The hole fills add no more triangles than there are open edges. Their half-edges'
     // room is asked for now, while the mesh's other arrays are still shared with the
     // scene: growing the array later would hold two copies beside the new lists.
-    halfEdges.reserve(halfEdges.size() + size_t(3 * open));
+    if (m_own)
+        m_own->reserve(m_own->size() + size_t(3 * open));
+    else
+        m_added.reserve(m_added.size() + size_t(3 * open));
 }
 
 bool TrelHalfEdgeRepair::nearbyPair(unsigned a, unsigned b, float tolerance) const
@@ -432,63 +564,80 @@ bool TrelHalfEdgeRepair::RepaireNearby(int a, int b, float tolerance)
     };
     weld(vertexOf(unsigned(a)), vertexOf(next(next(unsigned(b)))));
     weld(vertexOf(unsigned(b)), vertexOf(next(next(unsigned(a)))));
-    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
-    halfEdges[size_t(a)].mirror = b;
-    halfEdges[size_t(b)].mirror = a;
+    setMirror(unsigned(a), b);
+    setMirror(unsigned(b), a);
     return true;
 }
 
 void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
 {
     float tolerance = 1e-5f;
-    // The rounds' tolerances, the last the largest: one grid of each long list, in cells
-    // of the last, serves every round (the exact test decides), and each list keeps its
-    // order with its paired edges marked until the rounds end.
+    // The rounds' tolerances, the last the largest. Positions do not change in the rounds,
+    // so each list's pairs within the largest are found once, and each round tests only
+    // those (the exact test decides): an edge far from every other costs one search, not
+    // six. Each list keeps its order with its paired edges marked until the rounds end.
     float largest = tolerance;
     for (int round = 1; round < 6; ++round)
         largest += 1e-5f;
-    std::vector<PointGrid> grids(size_t(openEdges.size()));
+    struct Candidates
+    {
+        std::vector<int> start; // edge f's later edges are at [start[f], start[f + 1])
+        std::vector<int> later;
+    };
+    std::vector<Candidates> candidatesIn(size_t(openEdges.size()));
     std::vector<std::vector<char>> aliveIn(size_t(openEdges.size()));
     for (qsizetype i = 0; i < openEdges.size(); ++i) {
         const QList<unsigned int> &list = openEdges[i];
-        aliveIn[size_t(i)].assign(size_t(list.size()), 1);
-        if (list.size() <= smallList)
-            continue;
-        PointGrid &grid = grids[size_t(i)];
-        grid = PointGrid(double(largest) * 1.01);
-        for (int l = 0; l < int(list.size()); ++l)
-            grid.insert(startPosition(list[l]), l);
-        grid.build();
+        const int n = int(list.size());
+        aliveIn[size_t(i)].assign(size_t(n), 1);
+        Candidates &candidates = candidatesIn[size_t(i)];
+        candidates.start.reserve(size_t(n) + 1);
+        if (n <= smallList) {
+            for (int f = 0; f < n; ++f) {
+                candidates.start.push_back(int(candidates.later.size()));
+                for (int l = f + 1; l < n; ++l)
+                    if (nearbyPair(list[f], list[l], largest))
+                        candidates.later.push_back(l);
+            }
+        } else {
+            // Later edges are looked up by their start near f's end.
+            const double radius = 1.25 * double(largest);
+            PointGrid grid(4 * radius);
+            for (int l = 0; l < n; ++l)
+                grid.insert(startPosition(list[l]), l);
+            grid.build();
+            for (int f = 0; f < n; ++f) {
+                const size_t first = candidates.later.size();
+                candidates.start.push_back(int(first));
+                grid.near(position(list[f]), radius, [&](int l) {
+                    if (l > f && nearbyPair(list[f], list[l], largest))
+                        candidates.later.push_back(l);
+                });
+                std::sort(candidates.later.begin() + qsizetype(first), candidates.later.end());
+            }
+        }
+        candidates.start.push_back(int(candidates.later.size()));
     }
     for (int round = 0; round < 6; ++round) {
         report(handler, 0.2f + (float(round) / 6.0f) * 0.2f);
         for (qsizetype i = 0; i < openEdges.size(); ++i) {
             const QList<unsigned int> &list = openEdges[i];
-            // The first later edge that pairs with the edge at f, in list order: later
-            // edges are looked up by their start near f's end.
-            const int n = int(list.size());
+            const Candidates &candidates = candidatesIn[size_t(i)];
             std::vector<char> &alive = aliveIn[size_t(i)];
-            const bool small = n <= smallList;
-            const PointGrid &grid = grids[size_t(i)];
-            for (int f = 0; f < n; ++f) {
+            // The first later edge that pairs with the edge at f, in list order.
+            for (int f = 0; f < int(list.size()); ++f) {
                 if (!alive[size_t(f)])
                     continue;
-                int best = std::numeric_limits<int>::max();
-                const auto consider = [&](int l) {
-                    if (l > f && l < best && alive[size_t(l)]
-                        && nearbyPair(list[f], list[l], tolerance))
-                        best = l;
-                };
-                if (small)
-                    for (int l = f + 1; l < n && best == std::numeric_limits<int>::max(); ++l)
-                        consider(l);
-                else
-                    grid.near(position(list[f]), consider);
-                if (best == std::numeric_limits<int>::max())
-                    continue;
-                RepaireNearby(int(list[f]), int(list[best]), tolerance);
-                alive[size_t(f)] = 0;
-                alive[size_t(best)] = 0;
+                for (int c = candidates.start[size_t(f)]; c < candidates.start[size_t(f) + 1];
+                     ++c) {
+                    const int l = candidates.later[size_t(c)];
+                    if (!alive[size_t(l)] || !nearbyPair(list[f], list[l], tolerance))
+                        continue;
+                    RepaireNearby(int(list[f]), int(list[l]), tolerance);
+                    alive[size_t(f)] = 0;
+                    alive[size_t(l)] = 0;
+                    break;
+                }
             }
         }
         tolerance += 1e-5f;
@@ -504,14 +653,12 @@ void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
     }
 
     // Every welded vertex takes its set's root: one table of roots by vertex and one pass
-    // over the half-edges, rather than an index of half-edges by vertex.
+    // over the corners, rather than an index of corners by vertex.
     const std::map<int, TrelUnionFind::Node *> elements = vertexSets.getIdToElement();
     if (elements.empty())
         return;
-    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
     const size_t vertexCount = size_t(m_mesh->getVertexArray()->size());
-    constexpr unsigned keep = std::numeric_limits<unsigned>::max();
-    std::vector<unsigned> rootOf(vertexCount, keep);
+    std::vector<unsigned> rootOf(vertexCount, noRoot);
     bool welded = false;
     for (const auto &[element, node] : elements) {
         Q_UNUSED(node);
@@ -525,20 +672,34 @@ void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
         return;
     QList<unsigned int> &indices = *m_mesh->getIndexArray();
     unsigned int *corner = indices.data(); // the list's own copy, once, not per write
-    const size_t corners = size_t(indices.size());
-    const size_t n = halfEdges.size();
-    constexpr size_t block = size_t(1) << 16;
-    TrelParallel::forEach(int((n + block - 1) / block), [&](int b) {
-        const size_t end = std::min(n, size_t(b + 1) * block);
-        for (size_t h = size_t(b) * block; h < end; ++h) {
-            const unsigned root = rootOf[halfEdges[h].vertex];
-            if (root == keep)
-                continue;
-            halfEdges[h].vertex = root;
-            if (h < corners)
-                corner[h] = root;
-        }
+    inBlocks(size_t(indices.size()), [&](size_t from, size_t to) {
+        for (size_t c = from; c < to; ++c)
+            if (const unsigned root = rootOf[corner[c]]; root != noRoot)
+                corner[c] = root;
     });
+    const auto rewrite = [&rootOf](HalfEdge *edges, size_t n) {
+        inBlocks(n, [&](size_t from, size_t to) {
+            for (size_t h = from; h < to; ++h)
+                if (const unsigned root = rootOf[edges[h].vertex]; root != noRoot)
+                    edges[h].vertex = root;
+        });
+    };
+    if (m_own) {
+        rewrite(m_own->data(), m_own->size());
+        return;
+    }
+    // The shared half-edges keep their vertices: each one's root is looked up instead,
+    // from a table that follows every weld so far.
+    rewrite(m_added.data(), m_added.size());
+    if (m_rootOf.empty()) {
+        m_rootOf = std::move(rootOf);
+        return;
+    }
+    for (size_t v = 0; v < vertexCount; ++v) {
+        const unsigned now = m_rootOf[v] == noRoot ? unsigned(v) : m_rootOf[v];
+        if (rootOf[now] != noRoot)
+            m_rootOf[v] = rootOf[now];
+    }
 }
 
 void TrelHalfEdgeRepair::dropTriangles()
@@ -647,7 +808,8 @@ void TrelHalfEdgeRepair::identifyHoles(TrelProgressHandler *handler)
         const int n = int(list.size());
         std::vector<char> alive(size_t(n), 1);
         const bool small = n <= smallList;
-        PointGrid grid(double(chainTolerance) * 1.01);
+        const double radius = 1.25 * double(chainTolerance);
+        PointGrid grid(4 * radius);
         if (!small) {
             for (int l = 0; l < n; ++l)
                 grid.insert(startPosition(list[l]), l);
@@ -669,7 +831,7 @@ void TrelHalfEdgeRepair::identifyHoles(TrelProgressHandler *handler)
                     for (int l = front + 1; l < n && found == std::numeric_limits<int>::max(); ++l)
                         consider(l);
                 else
-                    grid.near(position(b), consider);
+                    grid.near(position(b), radius, consider);
                 if (found == std::numeric_limits<int>::max())
                     break;
                 hole.prepend(list[found]);
@@ -704,7 +866,6 @@ unsigned TrelHalfEdgeRepair::appendTriangle(unsigned p, unsigned q, unsigned r)
     const QList<QVector3D> &vertices = *m_mesh->getVertexArray();
     QList<QVector3D> *normals = m_mesh->getNormalArray();
     QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
-    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
 
     // Arrays that were in step with the index list stay so.
     const bool normalsInStep = normals && normals->size() == indices.size();
@@ -718,9 +879,10 @@ unsigned TrelHalfEdgeRepair::appendTriangle(unsigned p, unsigned q, unsigned r)
     }
     if (pickedInStep)
         *picked << QVector2D() << QVector2D() << QVector2D();
-    const unsigned s = unsigned(halfEdges.size());
+    const unsigned s = unsigned(halfEdgeCount());
     if (std::vector<FacetTri> *faces = m_mesh->getFaceArray())
         faces->push_back(FacetTri{s});
+    std::vector<HalfEdge> &halfEdges = m_own ? *m_own : m_added;
     halfEdges.push_back(HalfEdge{p, -1, s + 1, false});
     halfEdges.push_back(HalfEdge{q, -1, s + 2, false});
     halfEdges.push_back(HalfEdge{r, -1, s, false});
@@ -746,7 +908,7 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
             picked && picked->size() == corners)
             picked->reserve(corners + 3 * added);
         indices.reserve(corners + 3 * added);
-        std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+        std::vector<HalfEdge> &halfEdges = m_own ? *m_own : m_added;
         halfEdges.reserve(halfEdges.size() + size_t(3 * added));
         if (std::vector<FacetTri> *faces = m_mesh->getFaceArray())
             faces->reserve(faces->size() + size_t(added));
@@ -812,10 +974,8 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
                 || double((P - R).length()) < 1e-5)
                 continue;
             const unsigned s = appendTriangle(p, q, r);
-            std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
             for (unsigned e = s; e < s + 3; ++e) {
-                const std::pair<unsigned, unsigned> key{
-                    halfEdges[halfEdges[halfEdges[e].next].next].vertex, halfEdges[e].vertex};
+                const std::pair<unsigned, unsigned> key{vertexOf(next(next(e))), vertexOf(e)};
                 // An edge the same way as one already there: the rest stay open.
                 if (edges.count(key))
                     break;
@@ -823,8 +983,8 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
                 const auto reverse = edges.find({key.second, key.first});
                 if (reverse != edges.end()) {
                     const unsigned f = reverse->second;
-                    halfEdges[e].mirror = qint32(f);
-                    halfEdges[f].mirror = qint32(e);
+                    setMirror(e, qint32(f));
+                    setMirror(f, qint32(e));
                     edges.erase(reverse);
                     edges.erase(key);
                 }
@@ -841,22 +1001,22 @@ void TrelHalfEdgeRepair::FillHoles(TrelProgressHandler *handler)
 
 bool TrelHalfEdgeRepair::refine(unsigned h0, unsigned h1, unsigned h2)
 {
-    const std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    const size_t halfEdgesNow = halfEdgeCount();
     const unsigned corners[3] = {h0, h1, h2};
     for (unsigned h : corners)
-        if (h >= halfEdges.size())
+        if (h >= halfEdgesNow)
             return false;
     const QVector3D B = position(h0), D = position(h1), F = position(h2);
     const QVector3D C((B.x() + D.x() + F.x()) / 3.0f, (B.y() + D.y() + F.y()) / 3.0f,
                       (B.z() + D.z() + F.z()) / 3.0f);
 
     // Mean length of the edges met walking around the corner's vertex.
-    const auto localLength = [this, &halfEdges](unsigned h) {
+    const auto localLength = [this, halfEdgesNow](unsigned h) {
         float sum = (position(h) - startPosition(h)).length();
         int count = 1;
         unsigned x = next(h);
-        for (size_t guard = 0; guard <= halfEdges.size(); ++guard) {
-            const qint32 y = halfEdges[x].mirror;
+        for (size_t guard = 0; guard <= halfEdgesNow; ++guard) {
+            const qint32 y = mirrorOf(x);
             if (y < 0 || unsigned(y) == h)
                 break;
             sum += (position(unsigned(y)) - startPosition(unsigned(y))).length();
@@ -893,7 +1053,8 @@ bool TrelHalfEdgeRepair::refine(unsigned h0, unsigned h1, unsigned h2)
             *normals << n << n << n;
     }
 
-    std::vector<HalfEdge> &edges = *m_mesh->getHalfEdgeArray();
+    // The split changes which half-edge follows which: the mesh takes its own half-edges.
+    std::vector<HalfEdge> &edges = ownHalfEdges();
     std::vector<FacetTri> *faces = m_mesh->getFaceArray();
     const auto push = [&edges](unsigned vertex, unsigned nextEdge) {
         edges.push_back(HalfEdge{vertex, -1, nextEdge, false});
@@ -1111,8 +1272,9 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     // The last stage reads the index list alone, and the half-edges are built anew from its
     // result: they go before its own arrays come, rather than beside them at the peak. Its
     // edge table pairs the half-edges of a closed result, so that they are not paired again.
-    if (std::vector<HalfEdge> *halfEdges = mesh.getHalfEdgeArray())
-        std::vector<HalfEdge>().swap(*halfEdges);
+    if (m_own)
+        std::vector<HalfEdge>().swap(*m_own);
+    releaseHalfEdges();
     finish.mirrors = &mirrors;
     outcome.finish = trelFinishRepair(mesh, finish);
     // What the last stage freed stays with the allocator otherwise, and the half-edges and

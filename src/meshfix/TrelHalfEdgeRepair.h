@@ -14,6 +14,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TrelModelData;
@@ -63,6 +65,18 @@ public:
     // a coordinate that is not a number). Half-edges that do not match the index list are
     // rebuilt from it, dropping triangles with a repeated corner first.
     TrelOutcome setMesh(TrelModelData &mesh);
+
+    // The half-edges of a mesh given without any of its own (a copy of a scene's mesh that
+    // shares its lists): read in their place and never written. What the steps change of
+    // them (partners, welded corners, the fills' half-edges) is kept by the repair, so that
+    // they are not copied; run() lets them go before its last stage.
+    std::shared_ptr<const std::vector<HalfEdge>> sharedHalfEdges;
+    // The half-edges as the steps left them, wherever they are kept (marks apart).
+    size_t halfEdgeCount() const { return m_own ? m_own->size() : m_baseSize + m_added.size(); }
+    HalfEdge halfEdge(unsigned h) const
+    {
+        return HalfEdge{vertexOf(h), mirrorOf(h), next(h), false};
+    }
 
     void SplitMesh2Parts(TrelProgressHandler *handler = nullptr);
     void RemoveDoubleTri();
@@ -117,8 +131,26 @@ public:
                                      const std::vector<std::uint32_t> &mirrors,
                                      std::vector<HalfEdge> &halfEdges);
 
+    // The connected parts: each part's half-edges in the order the walk reached them, three
+    // per triangle, as runs of one array.
+    struct Parts
+    {
+        std::vector<unsigned int> halfEdges;
+        std::vector<size_t> ends; // where each part's run ends
+
+        qsizetype size() const { return qsizetype(ends.size()); }
+        bool isEmpty() const { return ends.empty(); }
+        size_t begin(qsizetype part) const { return part == 0 ? 0 : ends[size_t(part) - 1]; }
+        size_t end(qsizetype part) const { return ends[size_t(part)]; }
+        void clear()
+        {
+            std::vector<unsigned int>().swap(halfEdges);
+            std::vector<size_t>().swap(ends);
+        }
+    };
+
     // Working lists, in the order the steps leave them.
-    QList<QList<unsigned int>> parts;
+    Parts parts;
     QList<QList<unsigned int>> openEdges;
     QList<QList<unsigned int>> holes;
     QList<unsigned int> removal;
@@ -128,6 +160,20 @@ public:
 private:
     // False when the mesh's half-edges show it cannot be refused as beyond repair.
     bool mayBeBeyondRepair() const;
+    // The half-edge as the steps left it, but for the partner and a welded vertex (see
+    // mirrorOf and vertexOf).
+    const HalfEdge &edge(unsigned h) const
+    {
+        if (m_own)
+            return (*m_own)[h];
+        return h < m_baseSize ? m_base[h] : m_added[h - m_baseSize];
+    }
+    qint32 mirrorOf(unsigned h) const;
+    void setMirror(unsigned h, qint32 mirror);
+    // The mesh's own half-edges, made from the shared ones and what changed of them first.
+    std::vector<HalfEdge> &ownHalfEdges();
+    // Forgets the half-edges the steps read and what changed of them; the mesh's own stay.
+    void releaseHalfEdges();
     unsigned next(unsigned h) const;
     unsigned vertexOf(unsigned h) const;
     QVector3D position(unsigned h) const; // position of the vertex of h
@@ -142,6 +188,19 @@ private:
     unsigned appendTriangle(unsigned p, unsigned q, unsigned r);
 
     TrelModelData *m_mesh = nullptr;
+    // The half-edges the steps read: the mesh's own, written in place (m_own), or the
+    // shared ones (m_base), whose changed partners, welded vertices and added half-edges
+    // are kept beside them.
+    std::vector<HalfEdge> *m_own = nullptr;
+    std::shared_ptr<const std::vector<HalfEdge>> m_share;
+    const HalfEdge *m_base = nullptr;
+    size_t m_baseSize = 0;
+    std::unordered_map<unsigned, qint32> m_mirrorChanged;
+    std::vector<HalfEdge> m_added;
+    std::vector<unsigned> m_rootOf; // by vertex: its weld's root, or itself
+    qsizetype m_unpaired = 0;       // half-edges without a partner when the mesh was set
+    // The steps' marks (dropped triangles' half-edges), by half-edge.
+    std::vector<char> m_marks;
     QMultiMap<unsigned int, unsigned int> m_overlap;
     std::vector<char> m_inRemoval;
     int m_maxHoleEdges;

@@ -43,6 +43,10 @@ struct TrelModelRepair::Snapshot
     QString name;
 
     QSharedPointer<TrelModelData> copy;
+    // The scene's half-edges, read by the repair in place of the copy's own (see
+    // TrelHalfEdgeRepair::sharedHalfEdges): while they are held, the scene copies them
+    // before it writes them.
+    std::shared_ptr<const std::vector<HalfEdge>> halfEdges;
     bool repaired = false; // the copy holds the result
     bool readable = true;  // false: the mesh could not be read as triangles
     bool open = true;
@@ -90,26 +94,10 @@ QSharedPointer<T> copiedOrNull(const T *value)
     return value ? QSharedPointer<T>::create(*value) : QSharedPointer<T>();
 }
 
-// The half-edges, copied with room for the triangles the hole fills may add (no more than
-// there are half-edges without a partner): growing them later would copy them once more.
-QSharedPointer<std::vector<HalfEdge>> copiedWithRoom(const std::vector<HalfEdge> *halfEdges)
-{
-    if (!halfEdges)
-        return {};
-    const size_t unpaired = size_t(std::count_if(halfEdges->begin(), halfEdges->end(),
-                                                 [](const HalfEdge &e) { return e.mirror < 0; }));
-    auto copy = QSharedPointer<std::vector<HalfEdge>>::create();
-    const size_t room = halfEdges->size() + 3 * unpaired;
-    copy->reserve(room);
-    // The kernel clears the fresh pages on every core first; the copy then only writes.
-    trelTouchPagesSideBySide(copy->data(), halfEdges->size() * sizeof(HalfEdge));
-    copy->assign(halfEdges->begin(), halfEdges->end());
-    return copy;
-}
-
 // A mesh whose arrays the job may change while the scene keeps drawing the original. The
 // repair builds faces anew and leaves the pick colours to the swap, so the copy goes
-// without them; its lists share the scene's until the job writes them.
+// without them; its lists share the scene's until the job writes them. It has no
+// half-edges: the repair reads the scene's and keeps what it changes of them aside.
 QSharedPointer<TrelModelData> privateCopy(const TrelModelData &mesh)
 {
     auto copy = QSharedPointer<TrelModelData>::create();
@@ -117,7 +105,6 @@ QSharedPointer<TrelModelData> privateCopy(const TrelModelData &mesh)
     copy->setNormalArray(copiedOrNull(mesh.getNormalArray()));
     copy->setIndiceArray(copiedOrNull(mesh.getIndexArray()));
     copy->setPickedFaceArray(copiedOrNull(mesh.getPickedFaceArray()));
-    copy->setHalfEdgeArray(copiedWithRoom(mesh.getHalfEdgeArray()));
     copy->setOverlapTriangle(copiedOrNull(mesh.getOverlapTriangle()));
     copy->setBoundBox(mesh.getBoundBox());
     copy->setValueUnit(mesh.getValueUnit());
@@ -381,6 +368,7 @@ bool TrelModelRepair::takeSelection(QList<Snapshot> &snapshots)
             snapshot.corners = snapshot.indices ? snapshot.target->getIndexArray()->size() : 0;
             snapshot.inverted = snapshot.target->isInverted();
             snapshot.copy = privateCopy(*snapshot.target);
+            snapshot.halfEdges = snapshot.target->shareHalfEdgeArray();
             taken.append(snapshot);
         }
         return taken;
@@ -470,6 +458,7 @@ void TrelModelRepair::repair()
                 engine.buildPickColors = false;  // fitted from the scene's own at the swap
                 engine.keepCornerArrays = false; // so are the normals and picked marks
                 engine.buildHalfEdges = false;   // the half-edges are built at the swap
+                engine.sharedHalfEdges = std::move(snapshot.halfEdges);
                 const TrelHalfEdgeRepair::Outcome outcome
                     = engine.run(*snapshot.copy, handler.get(), &m_cancel);
                 cancelled = outcome.cancelled();
@@ -510,6 +499,9 @@ void TrelModelRepair::repair()
         }
         handler->update(1.0f);
     }
+    // The scene's half-edges are no longer read (a job cancelled early never took them).
+    for (Snapshot &snapshot : snapshots)
+        snapshot.halfEdges.reset();
     finishInPlace(snapshots, cancelled || m_cancel.load());
 }
 

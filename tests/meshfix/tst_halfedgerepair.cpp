@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace RepairTest;
 
@@ -90,6 +91,8 @@ private slots:
     void unreadableMeshIsLeftAlone_data();
     void unreadableMeshIsLeftAlone();
     void staleHalfEdgesAreRebuilt();
+    void sharedHalfEdgesAreReadNotWritten_data();
+    void sharedHalfEdgesAreReadNotWritten();
 };
 
 void tst_HalfEdgeRepair::closedMeshKeepsItsTriangles()
@@ -394,6 +397,121 @@ void tst_HalfEdgeRepair::staleHalfEdgesAreRebuilt()
     QVERIFY(!outcome.open);
     QCOMPARE(*mesh->getIndexArray(), before);
     QVERIFY(arraysInStep(*mesh));
+}
+
+void tst_HalfEdgeRepair::sharedHalfEdgesAreReadNotWritten_data()
+{
+    QTest::addColumn<QSharedPointer<TrelModelData>>("mesh");
+    QList<Triangle> twice = trianglesOf(*cube());
+    twice.append(twice[5]);
+    QList<Triangle> flipped = tetraFaces();
+    flipped.last() = {1, 3, 2};
+    QTest::newRow("open edges welded, the rest filled") << slitFan(0.5e-5f);
+    QTest::newRow("a triangle twice") << makeMesh(*cube()->getVertexArray(), twice);
+    QTest::newRow("a flipped triangle") << makeMesh(tetraPoints(), flipped);
+    QTest::newRow("a hole filled") << openBox();
+    QTest::newRow("a non-manifold edge") << tetraPairOnAnEdge();
+}
+
+// A copy of a mesh that shares its lists but has no half-edges, repaired through a share of
+// the mesh's own, goes step by step where the mesh repaired itself goes, and the shared
+// half-edges stay as they were.
+void tst_HalfEdgeRepair::sharedHalfEdgesAreReadNotWritten()
+{
+    QFETCH(QSharedPointer<TrelModelData>, mesh);
+    const TrelModelData &original = *mesh;
+    const std::vector<HalfEdge> before = *original.getHalfEdgeArray();
+    const auto copyOf = [&original](bool withHalfEdges) {
+        auto copy = QSharedPointer<TrelModelData>::create();
+        copy->setVertexArray(QSharedPointer<QList<QVector3D>>::create(*original.getVertexArray()));
+        copy->setIndiceArray(
+            QSharedPointer<QList<unsigned int>>::create(*original.getIndexArray()));
+        copy->setNormalArray(QSharedPointer<QList<QVector3D>>::create(*original.getNormalArray()));
+        copy->setPickedFaceArray(
+            QSharedPointer<QList<QVector2D>>::create(*original.getPickedFaceArray()));
+        copy->setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create(
+            *original.getOverlapTriangle()));
+        if (withHalfEdges)
+            copy->setHalfEdgeArray(
+                QSharedPointer<std::vector<HalfEdge>>::create(*original.getHalfEdgeArray()));
+        return copy;
+    };
+    const auto own = copyOf(true), bare = copyOf(false);
+    TrelHalfEdgeRepair itself, sharing;
+    QVERIFY(itself.setMesh(*own));
+    sharing.sharedHalfEdges = original.shareHalfEdgeArray();
+    QVERIFY(sharing.setMesh(*bare));
+    QVERIFY(!bare->getHalfEdgeArray());
+    const auto same = [&](const char *after) {
+        QVERIFY2(itself.parts.halfEdges == sharing.parts.halfEdges, after);
+        QVERIFY2(itself.parts.ends == sharing.parts.ends, after);
+        QVERIFY2(itself.removal == sharing.removal, after);
+        QVERIFY2(itself.openEdges == sharing.openEdges, after);
+        QVERIFY2(itself.holes == sharing.holes, after);
+        QVERIFY2(*own->getIndexArray() == *bare->getIndexArray(), after);
+        QVERIFY2(itself.halfEdgeCount() == sharing.halfEdgeCount(), after);
+        for (unsigned h = 0; h < itself.halfEdgeCount(); ++h) {
+            const HalfEdge a = itself.halfEdge(h), b = sharing.halfEdge(h);
+            QVERIFY2(a.vertex == b.vertex && a.mirror == b.mirror && a.next == b.next, after);
+        }
+    };
+    itself.SplitMesh2Parts();
+    sharing.SplitMesh2Parts();
+    same("parts");
+    if (QTest::currentTestFailed())
+        return;
+    itself.RemoveDoubleTri();
+    sharing.RemoveDoubleTri();
+    itself.FixFlippedTri();
+    sharing.FixFlippedTri();
+    same("duplicate and flipped triangles");
+    if (QTest::currentTestFailed())
+        return;
+    itself.CheckNoPair();
+    sharing.CheckNoPair();
+    same("open edges");
+    if (QTest::currentTestFailed())
+        return;
+    itself.CheckNearby();
+    sharing.CheckNearby();
+    same("welds");
+    if (QTest::currentTestFailed())
+        return;
+    itself.dropTriangles();
+    sharing.dropTriangles();
+    itself.identifyHoles();
+    sharing.identifyHoles();
+    same("holes");
+    if (QTest::currentTestFailed())
+        return;
+    itself.trianglulateHoles();
+    sharing.trianglulateHoles();
+    same("fills");
+    if (QTest::currentTestFailed())
+        return;
+
+    // The whole run, as the Repair command asks for it.
+    const auto repaired = [&](bool withHalfEdges) {
+        const auto copy = copyOf(withHalfEdges);
+        TrelHalfEdgeRepair repair;
+        repair.keepCornerArrays = false;
+        repair.buildHalfEdges = false;
+        if (!withHalfEdges)
+            repair.sharedHalfEdges = original.shareHalfEdgeArray();
+        const TrelHalfEdgeRepair::Outcome outcome = repair.run(*copy);
+        return std::make_tuple(outcome.ok(), outcome.open, *copy->getIndexArray(), repair.origins,
+                               repair.mirrors);
+    };
+    QVERIFY(repaired(true) == repaired(false));
+
+    const std::vector<HalfEdge> &after = *original.getHalfEdgeArray();
+    QCOMPARE(after.size(), before.size());
+    for (size_t h = 0; h < before.size(); ++h) {
+        QCOMPARE(after[h].vertex, before[h].vertex);
+        QCOMPARE(after[h].mirror, before[h].mirror);
+        QCOMPARE(after[h].next, before[h].next);
+        QCOMPARE(after[h].visited, before[h].visited);
+    }
 }
 
 TREL_TEST_GUILESS_MAIN(tst_HalfEdgeRepair)
