@@ -396,8 +396,11 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
     // The steps' marks start clear; the half-edges' own are not the steps' to write.
     std::vector<char>().swap(m_marks);
     const size_t n = halfEdgeCount();
-    // Every half-edge lands in one part: the runs fill the array once, in walk order.
+    // Every half-edge lands in one part: the runs fill the array once, in walk order. Its
+    // pages are cleared beforehand on every core, rather than one by one in the walk (in
+    // small pages: huge ones, once freed, stay with the process at the later peak).
     parts.halfEdges.reserve(n);
+    trelTouchPagesSideBySide(parts.halfEdges.data(), n * sizeof(unsigned));
     // The walk marks whole triangles: one byte a triangle, apart from the half-edges.
     std::vector<char> seen(n / 3 + 1, 0);
     const auto seenAt = [&seen](unsigned h) -> char & { return seen[h / 3]; };
@@ -721,7 +724,14 @@ void TrelHalfEdgeRepair::dropTriangles()
     qsizetype open = 0;
     for (const QList<unsigned int> &list : std::as_const(openEdges))
         open += list.size();
-    const qsizetype kept = 3 * (triangles - std::count(drop.begin(), drop.end(), char(1)));
+    // The kept triangles of each block, for copies side by side.
+    std::vector<size_t> keptIn((size_t(triangles) + passBlock - 1) / passBlock, 0);
+    inBlocks(size_t(triangles), [&](size_t from, size_t to) {
+        keptIn[from / passBlock] = to - from
+                                   - size_t(std::count(drop.begin() + qsizetype(from),
+                                                       drop.begin() + qsizetype(to), char(1)));
+    });
+    const qsizetype kept = 3 * qsizetype(std::accumulate(keptIn.begin(), keptIn.end(), size_t(0)));
     const auto compactCorners = [&](auto *list) {
         if (!list || list->size() != indices.size())
             return;
@@ -742,10 +752,30 @@ void TrelHalfEdgeRepair::dropTriangles()
             list->reserve(kept + 3 * open);
             return;
         }
+        // The new list's pages are cleared by the kernel on every core, in huge pages
+        // where it grants them, and the triangles are copied side by side: block b's
+        // kept corners start where those of the blocks before it end.
         List fresh;
         fresh.reserve(kept + 3 * open);
+        using T = std::remove_reference_t<decltype(fresh[0])>;
+        trelAdviseHugePages(fresh.constData(), size_t(fresh.capacity()) * sizeof(T));
+        trelTouchPagesSideBySide(fresh.data(), size_t(kept) * sizeof(T));
         fresh.resize(kept);
-        move(list->constData(), fresh.data());
+        const size_t blocks = (size_t(triangles) + passBlock - 1) / passBlock;
+        std::vector<size_t> start(blocks + 1, 0);
+        for (size_t b = 0; b < blocks; ++b)
+            start[b + 1] = start[b] + keptIn[b];
+        const T *from = list->constData();
+        T *to = fresh.data();
+        TrelParallel::forEach(int(blocks), [&](int b) {
+            T *out = to + 3 * start[size_t(b)];
+            const size_t end = std::min(size_t(triangles), (size_t(b) + 1) * passBlock);
+            for (size_t t = size_t(b) * passBlock; t < end; ++t)
+                if (!drop[t]) {
+                    std::copy(from + 3 * t, from + 3 * t + 3, out);
+                    out += 3;
+                }
+        });
         *list = std::move(fresh);
     };
     compactCorners(m_mesh->getNormalArray());
