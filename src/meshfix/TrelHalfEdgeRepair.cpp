@@ -228,7 +228,7 @@ void TrelHalfEdgeRepair::releaseHalfEdges()
     std::unordered_map<unsigned, qint32>().swap(m_mirrorChanged);
     std::vector<HalfEdge>().swap(m_added);
     std::vector<unsigned>().swap(m_rootOf);
-    std::vector<char>().swap(m_marks);
+    std::vector<bool>().swap(m_marks);
     m_own = nullptr;
 }
 
@@ -247,7 +247,7 @@ void TrelHalfEdgeRepair::setMark(unsigned h, bool on)
     if (m_marks.size() <= h) {
         if (!on)
             return;
-        m_marks.resize(std::max(halfEdgeCount(), size_t(h) + 1), 0);
+        m_marks.resize(std::max(halfEdgeCount(), size_t(h) + 1), false);
     }
     m_marks[h] = on;
 }
@@ -255,10 +255,10 @@ void TrelHalfEdgeRepair::setMark(unsigned h, bool on)
 void TrelHalfEdgeRepair::addRemoval(unsigned triangle)
 {
     if (m_inRemoval.size() <= triangle)
-        m_inRemoval.resize(size_t(triangle) + 1, 0);
+        m_inRemoval.resize(std::max(halfEdgeCount() / 3, size_t(triangle) + 1), false);
     if (m_inRemoval[triangle])
         return;
-    m_inRemoval[triangle] = 1;
+    m_inRemoval[triangle] = true;
     removal.append(triangle);
 }
 
@@ -394,7 +394,7 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
 {
     parts.clear();
     // The steps' marks start clear; the half-edges' own are not the steps' to write.
-    std::vector<char>().swap(m_marks);
+    std::vector<bool>().swap(m_marks);
     const size_t n = halfEdgeCount();
     // Every half-edge lands in one part: the runs fill the array once, in walk order. Its
     // pages are cleared beforehand on every core, rather than one by one in the walk (in
@@ -411,7 +411,7 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
     size_t nextReport = reportAt(1);
     std::deque<unsigned> queue;
     std::vector<unsigned> &out = parts.halfEdges;
-    const auto walk = [&](auto nextOf, auto mirrorAt) {
+    const auto walk = [&](auto nextOf, auto mirrorAt, auto fetch) {
         for (unsigned i = 0; i < n; ++i) {
             if (seenAt(i))
                 continue;
@@ -428,6 +428,7 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
                     if (p >= 0 && !seenAt(unsigned(p))) {
                         seenAt(unsigned(p)) = 1;
                         queue.push_back(unsigned(p));
+                        fetch(unsigned(p));
                     }
                 }
                 if (out.size() >= nextReport) {
@@ -446,11 +447,15 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
     const HalfEdge *plain = m_own                                        ? m_own->data()
                             : m_added.empty() && m_mirrorChanged.empty() ? m_base
                                                                          : nullptr;
+    // A triangle queued is read when the walk's front reaches it: its half-edges are
+    // fetched meanwhile, the walk's time being mostly waits for memory.
     if (plain)
         walk([plain](unsigned h) { return plain[h].next; },
-             [plain](unsigned h) { return plain[h].mirror; });
+             [plain](unsigned h) { return plain[h].mirror; },
+             [plain](unsigned h) { __builtin_prefetch(plain + (h - h % 3)); });
     else
-        walk([this](unsigned h) { return next(h); }, [this](unsigned h) { return mirrorOf(h); });
+        walk([this](unsigned h) { return next(h); }, [this](unsigned h) { return mirrorOf(h); },
+             [](unsigned) {});
 }
 
 bool TrelHalfEdgeRepair::sameTriangle(unsigned a, unsigned b) const
@@ -522,18 +527,36 @@ void TrelHalfEdgeRepair::CheckNoPair()
                             : m_added.empty() && m_mirrorChanged.empty() ? m_base
                                                                          : nullptr;
     const bool anyMarks = !m_marks.empty();
-    for (qsizetype k = 0; k < parts.size(); ++k) {
-        QList<unsigned int> list;
-        for (size_t at = parts.begin(k); at < parts.end(k); ++at) {
-            const unsigned h = parts.halfEdges[at];
+    // The parts' half-edges are read side by side: each block lists where its open ones
+    // lie, in order, and the lists are cut into the parts' runs afterwards.
+    const std::vector<unsigned int> &walked = parts.halfEdges;
+    std::vector<std::vector<size_t>> openAt((walked.size() + passBlock - 1) / passBlock);
+    inBlocks(walked.size(), [&](size_t from, size_t to) {
+        std::vector<size_t> &found = openAt[from / passBlock];
+        for (size_t at = from; at < to; ++at) {
+            const unsigned h = walked[at];
             if ((plain ? plain[h].mirror : mirrorOf(h)) == -1 && !(anyMarks && marked(h)))
-                list.append(h);
+                found.push_back(at);
         }
+    });
+    qsizetype part = 0;
+    QList<unsigned int> list;
+    const auto endPart = [&] {
         if (list.size() > 1) {
             open += list.size();
             openEdges.append(list);
         }
-    }
+        list = QList<unsigned int>();
+        ++part;
+    };
+    for (const std::vector<size_t> &found : openAt)
+        for (const size_t at : found) {
+            while (at >= parts.end(part))
+                endPart();
+            list.append(walked[at]);
+        }
+    if (part < parts.size())
+        endPart();
     parts.clear();
     // The parts are as large as the half-edges' numbers: what they held goes back before
     // the next steps take pages of their own.
@@ -545,6 +568,18 @@ void TrelHalfEdgeRepair::CheckNoPair()
         m_own->reserve(m_own->size() + size_t(3 * open));
     else
         m_added.reserve(m_added.size() + size_t(3 * open));
+}
+
+TrelHalfEdgeRepair::EdgeEnds TrelHalfEdgeRepair::endsOf(const QList<unsigned int> &list) const
+{
+    EdgeEnds ends;
+    ends.start.reserve(size_t(list.size()));
+    ends.end.reserve(size_t(list.size()));
+    for (const unsigned h : list) {
+        ends.start.push_back(startPosition(h));
+        ends.end.push_back(position(h));
+    }
+    return ends;
 }
 
 bool TrelHalfEdgeRepair::nearbyPair(unsigned a, unsigned b, float tolerance) const
@@ -586,6 +621,13 @@ void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
     {
         std::vector<int> start; // edge f's later edges are at [start[f], start[f + 1])
         std::vector<int> later;
+        // The edges' ends, read once: an open edge's half-edge and corners lie anywhere.
+        EdgeEnds ends;
+        bool pair(int f, int l, float within) const // as nearbyPair
+        {
+            return (ends.end[size_t(f)] - ends.start[size_t(l)]).length() < within
+                   && (ends.end[size_t(l)] - ends.start[size_t(f)]).length() < within;
+        }
     };
     std::vector<Candidates> candidatesIn(size_t(openEdges.size()));
     std::vector<std::vector<char>> aliveIn(size_t(openEdges.size()));
@@ -595,11 +637,15 @@ void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
         aliveIn[size_t(i)].assign(size_t(n), 1);
         Candidates &candidates = candidatesIn[size_t(i)];
         candidates.start.reserve(size_t(n) + 1);
+        candidates.ends = endsOf(list);
+        const EdgeEnds &ends = candidates.ends;
+        const auto pairs
+            = [&candidates](int f, int l, float within) { return candidates.pair(f, l, within); };
         if (n <= smallList) {
             for (int f = 0; f < n; ++f) {
                 candidates.start.push_back(int(candidates.later.size()));
                 for (int l = f + 1; l < n; ++l)
-                    if (nearbyPair(list[f], list[l], largest))
+                    if (pairs(f, l, largest))
                         candidates.later.push_back(l);
             }
         } else {
@@ -607,13 +653,13 @@ void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
             const double radius = 1.25 * double(largest);
             PointGrid grid(4 * radius);
             for (int l = 0; l < n; ++l)
-                grid.insert(startPosition(list[l]), l);
+                grid.insert(ends.start[size_t(l)], l);
             grid.build();
             for (int f = 0; f < n; ++f) {
                 const size_t first = candidates.later.size();
                 candidates.start.push_back(int(first));
-                grid.near(position(list[f]), radius, [&](int l) {
-                    if (l > f && nearbyPair(list[f], list[l], largest))
+                grid.near(ends.end[size_t(f)], radius, [&](int l) {
+                    if (l > f && pairs(f, l, largest))
                         candidates.later.push_back(l);
                 });
                 std::sort(candidates.later.begin() + qsizetype(first), candidates.later.end());
@@ -634,7 +680,7 @@ void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
                 for (int c = candidates.start[size_t(f)]; c < candidates.start[size_t(f) + 1];
                      ++c) {
                     const int l = candidates.later[size_t(c)];
-                    if (!alive[size_t(l)] || !nearbyPair(list[f], list[l], tolerance))
+                    if (!alive[size_t(l)] || !candidates.pair(f, l, tolerance))
                         continue;
                     RepaireNearby(int(list[f]), int(list[l]), tolerance);
                     alive[size_t(f)] = 0;
@@ -838,34 +884,37 @@ void TrelHalfEdgeRepair::identifyHoles(TrelProgressHandler *handler)
         const int n = int(list.size());
         std::vector<char> alive(size_t(n), 1);
         const bool small = n <= smallList;
+        // The edges' ends, read once: an open edge's half-edge and corners lie anywhere.
+        const EdgeEnds ends = endsOf(list);
         const double radius = 1.25 * double(chainTolerance);
         PointGrid grid(4 * radius);
         if (!small) {
             for (int l = 0; l < n; ++l)
-                grid.insert(startPosition(list[l]), l);
+                grid.insert(ends.start[size_t(l)], l);
             grid.build();
         }
         int front = 0;
         while (front < n) {
             report(handler, 0.4f);
             QList<unsigned int> hole{list[front]};
-            unsigned b = list[front];
+            int b = front; // as isAdjacent(list[b], list[l], chainTolerance)
             for (;;) {
                 int found = std::numeric_limits<int>::max();
+                const QVector3D &end = ends.end[size_t(b)];
                 const auto consider = [&](int l) {
                     if (l != front && l < found && alive[size_t(l)]
-                        && isAdjacent(int(b), int(list[l]), chainTolerance))
+                        && (end - ends.start[size_t(l)]).length() < chainTolerance)
                         found = l;
                 };
                 if (small)
                     for (int l = front + 1; l < n && found == std::numeric_limits<int>::max(); ++l)
                         consider(l);
                 else
-                    grid.near(position(b), radius, consider);
+                    grid.near(end, radius, consider);
                 if (found == std::numeric_limits<int>::max())
                     break;
                 hole.prepend(list[found]);
-                b = list[found];
+                b = found;
                 alive[size_t(found)] = 0;
             }
             alive[size_t(front)] = 0;
@@ -949,6 +998,13 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
     // counted with those over the cap; a repaired scan spends a small part of it.
     constexpr double fillSteps = 4e8;
     double spent = 0;
+    // Each hole's tables, patch and edges, in room that the holes before it left: most
+    // holes are a few edges long, and allocating for each cost more than filling it.
+    std::vector<QVector3D> corner;
+    std::vector<std::vector<float>> weight;
+    std::vector<std::vector<int>> split;
+    std::vector<std::array<unsigned int, 3>> triangles;
+    std::map<std::pair<unsigned, unsigned>, unsigned> edges;
     for (int i = 0; i < holeCount; ++i) {
         if (m_cancel && m_cancel->load())
             return;
@@ -963,12 +1019,21 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
             continue;
         }
         spent += steps;
-        std::vector<QVector3D> corner;
         corner.resize(size_t(n));
         for (int k = 0; k < n; ++k)
             corner[size_t(k)] = position(hole[k]);
-        std::vector<std::vector<float>> weight(size_t(n), std::vector<float>(size_t(n), 0.0f));
-        std::vector<std::vector<int>> split(size_t(n), std::vector<int>(size_t(n), -1));
+        if (weight.size() < size_t(n)) {
+            weight.resize(size_t(n));
+            split.resize(size_t(n));
+        }
+        for (size_t a = 0; a < size_t(n); ++a) {
+            if (weight[a].size() < size_t(n)) {
+                weight[a].resize(size_t(n));
+                split[a].resize(size_t(n));
+            }
+            std::fill_n(weight[a].begin(), n, 0.0f);
+            std::fill_n(split[a].begin(), n, -1);
+        }
         for (int gap = 2; gap < n; ++gap) {
             for (int a = 0; a + gap < n; ++a) {
                 const int c = a + gap;
@@ -987,10 +1052,10 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
                 split[size_t(a)][size_t(c)] = at;
             }
         }
-        std::vector<std::array<unsigned int, 3>> triangles;
+        triangles.clear();
         addToMesh(i, split, 0, n - 1, triangles);
 
-        std::map<std::pair<unsigned, unsigned>, unsigned> edges;
+        edges.clear();
         for (unsigned h : hole)
             edges[{vertexOf(next(next(h))), vertexOf(h)}] = h;
 

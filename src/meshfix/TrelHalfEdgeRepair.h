@@ -183,6 +183,12 @@ private:
     void addRemoval(unsigned triangle);
     bool sameTriangle(unsigned a, unsigned b) const;
     bool nearbyPair(unsigned a, unsigned b, float tolerance) const;
+    // Where each half-edge of a list starts and ends.
+    struct EdgeEnds
+    {
+        std::vector<QVector3D> start, end;
+    };
+    EdgeEnds endsOf(const QList<unsigned int> &list) const;
     // Appends the triangle to the index, normal, picked and face arrays and its three
     // half-edges (no partners); returns the number of its first half-edge.
     unsigned appendTriangle(unsigned p, unsigned q, unsigned r);
@@ -199,10 +205,11 @@ private:
     std::vector<HalfEdge> m_added;
     std::vector<unsigned> m_rootOf; // by vertex: its weld's root, or itself
     qsizetype m_unpaired = 0;       // half-edges without a partner when the mesh was set
-    // The steps' marks (dropped triangles' half-edges), by half-edge.
-    std::vector<char> m_marks;
+    // The steps' marks (dropped triangles' half-edges), by half-edge; a bit each, as the
+    // removal's, since few are set.
+    std::vector<bool> m_marks;
     QMultiMap<unsigned int, unsigned int> m_overlap;
-    std::vector<char> m_inRemoval;
+    std::vector<bool> m_inRemoval;
     int m_maxHoleEdges;
     // run()'s cancel flag, polled between holes: a mesh of very many holes fills for long.
     const std::atomic<bool> *m_cancel = nullptr;
