@@ -5,6 +5,7 @@
 #include "meshfix/TrelModelRepair.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -33,6 +34,43 @@ QSharedPointer<TrelModelData> openDisk(int rim)
     }
     for (int k = 0; k < rim; ++k)
         t.append({0, unsigned(1 + k), unsigned(1 + (k + 1) % rim)});
+    return makeMesh(v, t);
+}
+
+// A flat strip of columns quads wide, two quads high, slit along its middle from the left
+// end to the last column: the slit's upper side lies gap above its lower side. The strip
+// climbs slowly, so that the slit's corners lie at all heights within a search cell. Its
+// open edges (the slit's and the rim's) form one list longer than a short one.
+QSharedPointer<TrelModelData> slitStrip(int columns, float gap)
+{
+    QList<QVector3D> v;
+    const auto point
+        = [](int x, float y) { return QVector3D(float(x), 0.31f + 0.0137f * float(x) + y, 0); };
+    const auto row = [&](int count, float y) {
+        QList<unsigned> at;
+        for (int x = 0; x < count; ++x) {
+            at.append(unsigned(v.size()));
+            v.append(point(x, y));
+        }
+        return at;
+    };
+    const int last = columns - 1; // the column that is not slit
+    const QList<unsigned> bottom = row(columns + 1, -1), top = row(columns + 1, 1);
+    const QList<unsigned> lower = row(last, 0), upper = row(last, gap);
+    const QList<unsigned> joined{unsigned(v.size()), unsigned(v.size() + 1)};
+    v.append(point(last, 0));
+    v.append(point(columns, 0));
+    const auto middle
+        = [&](const QList<unsigned> &side, int x) { return x < last ? side[x] : joined[x - last]; };
+    QList<Triangle> t;
+    const auto quads = [&t](const auto &low, const auto &high, int count) {
+        for (int x = 0; x < count; ++x) {
+            t.append({low(x), low(x + 1), high(x + 1)});
+            t.append({low(x), high(x + 1), high(x)});
+        }
+    };
+    quads([&](int x) { return bottom[x]; }, [&](int x) { return middle(lower, x); }, columns);
+    quads([&](int x) { return middle(upper, x); }, [&](int x) { return top[x]; }, columns);
     return makeMesh(v, t);
 }
 
@@ -79,6 +117,8 @@ private slots:
     void singleOpenHalfEdgeMakesNoList();
     void weldTolerance_data();
     void weldTolerance();
+    void longListsWeldAsShortOnes_data();
+    void longListsWeldAsShortOnes();
     void threeEdgeHoleGetsOneTriangle();
     void equalSumsKeepTheSmallestSplit();
     void chaining_data();
@@ -207,6 +247,41 @@ void tst_HalfEdgeRepair::weldTolerance()
         QCOMPARE(indices.mid(9, 3), (QList<unsigned int>{0, 4, 1}));
         QVERIFY(closedByIndex(*mesh));
     }
+}
+
+void tst_HalfEdgeRepair::longListsWeldAsShortOnes_data()
+{
+    QTest::addColumn<float>("gap");
+    QTest::addColumn<bool>("welded");
+    QTest::newRow("in the first round") << 0.5e-5f << true;
+    QTest::newRow("in the fifth round") << 4.5e-5f << true;
+    QTest::newRow("beyond the last round") << 7e-5f << false;
+}
+
+// Open edges of a long list are searched by place rather than in turn: every side of a
+// long slit within the rounds' tolerance still finds its partner, and none beyond it.
+void tst_HalfEdgeRepair::longListsWeldAsShortOnes()
+{
+    QFETCH(float, gap);
+    QFETCH(bool, welded);
+    const int columns = 24;
+    const auto mesh = slitStrip(columns, gap);
+    TrelHalfEdgeRepair repair;
+    QVERIFY(repair.setMesh(*mesh));
+    repair.SplitMesh2Parts();
+    QCOMPARE(repair.parts.size(), 1);
+    repair.RemoveDoubleTri();
+    repair.FixFlippedTri();
+    repair.CheckNoPair();
+    QCOMPARE(repair.openEdges.size(), 1);
+    const qsizetype slit = 2 * (columns - 1), rim = 2 * columns + 4;
+    QCOMPARE(repair.openEdges.first().size(), slit + rim);
+    repair.CheckNearby();
+    QCOMPARE(repair.openEdges.first().size(), welded ? rim : slit + rim);
+    // Each of the slit's upper corners became the lower one beneath it.
+    const QList<unsigned int> &indices = *mesh->getIndexArray();
+    const qsizetype used = QSet<unsigned int>(indices.cbegin(), indices.cend()).size();
+    QCOMPARE(used, mesh->getVertexArray()->size() - (welded ? columns - 1 : 0));
 }
 
 void tst_HalfEdgeRepair::threeEdgeHoleGetsOneTriangle()
@@ -411,6 +486,7 @@ void tst_HalfEdgeRepair::sharedHalfEdgesAreReadNotWritten_data()
     QTest::newRow("a flipped triangle") << makeMesh(tetraPoints(), flipped);
     QTest::newRow("a hole filled") << openBox();
     QTest::newRow("a non-manifold edge") << tetraPairOnAnEdge();
+    QTest::newRow("a long slit welded") << slitStrip(24, 2.5e-5f);
 }
 
 // A copy of a mesh that shares its lists but has no half-edges, repaired through a share of
