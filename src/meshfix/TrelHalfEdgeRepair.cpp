@@ -148,6 +148,8 @@ private:
 
 // Lists up to this long are searched in order; longer ones through a grid.
 constexpr int smallList = 32;
+// Open edges searched or read on one thread at a time.
+constexpr int searchBlock = 2048;
 
 } // namespace
 
@@ -573,12 +575,22 @@ void TrelHalfEdgeRepair::CheckNoPair()
 TrelHalfEdgeRepair::EdgeEnds TrelHalfEdgeRepair::endsOf(const QList<unsigned int> &list) const
 {
     EdgeEnds ends;
-    ends.start.reserve(size_t(list.size()));
-    ends.end.reserve(size_t(list.size()));
-    for (const unsigned h : list) {
-        ends.start.push_back(startPosition(h));
-        ends.end.push_back(position(h));
-    }
+    const int n = int(list.size());
+    ends.start.resize(size_t(n));
+    ends.end.resize(size_t(n));
+    const auto read = [&](int from, int to) {
+        for (int k = from; k < to; ++k) {
+            ends.start[size_t(k)] = startPosition(list[k]);
+            ends.end[size_t(k)] = position(list[k]);
+        }
+    };
+    // Each read waits for memory (open edges lie anywhere): long lists are read side by side.
+    if (n <= searchBlock)
+        read(0, n);
+    else
+        TrelParallel::forEach((n + searchBlock - 1) / searchBlock, [&](int b) {
+            read(b * searchBlock, std::min(n, (b + 1) * searchBlock));
+        });
     return ends;
 }
 
@@ -655,14 +667,32 @@ void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
             for (int l = 0; l < n; ++l)
                 grid.insert(ends.start[size_t(l)], l);
             grid.build();
-            for (int f = 0; f < n; ++f) {
-                const size_t first = candidates.later.size();
-                candidates.start.push_back(int(first));
-                grid.near(ends.end[size_t(f)], radius, [&](int l) {
-                    if (l > f && pairs(f, l, largest))
-                        candidates.later.push_back(l);
-                });
-                std::sort(candidates.later.begin() + qsizetype(first), candidates.later.end());
+            // Searched side by side, each block of edges into a list of its own, in order.
+            const int blocks = (n + searchBlock - 1) / searchBlock;
+            std::vector<std::vector<std::pair<int, int>>> found(static_cast<size_t>(blocks));
+            TrelParallel::forEach(blocks, [&](int b) {
+                std::vector<std::pair<int, int>> &here = found[size_t(b)];
+                for (int f = b * searchBlock; f < std::min(n, (b + 1) * searchBlock); ++f) {
+                    const size_t first = here.size();
+                    grid.near(ends.end[size_t(f)], radius, [&](int l) {
+                        if (l > f && pairs(f, l, largest))
+                            here.emplace_back(f, l);
+                    });
+                    std::sort(here.begin() + qsizetype(first), here.end());
+                }
+            });
+            int f = 0;
+            for (const std::vector<std::pair<int, int>> &here : found)
+                for (const auto &[from, l] : here) {
+                    while (f <= from) {
+                        candidates.start.push_back(int(candidates.later.size()));
+                        ++f;
+                    }
+                    candidates.later.push_back(l);
+                }
+            while (f < n) {
+                candidates.start.push_back(int(candidates.later.size()));
+                ++f;
             }
         }
         candidates.start.push_back(int(candidates.later.size()));

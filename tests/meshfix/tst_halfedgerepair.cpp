@@ -251,20 +251,23 @@ void tst_HalfEdgeRepair::weldTolerance()
 
 void tst_HalfEdgeRepair::longListsWeldAsShortOnes_data()
 {
+    QTest::addColumn<int>("columns");
     QTest::addColumn<float>("gap");
     QTest::addColumn<bool>("welded");
-    QTest::newRow("in the first round") << 0.5e-5f << true;
-    QTest::newRow("in the fifth round") << 4.5e-5f << true;
-    QTest::newRow("beyond the last round") << 7e-5f << false;
+    QTest::newRow("in the first round") << 24 << 0.5e-5f << true;
+    QTest::newRow("in the fifth round") << 24 << 4.5e-5f << true;
+    QTest::newRow("beyond the last round") << 24 << 7e-5f << false;
+    // Searched in blocks side by side.
+    QTest::newRow("thousands of edges") << 1100 << 2.5e-5f << true;
 }
 
 // Open edges of a long list are searched by place rather than in turn: every side of a
 // long slit within the rounds' tolerance still finds its partner, and none beyond it.
 void tst_HalfEdgeRepair::longListsWeldAsShortOnes()
 {
+    QFETCH(int, columns);
     QFETCH(float, gap);
     QFETCH(bool, welded);
-    const int columns = 24;
     const auto mesh = slitStrip(columns, gap);
     TrelHalfEdgeRepair repair;
     QVERIFY(repair.setMesh(*mesh));
