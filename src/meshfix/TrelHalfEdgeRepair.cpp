@@ -454,7 +454,11 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
     if (plain)
         walk([plain](unsigned h) { return plain[h].next; },
              [plain](unsigned h) { return plain[h].mirror; },
-             [plain](unsigned h) { __builtin_prefetch(plain + (h - h % 3)); });
+             [plain](unsigned h) {
+                 // A triangle's three half-edges may straddle two cache lines.
+                 __builtin_prefetch(plain + (h - h % 3));
+                 __builtin_prefetch(plain + (h - h % 3) + 2);
+             });
     else
         walk([this](unsigned h) { return next(h); }, [this](unsigned h) { return mirrorOf(h); },
              [](unsigned) {});
