@@ -146,6 +146,44 @@ private:
     size_t m_mask = 0;
 };
 
+// The directed edges of one hole and its patch by their two corners, as a sorted array:
+// most holes are a few edges long, and a node each cost more than the search.
+class EdgeTable
+{
+public:
+    using Key = std::pair<unsigned, unsigned>;
+
+    void clear() { m_items.clear(); }
+    void set(const Key &key, unsigned h)
+    {
+        const auto at = lower(key);
+        if (at != m_items.end() && at->first == key)
+            at->second = h;
+        else
+            m_items.insert(at, {key, h});
+    }
+    const unsigned *find(const Key &key) const
+    {
+        const auto at = std::lower_bound(m_items.begin(), m_items.end(), key, before);
+        return at != m_items.end() && at->first == key ? &at->second : nullptr;
+    }
+    void erase(const Key &key)
+    {
+        const auto at = lower(key);
+        if (at != m_items.end() && at->first == key)
+            m_items.erase(at);
+    }
+
+private:
+    using Item = std::pair<Key, unsigned>;
+    static bool before(const Item &item, const Key &key) { return item.first < key; }
+    std::vector<Item>::iterator lower(const Key &key)
+    {
+        return std::lower_bound(m_items.begin(), m_items.end(), key, before);
+    }
+    std::vector<Item> m_items;
+};
+
 // Lists up to this long are searched in order; longer ones through a grid.
 constexpr int smallList = 32;
 // Open edges searched or read on one thread at a time.
@@ -570,10 +608,13 @@ void TrelHalfEdgeRepair::CheckNoPair()
     // The hole fills add no more triangles than there are open edges. Their half-edges'
     // room is asked for now, while the mesh's other arrays are still shared with the
     // scene: growing the array later would hold two copies beside the new lists.
-    if (m_own)
+    if (m_own) {
         m_own->reserve(m_own->size() + size_t(3 * open));
-    else
+    } else {
         m_added.reserve(m_added.size() + size_t(3 * open));
+        // The partners that change are those of open edges.
+        m_mirrorChanged.reserve(m_mirrorChanged.size() + size_t(open));
+    }
 }
 
 TrelHalfEdgeRepair::EdgeEnds TrelHalfEdgeRepair::endsOf(const QList<unsigned int> &list) const
@@ -1038,7 +1079,7 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
     std::vector<std::vector<float>> weight;
     std::vector<std::vector<int>> split;
     std::vector<std::array<unsigned int, 3>> triangles;
-    std::map<std::pair<unsigned, unsigned>, unsigned> edges;
+    EdgeTable edges;
     for (int i = 0; i < holeCount; ++i) {
         if (m_cancel && m_cancel->load())
             return;
@@ -1091,7 +1132,7 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
 
         edges.clear();
         for (unsigned h : hole)
-            edges[{vertexOf(next(next(h))), vertexOf(h)}] = h;
+            edges.set({vertexOf(next(next(h))), vertexOf(h)}, h);
 
         const QList<QVector3D> &vertices = *m_mesh->getVertexArray();
         for (const std::array<unsigned int, 3> &t : triangles) {
@@ -1104,17 +1145,17 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
                 continue;
             const unsigned s = appendTriangle(p, q, r);
             for (unsigned e = s; e < s + 3; ++e) {
-                const std::pair<unsigned, unsigned> key{vertexOf(next(next(e))), vertexOf(e)};
+                const EdgeTable::Key key{vertexOf(next(next(e))), vertexOf(e)};
                 // An edge the same way as one already there: the rest stay open.
-                if (edges.count(key))
+                if (edges.find(key))
                     break;
-                edges[key] = e;
-                const auto reverse = edges.find({key.second, key.first});
-                if (reverse != edges.end()) {
-                    const unsigned f = reverse->second;
+                edges.set(key, e);
+                const EdgeTable::Key back{key.second, key.first};
+                if (const unsigned *reverse = edges.find(back)) {
+                    const unsigned f = *reverse;
                     setMirror(e, qint32(f));
                     setMirror(f, qint32(e));
-                    edges.erase(reverse);
+                    edges.erase(back);
                     edges.erase(key);
                 }
             }
