@@ -268,7 +268,6 @@ void TrelHalfEdgeRepair::releaseHalfEdges()
     std::unordered_map<unsigned, qint32>().swap(m_mirrorChanged);
     std::vector<HalfEdge>().swap(m_added);
     std::vector<unsigned>().swap(m_rootOf);
-    std::vector<bool>().swap(m_marks);
     m_own = nullptr;
 }
 
@@ -335,6 +334,7 @@ TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
 
     m_mesh = &mesh;
     releaseHalfEdges();
+    std::vector<bool>().swap(m_marks);
     parts.clear();
     openEdges.clear();
     holes.clear();
@@ -1445,6 +1445,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     if (m_own)
         std::vector<HalfEdge>().swap(*m_own);
     releaseHalfEdges();
+    std::vector<bool>().swap(m_marks);
     finish.mirrors = &mirrors;
     outcome.finish = trelFinishRepair(mesh, finish);
     // What the last stage freed stays with the allocator otherwise, and the half-edges and

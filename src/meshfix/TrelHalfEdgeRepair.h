@@ -172,7 +172,8 @@ private:
     void setMirror(unsigned h, qint32 mirror);
     // The mesh's own half-edges, made from the shared ones and what changed of them first.
     std::vector<HalfEdge> &ownHalfEdges();
-    // Forgets the half-edges the steps read and what changed of them; the mesh's own stay.
+    // Forgets the half-edges the steps read and what changed of them (not the steps' marks);
+    // the mesh's own stay.
     void releaseHalfEdges();
     unsigned next(unsigned h) const;
     unsigned vertexOf(unsigned h) const;

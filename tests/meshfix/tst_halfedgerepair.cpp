@@ -133,6 +133,7 @@ private slots:
     void staleHalfEdgesAreRebuilt();
     void sharedHalfEdgesAreReadNotWritten_data();
     void sharedHalfEdgesAreReadNotWritten();
+    void splitOfASharedTriangleTakesOwnHalfEdges();
 };
 
 void tst_HalfEdgeRepair::closedMeshKeepsItsTriangles()
@@ -591,6 +592,42 @@ void tst_HalfEdgeRepair::sharedHalfEdgesAreReadNotWritten()
         QCOMPARE(after[h].next, before[h].next);
         QCOMPARE(after[h].visited, before[h].visited);
     }
+}
+
+// A centroid split changes which half-edge follows which, which the repair does not keep
+// beside shared half-edges: the mesh takes its own, as it would have repaired them itself.
+void tst_HalfEdgeRepair::splitOfASharedTriangleTakesOwnHalfEdges()
+{
+    const auto mesh = makeMesh({{0, 0, 0}, {10, 0, 0}, {5, 0.1f, 0}}, {{0, 1, 2}});
+    const std::vector<HalfEdge> before = *std::as_const(*mesh).getHalfEdgeArray();
+    auto own = QSharedPointer<TrelModelData>::create();
+    auto bare = QSharedPointer<TrelModelData>::create();
+    for (const auto &copy : {own, bare}) {
+        copy->setVertexArray(QSharedPointer<QList<QVector3D>>::create(*mesh->getVertexArray()));
+        copy->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(*mesh->getIndexArray()));
+        copy->setNormalArray(QSharedPointer<QList<QVector3D>>::create(*mesh->getNormalArray()));
+    }
+    own->setHalfEdgeArray(QSharedPointer<std::vector<HalfEdge>>::create(before));
+    TrelHalfEdgeRepair itself, sharing;
+    QVERIFY(itself.setMesh(*own));
+    sharing.sharedHalfEdges = std::as_const(*mesh).shareHalfEdgeArray();
+    QVERIFY(sharing.setMesh(*bare));
+    QVERIFY(itself.refine(0, 1, 2));
+    QVERIFY(sharing.refine(0, 1, 2));
+    QCOMPARE(*bare->getIndexArray(), *own->getIndexArray());
+    QCOMPARE(*bare->getVertexArray(), *own->getVertexArray());
+    QVERIFY(bare->getHalfEdgeArray());
+    const std::vector<HalfEdge> &got = *std::as_const(*bare).getHalfEdgeArray();
+    const std::vector<HalfEdge> &want = *std::as_const(*own).getHalfEdgeArray();
+    QCOMPARE(got.size(), want.size());
+    for (size_t h = 0; h < want.size(); ++h) {
+        QCOMPARE(got[h].vertex, want[h].vertex);
+        QCOMPARE(got[h].mirror, want[h].mirror);
+        QCOMPARE(got[h].next, want[h].next);
+    }
+    const std::vector<HalfEdge> &after = *std::as_const(*mesh).getHalfEdgeArray();
+    for (size_t h = 0; h < before.size(); ++h)
+        QCOMPARE(after[h].next, before[h].next);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_HalfEdgeRepair)
