@@ -237,6 +237,7 @@ qint32 TrelHalfEdgeRepair::mirrorOf(unsigned h) const
 
 void TrelHalfEdgeRepair::setMirror(unsigned h, qint32 mirror)
 {
+    m_unpairedAtValid = false;
     if (m_own)
         (*m_own)[h].mirror = mirror;
     else if (h >= m_baseSize)
@@ -269,6 +270,7 @@ void TrelHalfEdgeRepair::releaseHalfEdges()
     std::vector<HalfEdge>().swap(m_added);
     std::vector<unsigned>().swap(m_rootOf);
     m_own = nullptr;
+    m_unpairedAtValid = false;
 }
 
 QVector3D TrelHalfEdgeRepair::position(unsigned h) const
@@ -335,6 +337,8 @@ TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
     m_mesh = &mesh;
     releaseHalfEdges();
     std::vector<bool>().swap(m_marks);
+    std::vector<size_t>().swap(m_unpairedAt);
+    m_unpairedAtValid = false;
     parts.clear();
     openEdges.clear();
     holes.clear();
@@ -433,6 +437,7 @@ bool TrelHalfEdgeRepair::mayBeBeyondRepair() const
 void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
 {
     parts.clear();
+    m_unpairedAt.clear();
     // The steps' marks start clear; the half-edges' own are not the steps' to write.
     std::vector<bool>().swap(m_marks);
     const size_t n = halfEdgeCount();
@@ -465,6 +470,8 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
                 for (unsigned x : corners) {
                     out.push_back(x);
                     const qint32 p = mirrorAt(x);
+                    if (p == -1)
+                        m_unpairedAt.push_back(out.size() - 1);
                     if (p >= 0 && !seenAt(unsigned(p))) {
                         seenAt(unsigned(p)) = 1;
                         queue.push_back(unsigned(p));
@@ -500,6 +507,9 @@ void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
     else
         walk([this](unsigned h) { return next(h); }, [this](unsigned h) { return mirrorOf(h); },
              [](unsigned) {});
+    // The mesh's own half-edges may be written by anyone meanwhile; shared ones change
+    // only through setMirror.
+    m_unpairedAtValid = !m_own;
 }
 
 bool TrelHalfEdgeRepair::sameTriangle(unsigned a, unsigned b) const
@@ -571,18 +581,29 @@ void TrelHalfEdgeRepair::CheckNoPair()
                             : m_added.empty() && m_mirrorChanged.empty() ? m_base
                                                                          : nullptr;
     const bool anyMarks = !m_marks.empty();
-    // The parts' half-edges are read side by side: each block lists where its open ones
-    // lie, in order, and the lists are cut into the parts' runs afterwards.
     const std::vector<unsigned int> &walked = parts.halfEdges;
-    std::vector<std::vector<size_t>> openAt((walked.size() + passBlock - 1) / passBlock);
-    inBlocks(walked.size(), [&](size_t from, size_t to) {
-        std::vector<size_t> &found = openAt[from / passBlock];
-        for (size_t at = from; at < to; ++at) {
-            const unsigned h = walked[at];
-            if ((plain ? plain[h].mirror : mirrorOf(h)) == -1 && !(anyMarks && marked(h)))
-                found.push_back(at);
-        }
-    });
+    std::vector<std::vector<size_t>> openAt;
+    if (m_unpairedAtValid) {
+        // No partner changed since the walk, which noted where it met the open ones.
+        openAt.emplace_back();
+        for (const size_t at : m_unpairedAt)
+            if (!(anyMarks && marked(walked[at])))
+                openAt.back().push_back(at);
+    } else {
+        // The parts' half-edges are read side by side: each block lists where its open
+        // ones lie, in order, and the lists are cut into the parts' runs afterwards.
+        openAt.resize((walked.size() + passBlock - 1) / passBlock);
+        inBlocks(walked.size(), [&](size_t from, size_t to) {
+            std::vector<size_t> &found = openAt[from / passBlock];
+            for (size_t at = from; at < to; ++at) {
+                const unsigned h = walked[at];
+                if ((plain ? plain[h].mirror : mirrorOf(h)) == -1 && !(anyMarks && marked(h)))
+                    found.push_back(at);
+            }
+        });
+    }
+    std::vector<size_t>().swap(m_unpairedAt);
+    m_unpairedAtValid = false;
     qsizetype part = 0;
     QList<unsigned int> list;
     const auto endPart = [&] {

@@ -206,6 +206,10 @@ private:
     std::vector<HalfEdge> m_added;
     std::vector<unsigned> m_rootOf; // by vertex: its weld's root, or itself
     qsizetype m_unpaired = 0;       // half-edges without a partner when the mesh was set
+    // Where the part walk met half-edges without a partner, in the parts' array; true
+    // while no partner of the half-edges it walked can have changed.
+    std::vector<size_t> m_unpairedAt;
+    bool m_unpairedAtValid = false;
     // The steps' marks (dropped triangles' half-edges), by half-edge; a bit each, as the
     // removal's, since few are set.
     std::vector<bool> m_marks;
