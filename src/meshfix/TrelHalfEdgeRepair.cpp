@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -1353,6 +1354,73 @@ bool TrelHalfEdgeRepair::rebuildTopology()
     return unpaired;
 }
 
+namespace {
+
+// Half-edge h of an index list paired as its mirrors tell, made as it is read: a list
+// filled from these is written once, where sizing it first had every half-edge written
+// twice, once on one core.
+class MirroredHalfEdge
+{
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = HalfEdge;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const HalfEdge *;
+    using reference = HalfEdge;
+
+    MirroredHalfEdge(const unsigned *corner, const std::uint32_t *mirror, size_t h)
+        : m_corner(corner)
+        , m_mirror(mirror)
+        , m_h(h)
+    {}
+    HalfEdge operator*() const
+    {
+        return HalfEdge{m_corner[m_h], qint32(m_mirror[m_h]),
+                        quint32(m_h - m_h % 3 + (m_h % 3 + 1) % 3), false};
+    }
+    HalfEdge operator[](difference_type k) const { return *(*this + k); }
+    MirroredHalfEdge &operator++()
+    {
+        ++m_h;
+        return *this;
+    }
+    MirroredHalfEdge operator++(int)
+    {
+        MirroredHalfEdge before = *this;
+        ++m_h;
+        return before;
+    }
+    MirroredHalfEdge &operator--()
+    {
+        --m_h;
+        return *this;
+    }
+    MirroredHalfEdge &operator+=(difference_type k)
+    {
+        m_h = size_t(difference_type(m_h) + k);
+        return *this;
+    }
+    MirroredHalfEdge operator+(difference_type k) const
+    {
+        MirroredHalfEdge moved = *this;
+        return moved += k;
+    }
+    difference_type operator-(const MirroredHalfEdge &other) const
+    {
+        return difference_type(m_h) - difference_type(other.m_h);
+    }
+    bool operator==(const MirroredHalfEdge &other) const { return m_h == other.m_h; }
+    bool operator!=(const MirroredHalfEdge &other) const { return m_h != other.m_h; }
+    bool operator<(const MirroredHalfEdge &other) const { return m_h < other.m_h; }
+
+private:
+    const unsigned *m_corner;
+    const std::uint32_t *m_mirror;
+    size_t m_h;
+};
+
+} // namespace
+
 void TrelHalfEdgeRepair::halfEdgesFromMirrors(const QList<unsigned int> &indices,
                                               const std::vector<std::uint32_t> &mirrors,
                                               std::vector<HalfEdge> &halfEdges)
@@ -1360,17 +1428,14 @@ void TrelHalfEdgeRepair::halfEdgesFromMirrors(const QList<unsigned int> &indices
     const size_t n = mirrors.size();
     halfEdges.clear();
     halfEdges.reserve(n);
+    // Huge pages: small ones took a fault each, costing the swap more than the writing.
+    trelAdviseHugePages(halfEdges.data(), n * sizeof(HalfEdge));
+    // The kernel clears the fresh pages on every core first; the list is then written on
+    // this one, in one pass.
     trelTouchPagesSideBySide(halfEdges.data(), n * sizeof(HalfEdge));
-    halfEdges.resize(n);
     const unsigned *corner = indices.constData();
-    HalfEdge *edge = halfEdges.data();
-    constexpr size_t block = size_t(1) << 16;
-    TrelParallel::forEach(int((n + block - 1) / block), [&](int b) {
-        const size_t end = std::min(n, size_t(b + 1) * block);
-        for (size_t h = size_t(b) * block; h < end; ++h)
-            edge[h] = HalfEdge{corner[h], qint32(mirrors[h]), quint32(h - h % 3 + (h % 3 + 1) % 3),
-                               false};
-    });
+    halfEdges.assign(MirroredHalfEdge(corner, mirrors.data(), 0),
+                     MirroredHalfEdge(corner, mirrors.data(), n));
 }
 
 TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,

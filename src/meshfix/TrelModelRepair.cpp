@@ -11,6 +11,7 @@
 #include "scene/TrelSceneHandOff.h"
 #include "scene/TrelSceneQueryVisitors.h"
 #include "scenegraph/TrelBigBuffer.h"
+#include "scenegraph/TrelFreshList.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelGeneratePickColorFunctor.h"
 #include "scenegraph/TrelParallel.h"
@@ -118,6 +119,26 @@ QSharedPointer<T> takeArray(T *array)
     return array ? QSharedPointer<T>::create(std::move(*array)) : QSharedPointer<T>();
 }
 
+// Triangles a step of the swap's parallel passes takes.
+constexpr qsizetype swapBlock = qsizetype(1) << 15;
+
+int swapBlocks(qsizetype triangles)
+{
+    return int((triangles + swapBlock - 1) / swapBlock);
+}
+
+// A list of n values that a pass is about to write in full side by side: its pages asked
+// for in huge pages and cleared on every core. Small pages cost a fault each, and the
+// swap's fresh lists took about twice their writing in faults.
+template<typename T>
+QList<T> freshListSideBySide(qsizetype n)
+{
+    QList<T> list = trelFreshList<T>(n);
+    trelAdviseHugePages(std::as_const(list).constData(), size_t(n) * sizeof(T));
+    trelTouchPagesSideBySide(list.data(), size_t(n) * sizeof(T));
+    return list;
+}
+
 // Pick colours for `corners` corners made from a list of them for another count: triangle
 // k's colour is the same in both, so the list is cut or lengthened in place when no one
 // else holds it (no new pages for the whole list), and copied otherwise. A list that does
@@ -143,12 +164,13 @@ void fitPickColors(QList<QVector4D> &colors, qsizetype corners)
     });
     if (other.load())
         colors.clear();
-    const qsizetype from = std::min(colors.size(), corners);
-    if (colors.isEmpty()) {
-        colors.reserve(corners);
-        trelTouchPagesSideBySide(colors.data(), size_t(corners) * sizeof(QVector4D));
+    qsizetype from = std::min(colors.size(), corners);
+    if (colors.isEmpty() && (corners > colors.capacity() || !colors.isDetached())) {
+        colors = freshListSideBySide<QVector4D>(corners);
+        from = 0;
+    } else {
+        colors.resize(corners);
     }
-    colors.resize(corners);
     QVector4D *color = colors.data();
     TrelParallel::forEach(int((corners - from + block - 1) / block), [&](int b) {
         const qsizetype end = std::min(corners, from + (qsizetype(b) + 1) * block);
@@ -157,28 +179,72 @@ void fitPickColors(QList<QVector4D> &colors, qsizetype corners)
     });
 }
 
-// A per-corner list of the scene's, fitted to the repaired triangles in place: each kept
-// triangle takes the values of its origin, which lies at or after it, so the list is
-// walked once from the front; new triangles take make(), in their order. Values already there are
-// not written, so that pages never written (the picked marks' zeros) stay unwritten.
-template<typename T, typename Make>
-void fitCornerList(QList<T> &list, const std::vector<std::uint32_t> &origins, Make make)
+enum class Zeros { Written, LeftUnwritten };
+
+// A per-corner list of the scene's fitted to the repaired triangles, made side by side
+// into a list of its own: each kept triangle takes the values of its origin, and the k-th
+// new triangle takes made(k) at all three corners. The given list stays as it was, for
+// whoever else holds it. With Zeros::LeftUnwritten, values of all zero bits are not
+// written: the list's pages read as zeros until written, so that pages of nothing but
+// zeros (the picked marks of a model nobody picked) are neither cleared nor held.
+template<typename T, typename Made>
+QList<T> fittedCornerList(const QList<T> &given, const std::vector<std::uint32_t> &origins,
+                          Made made, Zeros zeros)
 {
     const qsizetype triangles = qsizetype(origins.size());
-    list.resize(3 * std::max(triangles, list.size() / 3));
-    T *at = list.data();
-    for (qsizetype t = 0; t < triangles; ++t) {
-        const std::uint32_t from = origins[size_t(t)];
-        const bool made = from == TrelHalfEdgeRepair::newTriangle;
-        const T value = made ? make() : T();
-        for (qsizetype k = 0; k < 3; ++k) {
-            const T &want = made ? value : at[3 * qsizetype(from) + k];
-            // Bit by bit: a zero's sign is kept as a copy keeps it.
-            if (std::memcmp(&at[3 * t + k], &want, sizeof(T)) != 0)
-                at[3 * t + k] = want;
-        }
+    const bool skipZeros = zeros == Zeros::LeftUnwritten;
+    QList<T> list;
+    if (skipZeros) {
+        list = trelFreshList<T>(3 * triangles);
+        trelZeroLazily(list.data(), size_t(3 * triangles) * sizeof(T));
+    } else {
+        list = freshListSideBySide<T>(3 * triangles);
     }
-    list.resize(3 * triangles);
+    if (triangles == 0)
+        return list;
+    const int blocks = swapBlocks(triangles);
+    const std::uint32_t *origin = origins.data();
+    // The new triangles before each block, so that every block knows its first one's
+    // place in made()'s order.
+    std::vector<qsizetype> newBefore(size_t(blocks) + 1, 0);
+    TrelParallel::forEach(blocks, [&](int b) {
+        const qsizetype end = std::min(triangles, (qsizetype(b) + 1) * swapBlock);
+        newBefore[size_t(b) + 1] = std::count(origin + qsizetype(b) * swapBlock, origin + end,
+                                              TrelHalfEdgeRepair::newTriangle);
+    });
+    for (int b = 0; b < blocks; ++b)
+        newBefore[size_t(b) + 1] += newBefore[size_t(b)];
+    static const T zero{};
+    // Bit by bit: a zero's sign is kept as a copy keeps it.
+    const auto put = [skipZeros](T &at, const T &value) {
+        if (!skipZeros || std::memcmp(&value, &zero, sizeof(T)) != 0)
+            at = value;
+    };
+    const T *in = given.constData();
+    T *out = list.data();
+    // Pages of zeros never written take a fault each when read, small ones as many as
+    // huge ones take: asked for in huge pages, they are read as the kernel's one huge page
+    // of zeros.
+    if (skipZeros) {
+        trelAdviseHugePages(in, size_t(given.size()) * sizeof(T));
+        trelAdviseHugePages(out, size_t(3 * triangles) * sizeof(T));
+    }
+    TrelParallel::forEach(blocks, [&](int b) {
+        qsizetype fresh = newBefore[size_t(b)];
+        const qsizetype end = std::min(triangles, (qsizetype(b) + 1) * swapBlock);
+        for (qsizetype t = qsizetype(b) * swapBlock; t < end; ++t) {
+            const std::uint32_t from = origin[t];
+            if (from == TrelHalfEdgeRepair::newTriangle) {
+                const T value = made(fresh++);
+                for (qsizetype k = 0; k < 3; ++k)
+                    put(out[3 * t + k], value);
+            } else {
+                for (qsizetype k = 0; k < 3; ++k)
+                    put(out[3 * t + k], in[3 * qsizetype(from) + k]);
+            }
+        }
+    });
+    return list;
 }
 
 // The scene's normals and picked marks fitted to the copy's triangles, into the copy.
@@ -196,8 +262,7 @@ std::vector<QVector3D> newNormalsOf(const TrelModelData &copy,
     return normals;
 }
 
-// The scene's normals and picked marks, taken from target while it lets go of them: a list
-// no one else holds is then fitted in place.
+// The scene's normals or picked marks, held while target lets go of them, for the fitting.
 template<typename T>
 QList<T> takenCornerList(const QList<T> *list, qsizetype corners)
 {
@@ -208,32 +273,38 @@ QList<T> takenCornerList(const QList<T> *list, qsizetype corners)
 }
 
 // The scene's normals and picked marks fitted to the repaired triangles, into target, which
-// holds the repaired index list already.
+// holds the repaired index list already. Each given list goes once its fitted one is made,
+// before the next is made.
 void fitCornerArrays(TrelModelData &target, QList<QVector3D> normals, QList<QVector2D> picked,
                      qsizetype given, const std::vector<std::uint32_t> &origins,
                      const std::vector<QVector3D> &newNormals)
 {
     const qsizetype corners = target.getIndexArray() ? target.getIndexArray()->size() : 0;
     if (normals.size() == 3 * given) {
-        size_t next = 0;
-        fitCornerList(normals, origins, [&] { return newNormals[next++]; });
-        target.setNormalArray(QSharedPointer<QList<QVector3D>>::create(std::move(normals)));
+        auto fitted = QSharedPointer<QList<QVector3D>>::create(fittedCornerList(
+            normals, origins, [&](qsizetype k) { return newNormals[size_t(k)]; }, Zeros::Written));
+        normals = QList<QVector3D>();
+        target.setNormalArray(fitted);
     } else {
+        normals = QList<QVector3D>();
         TrelMeshPreparation::normals(target);
     }
+    auto fitted = QSharedPointer<QList<QVector2D>>::create();
     if (picked.size() == 3 * given)
-        fitCornerList(picked, origins, [] { return QVector2D(); });
+        *fitted = fittedCornerList(
+            picked, origins, [](qsizetype) { return QVector2D(); }, Zeros::LeftUnwritten);
     else
-        picked = QList<QVector2D>(corners);
-    target.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(std::move(picked)));
+        *fitted = QList<QVector2D>(corners);
+    picked = QList<QVector2D>();
+    target.setPickedFaceArray(fitted);
 }
 
 void swapInto(TrelModelData &target, TrelModelData &copy, const std::vector<std::uint32_t> &origins,
               const std::vector<QVector3D> &newNormals, std::vector<std::uint32_t> *mirrors)
 {
     // The scene's lists that the copy's triangles are fitted from are held here while the
-    // scene lets go of them, and fitted once the scene's old arrays are gone: a list that
-    // must grow is then copied beside fewer of them.
+    // scene lets go of them, and fitted once the scene's old arrays are gone: the fitted
+    // lists then come beside fewer of them.
     const bool fitCorners = !origins.empty() && !copy.getNormalArray();
     const qsizetype given = target.getIndexArray() ? target.getIndexArray()->size() / 3 : 0;
     QList<QVector3D> normals;
@@ -275,7 +346,7 @@ void swapInto(TrelModelData &target, TrelModelData &copy, const std::vector<std:
         target.setNormalArray(takeArray(copy.getNormalArray()));
         target.setPickedFaceArray(takeArray(copy.getPickedFaceArray()));
     }
-    // A list that grew was copied: what it left goes back before the colours take theirs.
+    // What the given lists leave goes back before the colours take theirs.
     TrelParallel::releaseFreeMemory();
     if (fit || !target.getColorArray()) {
         fitPickColors(colors, target.getIndexArray() ? target.getIndexArray()->size() : 0);

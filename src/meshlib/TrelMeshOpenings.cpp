@@ -1,11 +1,13 @@
 #include "meshlib/TrelMeshOpenings.h"
 
 #include "scene/TrelModelData.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <tuple>
@@ -39,6 +41,52 @@ struct DenseSets
         return x;
     }
     void unite(unsigned a, unsigned b) { parent[find(a)] = find(b); }
+};
+
+// Disjoint sets that several threads join at once: a set's root is its lowest member, so
+// every link points to a lower number and no thread can close a loop; a root is linked
+// only while it is one (compare and swap), and halving a path writes only a member's
+// ancestor over its parent, which any thread may do. Which member is a set's root does
+// not depend on the threads' order.
+struct SharedSets
+{
+    std::vector<unsigned> parent;
+
+    explicit SharedSets(size_t n)
+        : parent(n)
+    {
+        std::iota(parent.begin(), parent.end(), 0u);
+    }
+    unsigned load(unsigned x) const { return __atomic_load_n(&parent[x], __ATOMIC_RELAXED); }
+    unsigned find(unsigned x)
+    {
+        for (;;) {
+            const unsigned up = load(x);
+            if (up == x)
+                return x;
+            const unsigned upper = load(up);
+            if (upper != up)
+                __atomic_store_n(&parent[x], upper, __ATOMIC_RELAXED);
+            x = upper;
+        }
+    }
+    void unite(unsigned a, unsigned b)
+    {
+        for (;;) {
+            a = find(a);
+            b = find(b);
+            if (a == b)
+                return;
+            if (a < b)
+                std::swap(a, b);
+            unsigned root = a;
+            if (__atomic_compare_exchange_n(&parent[a], &root, b, false, __ATOMIC_RELAXED,
+                                            __ATOMIC_RELAXED))
+                return;
+        }
+    }
+    // Every other member lies below its parent.
+    bool isRoot(unsigned x) const { return load(x) == x; }
 };
 
 struct EdgeUse
@@ -238,24 +286,47 @@ TrelMeshOpenings trelFindOpeningsOfPaired(const TrelModelData &mesh)
         return out;
     const size_t vertexCount = cs.vertexCount;
     const unsigned *corner = cs.corner;
-    const size_t cornerSlots = cs.cornerSlots;
-    // Counted as the census counts them: parts are triangles joined at a vertex.
-    DenseSets parts(vertexCount);
+    const size_t triangles = cs.cornerSlots / 3;
+    // Counted as the census counts them: parts are triangles joined at a vertex. The
+    // triangles are joined side by side: on a mesh of half a million triangles, one core
+    // took as long as the rest of the census's callers' work after the repair.
+    SharedSets parts(vertexCount);
     std::vector<char> used(vertexCount, 0);
-    for (size_t k = 0; k < cornerSlots; k += 3) {
-        const unsigned a = corner[k], b = corner[k + 1], c = corner[k + 2];
-        if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
-            continue;
-        // A collapsed corner makes no half-edge but an edge of the census: counted in full.
-        if (a == b || b == c || a == c)
-            return trelFindOpenings(mesh);
-        ++out.triangles;
-        parts.unite(a, b);
-        parts.unite(b, c);
-        used[a] = used[b] = used[c] = 1;
-    }
+    constexpr size_t block = size_t(1) << 15;
+    const int blocks = int((triangles + block - 1) / block);
+    std::vector<int> readableIn(size_t(blocks), 0);
+    std::atomic<bool> collapsed{false};
+    const auto join = [&](int chunk) {
+        int readable = 0;
+        const size_t end = std::min(triangles, (size_t(chunk) + 1) * block);
+        for (size_t k = 3 * size_t(chunk) * block; k < 3 * end; k += 3) {
+            const unsigned a = corner[k], b = corner[k + 1], c = corner[k + 2];
+            if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
+                continue;
+            // A collapsed corner makes no half-edge but an edge of the census: counted
+            // in full.
+            if (a == b || b == c || a == c) {
+                collapsed.store(true, std::memory_order_relaxed);
+                return;
+            }
+            ++readable;
+            parts.unite(a, b);
+            parts.unite(b, c);
+            for (const unsigned v : {a, b, c})
+                __atomic_store_n(&used[v], char(1), __ATOMIC_RELAXED);
+        }
+        readableIn[size_t(chunk)] = readable;
+    };
+    if (blocks == 1)
+        join(0);
+    else
+        TrelParallel::forEach(blocks, join);
+    if (collapsed.load())
+        return trelFindOpenings(mesh);
+    for (const int readable : readableIn)
+        out.triangles += readable;
     for (unsigned v = 0; v < vertexCount; ++v)
-        if (used[v] && parts.find(v) == v)
+        if (used[v] && parts.isRoot(v))
             ++out.parts;
     return out;
 }

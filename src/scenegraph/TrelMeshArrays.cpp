@@ -10,6 +10,7 @@
 #include <qopengl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -87,8 +88,14 @@ bool centreOnOrigin(QList<QVector3D> *vertices, TrelBoundingBoxf &box)
         return false;
     expandBox(box, vertices);
     const QVector3D centre = box.center();
-    for (QVector3D &v : *vertices)
-        v -= centre;
+    // A mesh centred already (a repaired one, say) is left unwritten: writing would copy a
+    // list shared with its original for nothing. Only +0 is passed over, as subtracting it
+    // leaves every value's bits as they are (-0 would turn -0 into +0).
+    static const QVector3D zero;
+    if (std::memcmp(&centre, &zero, sizeof(QVector3D)) != 0) {
+        for (QVector3D &v : *vertices)
+            v -= centre;
+    }
     box.translate(-centre);
     return true;
 }

@@ -107,6 +107,91 @@ QSharedPointer<TrelModelData> tetraWithoutOneFace()
     return makeMesh(tetraPoints(), faces);
 }
 
+// A closed torus of 300 x 170 quads (102,000 triangles), turned outwards.
+void largeTorus(QList<QVector3D> &points, QList<Triangle> &faces)
+{
+    constexpr int around = 300, tube = 170;
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j) {
+            const double u = 2 * M_PI * i / around, w = 2 * M_PI * j / tube;
+            points.append(QVector3D(float((20 + 6 * std::cos(w)) * std::cos(u)),
+                                    float((20 + 6 * std::cos(w)) * std::sin(u)),
+                                    float(6 * std::sin(w))));
+        }
+    const auto at = [](int i, int j) { return unsigned((i % around) * tube + j % tube); };
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j) {
+            faces.append({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            faces.append({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    double volume = 0;
+    for (const Triangle &t : faces)
+        volume += QVector3D::dotProduct(points[t[0]],
+                                        QVector3D::crossProduct(points[t[1]], points[t[2]]));
+    if (volume < 0)
+        for (Triangle &t : faces)
+            std::swap(t[1], t[2]);
+}
+
+// The meshes the Repair command's swap is checked on, by name:
+// - "doubled": a cube with a triangle twice, so fewer triangles come back;
+// - "open": a tetrahedron with a face missing, so more come back;
+// - "turned": a cube with a face turned;
+// - "large": the torus, large enough for the swap's passes to run in several stretches,
+//   with a triangle twice near its start (every later triangle moves), a turned one,
+//   holes of one and of two triangles further on, and two tetrahedra turned inwards in
+//   between, so that triangles are new in several stretches; the torus comes back with as
+//   many triangles as it had, beside the tetrahedra.
+// Corners 3 to 5 are picked; on the torus also three later triangles' corners, and one
+// corner of another holds a mark of negative zero.
+QSharedPointer<TrelModelData> swapShape(const QString &shape)
+{
+    QList<Triangle> faces = trianglesOf(*RepairTest::cube());
+    QList<QVector3D> points = *RepairTest::cube()->getVertexArray();
+    if (shape == "doubled") {
+        faces.append(faces.first());
+    } else if (shape == "open") {
+        points = tetraPoints();
+        faces = tetraFaces();
+        faces.removeLast();
+    } else if (shape == "turned") {
+        std::swap(faces[4][1], faces[4][2]);
+    } else {
+        points.clear();
+        faces.clear();
+        largeTorus(points, faces);
+        std::swap(faces[40001][1], faces[40001][2]);
+        faces.remove(80000, 2); // the two halves of one quad
+        faces.remove(70000);
+        // Two tetrahedra on either side of the torus, turned inwards, which the repair turns
+        // out; the mesh stays centred, so that the new triangles' normals are those of the
+        // corners as they were.
+        for (const qsizetype at : {75000, 50000}) {
+            const unsigned first = unsigned(points.size());
+            for (const QVector3D &p : tetraPoints())
+                points.append(p + QVector3D(at > 60000 ? 100 : -101, 0, 0));
+            for (Triangle t : tetraFaces()) {
+                std::swap(t[1], t[2]);
+                faces.insert(at, {first + t[0], first + t[1], first + t[2]});
+            }
+        }
+        const Triangle twice = faces[5];
+        faces.insert(6, twice);
+    }
+    const auto mesh = makeMesh(points, faces);
+    QList<QVector2D> &picked = *mesh->getPickedFaceArray();
+    // A picked triangle keeps its mark wherever it moves to.
+    for (qsizetype c = 3; c < 6; ++c)
+        picked[c] = QVector2D(1, 0);
+    if (shape == "large") {
+        for (const qsizetype t : {50000, 90000, 101000})
+            for (qsizetype c = 3 * t; c < 3 * t + 3; ++c)
+                picked[c] = QVector2D(1, 0);
+        picked[3 * 60000 + 1] = QVector2D(-0.0f, 0);
+    }
+    return mesh;
+}
+
 } // namespace
 
 // Stands in for the main window's progress bar; cancels the worker at the first report.
@@ -187,14 +272,15 @@ void tst_ModelRepair::selectedModelsAreRepairedOnACopy()
 
 void tst_ModelRepair::derivedArraysFollowTheRepairedTriangles_data()
 {
-    QTest::addColumn<bool>("doubledCube"); // else a tetrahedron with one face missing
+    QTest::addColumn<QString>("shape"); // see swapShape
     QTest::addColumn<bool>("colorsHeldElsewhere");
     QTest::addColumn<bool>("foreignColors");
     QTest::addColumn<int>("triangles");
-    QTest::newRow("a triangle twice: fewer triangles") << true << false << false << 12;
-    QTest::newRow("a face missing: more triangles") << false << false << false << 4;
-    QTest::newRow("colours also held by a snapshot") << false << true << false << 4;
-    QTest::newRow("colours that are not pick colours") << true << false << true << 12;
+    QTest::newRow("a triangle twice: fewer triangles") << "doubled" << false << false << 12;
+    QTest::newRow("a face missing: more triangles") << "open" << false << false << 4;
+    QTest::newRow("colours also held by a snapshot") << "open" << true << false << 4;
+    QTest::newRow("colours that are not pick colours") << "doubled" << false << true << 12;
+    QTest::newRow("a large mesh mended in several places") << "large" << false << false << 102008;
 }
 
 // Faces, pick colours and half-edges of the repaired model are what a fresh preparation
@@ -202,14 +288,11 @@ void tst_ModelRepair::derivedArraysFollowTheRepairedTriangles_data()
 // another holder.
 void tst_ModelRepair::derivedArraysFollowTheRepairedTriangles()
 {
-    QFETCH(bool, doubledCube);
+    QFETCH(QString, shape);
     QFETCH(bool, colorsHeldElsewhere);
     QFETCH(bool, foreignColors);
     QFETCH(int, triangles);
-    QList<Triangle> twice = trianglesOf(*cube());
-    twice.append(twice.first());
-    const auto mesh
-        = doubledCube ? makeMesh(*cube()->getVertexArray(), twice) : tetraWithoutOneFace();
+    const auto mesh = swapShape(shape);
     if (foreignColors)
         mesh->setColorArray(QSharedPointer<QList<QVector4D>>::create(
             mesh->getIndexArray()->size(), QVector4D(0.5f, 0.5f, 0.5f, 1)));
@@ -252,6 +335,7 @@ void tst_ModelRepair::normalsAndMarksAreThoseTheRepairCarries_data()
     QTest::newRow("a face missing: more triangles") << "open" << false;
     QTest::newRow("a face turned") << "turned" << false;
     QTest::newRow("normals also held by a snapshot") << "open" << true;
+    QTest::newRow("a large mesh mended in several places") << "large" << false;
 }
 
 // The Repair command fits the scene's normals and picked marks to the repaired triangles
@@ -261,21 +345,8 @@ void tst_ModelRepair::normalsAndMarksAreThoseTheRepairCarries()
 {
     QFETCH(QString, shape);
     QFETCH(bool, normalsHeldElsewhere);
-    QList<Triangle> faces = trianglesOf(*cube());
-    QList<QVector3D> points = *cube()->getVertexArray();
-    if (shape == "doubled") {
-        faces.append(faces.first());
-    } else if (shape == "open") {
-        points = tetraPoints();
-        faces = tetraFaces();
-        faces.removeLast();
-    } else {
-        std::swap(faces[4][1], faces[4][2]);
-    }
-    const auto mesh = makeMesh(points, faces);
-    // A picked triangle keeps its mark wherever it moves to.
-    for (qsizetype c = 3; c < 6; ++c)
-        (*mesh->getPickedFaceArray())[c] = QVector2D(1, 0);
+    const auto mesh = swapShape(shape);
+    const qsizetype marked = mesh->getPickedFaceArray()->count(QVector2D(1, 0));
     const QList<QVector3D> held
         = normalsHeldElsewhere ? *mesh->getNormalArray() : QList<QVector3D>();
     const QList<QVector3D> heldBefore = held;
@@ -304,7 +375,7 @@ void tst_ModelRepair::normalsAndMarksAreThoseTheRepairCarries()
     };
     QVERIFY(sameBits(*repaired->getNormalArray(), *carried.getNormalArray()));
     QVERIFY(sameBits(*repaired->getPickedFaceArray(), *carried.getPickedFaceArray()));
-    QCOMPARE(repaired->getPickedFaceArray()->count(QVector2D(1, 0)), 3);
+    QCOMPARE(repaired->getPickedFaceArray()->count(QVector2D(1, 0)), marked);
     QVERIFY(sameBits(held, heldBefore));
 }
 

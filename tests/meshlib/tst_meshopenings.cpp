@@ -46,6 +46,8 @@ private slots:
     void census_data();
     void census();
     void holesLongestFirstWithTheirCentres();
+    void pairedCensusOfManyParts_data();
+    void pairedCensusOfManyParts();
 };
 
 void tst_MeshOpenings::census_data()
@@ -115,6 +117,66 @@ void tst_MeshOpenings::holesLongestFirstWithTheirCentres()
     QVERIFY(third.length() < 1e-6f);
     QVERIFY2(left.describe().contains(QStringLiteral("2 hole(s) (7 open edge(s))")),
              qPrintable(left.describe()));
+}
+
+void tst_MeshOpenings::pairedCensusOfManyParts_data()
+{
+    QTest::addColumn<int>("joinEvery"); // tetrahedra k and k + spread share a corner when k %
+                                        // joinEvery == 0 (0: never)
+    QTest::addColumn<bool>("collapsedLast");
+    QTest::addColumn<int>("parts");
+    // 40,000 tetrahedra: 160,000 triangles, the joins reaching across the list.
+    QTest::newRow("apart") << 0 << false << 40000;
+    QTest::newRow("pairs pinched at a corner") << 1 << false << 20000;
+    QTest::newRow("some pinched") << 7 << false << 40000 - 2858;
+    QTest::newRow("a collapsed triangle last") << 7 << true << 40000 - 2858;
+}
+
+// Many closed parts, some joined only at a corner (one part for the census, two for the
+// triangles' edges), spread so that the joins meet in different stretches of the list:
+// the census without an edge table counts what the whole census counts.
+void tst_MeshOpenings::pairedCensusOfManyParts()
+{
+    QFETCH(int, joinEvery);
+    QFETCH(bool, collapsedLast);
+    QFETCH(int, parts);
+    constexpr unsigned tetrahedra = 40000;
+    constexpr unsigned spread = tetrahedra / 2;
+    QList<QVector3D> points;
+    OpeningsIndices indices;
+    // Tetrahedron k's first corner is that of tetrahedron k - spread when they are joined.
+    QList<unsigned> firstCorner(tetrahedra);
+    for (unsigned k = 0; k < tetrahedra; ++k) {
+        const float x = float(k % 200) * 3, y = float(k / 200) * 3;
+        const bool joined = joinEvery > 0 && k >= spread && (k - spread) % unsigned(joinEvery) == 0;
+        unsigned corners[4];
+        corners[0] = joined ? firstCorner[k - spread] : unsigned(points.size());
+        if (!joined)
+            points << QVector3D(x, y, 0);
+        for (int c = 1; c < 4; ++c) {
+            corners[c] = unsigned(points.size());
+            points << QVector3D(x + (c == 1), y + (c == 2), float(c == 3) + (joined ? 100 : 0));
+        }
+        firstCorner[k] = corners[0];
+        const unsigned faces[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+        for (const unsigned f : faces)
+            indices << corners[f];
+    }
+    if (collapsedLast)
+        indices << 0 << 0 << 1;
+    TrelModelData mesh;
+    mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(points));
+    mesh.setIndiceArray(QSharedPointer<OpeningsIndices>::create(indices));
+    const TrelMeshOpenings whole = trelFindOpenings(mesh);
+    const TrelMeshOpenings paired = trelFindOpeningsOfPaired(mesh);
+    const auto counts = [](const TrelMeshOpenings &o) {
+        return QList<int>{o.triangles,        o.openEdges, o.holes,           o.nonManifoldEdges,
+                          o.misorientedEdges, o.parts,     o.partsWithDefects};
+    };
+    QCOMPARE(counts(paired), counts(whole));
+    QCOMPARE(whole.parts, parts);
+    QCOMPARE(whole.triangles, int(4 * tetrahedra) + (collapsedLast ? 1 : 0));
+    QCOMPARE(whole.clean(), !collapsedLast);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_MeshOpenings)

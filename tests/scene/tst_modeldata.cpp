@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <cstring>
 
 using namespace SceneTestMeshes;
 
@@ -25,6 +26,7 @@ private slots:
     void largeMeshBoxIsTheOnePassBox();
     void genBoundBoxOnlyGrows();
     void correctVertexArrayCentresOnBox();
+    void centredMeshLeavesSharedVerticesShared();
     void invertTwiceRestores();
     void invertWithoutNormalsOnlyToggles();
     void functorsWalkOnlyCompleteMeshes();
@@ -154,6 +156,23 @@ void tst_ModelData::correctVertexArrayCentresOnBox()
     TrelModelData empty;
     empty.correctVertexArray();
     QVERIFY(!empty.getBoundBox().valid());
+}
+
+// A mesh centred already is not written: a repair's copy whose vertex list is still its
+// original's keeps sharing it (writing copied the list for nothing), each value's bits as
+// they were, negative zeros too.
+void tst_ModelData::centredMeshLeavesSharedVerticesShared()
+{
+    const QList<QVector3D> centred{{-5, -10, -15}, {5, -0.0f, 0}, {-0.0f, 10, 15}};
+    QSharedPointer<TrelModelData> mesh = makeMesh(centred, {0, 1, 2});
+    TrelModelData copy;
+    copy.setVertexArray(QSharedPointer<QList<QVector3D>>::create(*mesh->getVertexArray()));
+    copy.correctVertexArray();
+    QCOMPARE(copy.getVertexArray()->constData(), mesh->getVertexArray()->constData());
+    QVERIFY(std::memcmp(copy.getVertexArray()->constData(), centred.constData(),
+                        sizeof(QVector3D) * size_t(centred.size()))
+            == 0);
+    QCOMPARE(copy.getBoundBox(), TrelBoundingBoxf(-5, -10, -15, 5, 10, 15));
 }
 
 void tst_ModelData::invertTwiceRestores()

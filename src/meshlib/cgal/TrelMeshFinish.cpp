@@ -900,28 +900,43 @@ void writeBack(TrelModelData &mesh, const Work &work, std::vector<std::uint32_t>
     unsigned int *index = indices.data();
     QVector3D *normal = normalsInStep ? normals->data() : nullptr;
     QVector2D *pick = pickedInStep ? picked->data() : nullptr;
+    // The live triangles between two cut ones move down together (nothing moves before the
+    // first cut one), then the turned ones among them take their new normal and origin:
+    // taken triangle by triangle, the pass took three times as long on a large mesh.
+    const char *dead = work.dead.data();
+    const char *turned = work.turned.data();
+    // Entries `per` to a triangle, `run` triangles from triangle `from` to triangle `to`.
+    const auto moveDown
+        = [](auto *list, std::size_t per, std::size_t run, qsizetype to, std::size_t from) {
+              if (list && qsizetype(from) != to)
+                  std::memmove(list + per * std::size_t(to), list + per * from,
+                               per * run * sizeof(*list));
+          };
     qsizetype out = 0;
-    for (std::size_t t = 0; t < inputs; ++t) {
-        if (work.dead[t])
-            continue;
-        const Tri tri = work.tris[t];
-        for (int k = 0; k < 3; ++k)
-            index[3 * out + k] = tri[std::size_t(k)];
-        if (normal) {
-            if (work.turned[t]) {
+    for (std::size_t t = 0; t < inputs;) {
+        const void *cut = std::memchr(dead + t, 1, inputs - t);
+        const std::size_t end = cut ? std::size_t(static_cast<const char *>(cut) - dead) : inputs;
+        const std::size_t run = end - t;
+        moveDown(index, 3, run, out, t);
+        moveDown(normal, 3, run, out, t);
+        moveDown(pick, 3, run, out, t);
+        moveDown(origin, 1, run, out, t);
+        for (const char *at = turned + t;
+             (at = static_cast<const char *>(std::memchr(at, 1, std::size_t(turned + end - at))));
+             ++at) {
+            const qsizetype to = out + (at - (turned + t));
+            if (normal) {
+                const Tri &tri = work.tris[std::size_t(to)];
                 const QVector3D n = trelTriangleNormal(work.vertices[qsizetype(tri[0])],
                                                        work.vertices[qsizetype(tri[1])],
                                                        work.vertices[qsizetype(tri[2])]);
-                normal[3 * out] = normal[3 * out + 1] = normal[3 * out + 2] = n;
-            } else if (qsizetype(t) != out) {
-                std::copy(normal + 3 * t, normal + 3 * t + 3, normal + 3 * out);
+                normal[3 * to] = normal[3 * to + 1] = normal[3 * to + 2] = n;
             }
+            if (origin)
+                origin[to] = TrelMeshFinishOptions::originNew;
         }
-        if (pick && qsizetype(t) != out)
-            std::copy(pick + 3 * t, pick + 3 * t + 3, pick + 3 * out);
-        if (origin)
-            origin[out] = work.turned[t] ? TrelMeshFinishOptions::originNew : origin[t];
-        ++out;
+        out += qsizetype(run);
+        t = end + 1;
     }
     if (origin)
         origins->resize(std::size_t(out));

@@ -7,6 +7,7 @@
 #include "meshlib/cgal/TrelSoupCheck.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
+#include "scenegraph/TrelGenNormalFunctor.h"
 
 #include <CGAL/Polygon_mesh_processing/border.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 
 namespace {
 
@@ -205,6 +207,8 @@ private slots:
     void finishClosesBesideATurnedTriangle();
     void holesAreFilledAsOnTheWholeMesh_data();
     void holesAreFilledAsOnTheWholeMesh();
+    void finishKeepsCornerListsInStep_data();
+    void finishKeepsCornerListsInStep();
 };
 
 void tst_SoupRepair::repairs_data()
@@ -691,6 +695,97 @@ void tst_SoupRepair::finishClosesBesideATurnedTriangle()
     for (const auto &[side, count] : sides) {
         QCOMPARE(count, 1);
         QCOMPARE(sides.count({side.second, side.first}), std::size_t(1));
+    }
+}
+
+void tst_SoupRepair::finishKeepsCornerListsInStep_data()
+{
+    QTest::addColumn<QList<int>>("finsOn"); // triangles whose first side gets a fin
+    QTest::addColumn<QList<int>>("turned"); // triangles wound against the rest
+    QTest::addColumn<int>("looseAt");       // where a loose triangle goes (-1: none)
+    QTest::newRow("turned only") << QList<int>{} << QList<int>{7, 300, 301} << -1;
+    QTest::newRow("cut at the start") << QList<int>{0} << QList<int>{} << 2;
+    QTest::newRow("cut in several places, turned between")
+        << QList<int>{60, 400} << QList<int>{200, 500} << 250;
+    QTest::newRow("cut at the end") << QList<int>{} << QList<int>{100} << 1000;
+}
+
+// The last stage moves the triangles it keeps down over those it cuts out, in their order,
+// with their normals, picked marks and origins; a turned triangle takes the normal of its
+// new turn and a new origin, and the triangles it adds come last, unpicked.
+void tst_SoupRepair::finishKeepsCornerListsInStep()
+{
+    QFETCH(QList<int>, finsOn);
+    QFETCH(QList<int>, turned);
+    QFETCH(int, looseAt);
+    QList<QVector3D> points;
+    QList<Triangle> triangles;
+    torus(24, 12, points, triangles);
+    for (const int t : turned)
+        std::swap(triangles[t][1], triangles[t][2]);
+    // Each fin makes its edge one of three triangles, all of which the stage cuts out.
+    for (const int t : finsOn) {
+        points << QVector3D(0, 0, 30 + float(points.size()));
+        triangles.insert(t + 1,
+                         Triangle{triangles[t][1], triangles[t][0], unsigned(points.size() - 1)});
+    }
+    if (looseAt >= 0) {
+        points << QVector3D(50, 0, 0) << QVector3D(51, 0, 0) << QVector3D(50, 1, 0);
+        const unsigned first = unsigned(points.size() - 3);
+        triangles.insert(std::min<qsizetype>(looseAt, triangles.size()),
+                         Triangle{first, first + 1, first + 2});
+    }
+    const auto mesh = makeMesh(points, triangles);
+    const qsizetype given = triangles.size();
+    TrelMeshPreparation::normals(*mesh);
+    auto picked = QSharedPointer<QList<QVector2D>>::create();
+    for (qsizetype t = 0; t < given; ++t)
+        *picked << QVector2D(float(t), 1) << QVector2D(float(t), 2) << QVector2D(float(t), 3);
+    mesh->setPickedFaceArray(picked);
+    const QList<QVector3D> normalsBefore = *mesh->getNormalArray();
+    const QList<QVector2D> pickedBefore = *picked;
+    std::vector<std::uint32_t> origins(static_cast<std::size_t>(given));
+    std::iota(origins.begin(), origins.end(), 0u);
+    TrelMeshFinishOptions options;
+    options.origins = &origins;
+    const TrelMeshFinishResult result = trelFinishRepair(*mesh, options);
+    QVERIFY(!result.refused);
+    QCOMPARE(result.turnedTriangles, turned.size());
+    QCOMPARE(result.removedTriangles > 0, !finsOn.isEmpty() || looseAt >= 0);
+
+    const QList<unsigned int> &indices = *mesh->getIndexArray();
+    const QList<QVector3D> &normals = *mesh->getNormalArray();
+    const QList<QVector2D> &marks = *mesh->getPickedFaceArray();
+    const qsizetype corners = indices.size();
+    QCOMPARE(corners, 3 * (given - result.removedTriangles + result.addedTriangles));
+    QCOMPARE(normals.size(), corners);
+    QCOMPARE(marks.size(), corners);
+    QCOMPARE(qsizetype(origins.size()), corners / 3);
+    const qsizetype added = result.addedTriangles;
+    std::uint32_t previous = 0;
+    bool first = true;
+    for (qsizetype t = 0; t < corners / 3; ++t) {
+        const std::uint32_t from = origins[std::size_t(t)];
+        const QVector3D *at = mesh->getVertexArray()->constData();
+        if (from == TrelMeshFinishOptions::originNew) {
+            const QVector3D n = trelTriangleNormal(at[indices[3 * t]], at[indices[3 * t + 1]],
+                                                   at[indices[3 * t + 2]]);
+            for (int k = 0; k < 3; ++k)
+                QCOMPARE(normals[3 * t + k], n);
+            if (t >= corners / 3 - added)
+                for (int k = 0; k < 3; ++k)
+                    QCOMPARE(marks[3 * t + k], QVector2D());
+            continue;
+        }
+        QVERIFY(t < corners / 3 - added);
+        QVERIFY(first || from > previous);
+        first = false;
+        previous = from;
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(indices[3 * t + k], triangles[from][std::size_t(k)]);
+            QCOMPARE(normals[3 * t + k], normalsBefore[3 * qsizetype(from) + k]);
+            QCOMPARE(marks[3 * t + k], pickedBefore[3 * qsizetype(from) + k]);
+        }
     }
 }
 
