@@ -770,46 +770,69 @@ void writeBack(TrelModelData &mesh, const Work &work, std::vector<std::uint32_t>
     indices.resize(3 * out);
 }
 
-// The partners of the half-edges of the live triangles in their written order, from a table
-// built on them as they stand, made where the table's partners lie: half-edge 3 T + k runs
-// from corner k + 2 of triangle T to its corner k, so it is side 3 t + (k + 2) mod 3 of the
-// stage's triangle t. False (the table spent either way) where an edge is not shared by
-// exactly two triangles run opposite ways, or a triangle has a repeated corner, which the
-// builder treats otherwise.
+// The partners of the half-edges of the live triangles in their written order, from the
+// stage's edge table as it stands: half-edge 3 T + k runs from corner k + 2 of triangle T to
+// its corner k, so it is side 3 t + (k + 2) mod 3 of the stage's triangle t. False where an
+// edge is not shared by exactly two triangles run opposite ways, or a triangle has a
+// repeated corner, which the builder treats otherwise; the table's partners go once they
+// are handed on.
 bool mirrorsOf(Work &work, Edges &edges, std::vector<std::uint32_t> &mirrors)
 {
     const std::size_t n = work.tris.size();
     std::vector<std::uint32_t> &rank = work.partOf; // scratch of the part search
     rank.assign(n, none);
-    std::uint32_t live = 0;
-    for (std::size_t t = 0; t < n; ++t) {
-        if (work.dead[t])
-            continue;
-        const Tri &tri = work.tris[t];
-        if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
-            return false;
-        rank[t] = live++;
-    }
-    std::vector<std::uint32_t> &across = edges.across;
-    // A triangle's slots are written at or before its sides' (its rank is at most its
-    // number), after its three sides are read.
-    for (std::size_t t = 0; t < n; ++t) {
-        if (work.dead[t])
-            continue;
-        std::uint32_t partner[3];
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t side = std::uint32_t(3 * t) + (k + 2) % 3;
-            const std::uint32_t other = across[side];
-            if (other == none || work.dead[other / 3] || edges.from(other) != edges.to(side))
-                return false;
-            partner[k] = 3 * rank[other / 3] + (other % 3 + 1) % 3;
+    // In blocks side by side: each block's live triangles counted, then ranked from the
+    // block's start, then paired into a list of their own (the partners read are other
+    // blocks' too, so the table cannot be overwritten as it is read).
+    constexpr std::size_t block = std::size_t(1) << 15;
+    const int blocks = int((n + block - 1) / block);
+    const auto blockEnd = [n](int b) { return std::min(n, (std::size_t(b) + 1) * block); };
+    std::vector<std::uint32_t> liveBefore(std::size_t(blocks) + 1, 0);
+    std::atomic<bool> refused{false};
+    TrelParallel::forEach(blocks, [&](int b) {
+        std::uint32_t live = 0;
+        for (std::size_t t = std::size_t(b) * block; t < blockEnd(b); ++t) {
+            if (work.dead[t])
+                continue;
+            const Tri &tri = work.tris[t];
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+                refused = true;
+            ++live;
         }
-        for (std::uint32_t k = 0; k < 3; ++k)
-            across[3 * std::size_t(rank[t]) + k] = partner[k];
+        liveBefore[std::size_t(b) + 1] = live;
+    });
+    if (refused)
+        return false;
+    for (int b = 0; b < blocks; ++b)
+        liveBefore[std::size_t(b) + 1] += liveBefore[std::size_t(b)];
+    TrelParallel::forEach(blocks, [&](int b) {
+        std::uint32_t next = liveBefore[std::size_t(b)];
+        for (std::size_t t = std::size_t(b) * block; t < blockEnd(b); ++t)
+            if (!work.dead[t])
+                rank[t] = next++;
+    });
+    const std::vector<std::uint32_t> &across = edges.across;
+    mirrors.assign(3 * std::size_t(liveBefore.back()), none);
+    TrelParallel::forEach(blocks, [&](int b) {
+        for (std::size_t t = std::size_t(b) * block; t < blockEnd(b) && !refused; ++t) {
+            if (work.dead[t])
+                continue;
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                const std::uint32_t side = std::uint32_t(3 * t) + (k + 2) % 3;
+                const std::uint32_t other = across[side];
+                if (other == none || work.dead[other / 3] || edges.from(other) != edges.to(side)) {
+                    refused = true;
+                    break;
+                }
+                mirrors[3 * std::size_t(rank[t]) + k] = 3 * rank[other / 3] + (other % 3 + 1) % 3;
+            }
+        }
+    });
+    if (refused) {
+        std::vector<std::uint32_t>().swap(mirrors);
+        return false;
     }
-    across.resize(3 * std::size_t(live));
-    mirrors.swap(across);
-    std::vector<std::uint32_t>().swap(across);
+    std::vector<std::uint32_t>().swap(edges.across);
     return true;
 }
 
