@@ -266,69 +266,78 @@ private:
         }
     }
 
-    // One run of entries of an edge, as the building meets it.
-    void classify(const std::uint32_t *at, const std::uint32_t *last,
-                  std::vector<std::uint32_t> &open, std::vector<std::uint64_t> &crowded)
+    // What the building reads of an entry, from one look at its triangle.
+    struct Filed
     {
-        if (last - at == 1) {
-            open.push_back(sideOf(at[0]));
-        } else if (last - at == 2) {
-            const std::uint32_t s = sideOf(at[0]), o = sideOf(at[1]);
-            across[s] = o;
-            across[o] = s;
-        } else {
-            crowded.push_back(key(lower(at[0]), upper(at[0])));
+        std::uint32_t upper;
+        std::uint32_t entry;
+        std::uint32_t side;
+        bool operator<(const Filed &o) const
+        {
+            return upper != o.upper ? upper < o.upper : entry < o.entry;
+        }
+    };
+
+    // The entries filed under one lower vertex, put in the order of their upper vertex, and
+    // their edges' partners, open sides and crowding.
+    void fileVertex(std::uint32_t *begin, std::uint32_t *end, std::vector<Filed> &run,
+                    std::vector<std::uint32_t> &open, std::vector<std::uint64_t> &crowded)
+    {
+        run.clear();
+        for (const std::uint32_t *at = begin; at != end; ++at)
+            run.push_back({upper(*at), *at, sideOf(*at)});
+        std::sort(run.begin(), run.end());
+        for (std::size_t i = 0; i < run.size(); ++i)
+            begin[i] = run[i].entry;
+        for (std::size_t i = 0; i < run.size();) {
+            std::size_t last = i + 1;
+            while (last < run.size() && run[last].upper == run[i].upper)
+                ++last;
+            if (last - i == 1) {
+                open.push_back(run[i].side);
+            } else if (last - i == 2) {
+                across[run[i].side] = run[i + 1].side;
+                across[run[i + 1].side] = run[i].side;
+            } else {
+                crowded.push_back(key(lower(run[i].entry), run[i].upper));
+            }
+            i = last;
         }
     }
 
+    // Each live triangle's three entries, with the lower vertex each is filed under.
+    template<typename Visit>
+    void eachEntry(std::size_t first, std::size_t end, Visit visit) const
+    {
+        for (std::size_t t = first; t < end; ++t)
+            if (!m_mesh.isDead(t)) {
+                const auto v = ordered(std::uint32_t(t));
+                visit(std::uint32_t(3 * t), v[1]);
+                visit(std::uint32_t(3 * t + 1), v[0]);
+                visit(std::uint32_t(3 * t + 2), v[0]);
+            }
+    }
+
+    // One counting pass files the entries by lower vertex; each vertex's few entries are
+    // then ordered on their own, each triangle read once for them.
     void buildInTurn()
     {
         const std::size_t n = m_base;
         const std::size_t vertexCount = m_mesh.vertexCount();
-        // Two stable counting passes, by upper vertex and then by lower, leave each vertex's
-        // entries ordered by upper vertex, as the searches along an edge need, without a
-        // comparison sort over the whole table.
-        std::vector<std::uint32_t> count(vertexCount + 1, 0);
         m_start.assign(vertexCount + 1, 0);
-        for (std::size_t t = 0; t < n; ++t)
-            if (!m_mesh.isDead(t)) {
-                const auto v = ordered(std::uint32_t(t));
-                ++count[v[2] + 1];
-                ++count[v[2] + 1];
-                ++count[v[1] + 1];
-                ++m_start[v[1] + 1];
-                ++m_start[v[0] + 1];
-                ++m_start[v[0] + 1];
-            }
-        for (std::size_t v = 0; v < vertexCount; ++v) {
-            count[v + 1] += count[v];
+        eachEntry(0, n, [this](std::uint32_t, std::uint32_t lo) { ++m_start[lo + 1]; });
+        for (std::size_t v = 0; v < vertexCount; ++v)
             m_start[v + 1] += m_start[v];
-        }
-        // The first pass's order is held where the partners go next.
-        std::vector<std::uint32_t> &byUpper = across;
-        byUpper.resize(m_start.back());
-        for (std::size_t t = 0; t < n; ++t)
-            if (!m_mesh.isDead(t))
-                for (std::uint32_t r = 0; r < 3; ++r) {
-                    const std::uint32_t entry = std::uint32_t(3 * t + r);
-                    byUpper[count[upper(entry)]++] = entry;
-                }
+        std::vector<std::uint32_t> cursor(m_start.begin(), m_start.end() - 1);
         m_sides.resize(m_start.back());
-        std::copy(m_start.begin(), m_start.end() - 1, count.begin());
-        for (const std::uint32_t entry : byUpper)
-            m_sides[count[lower(entry)]++] = entry;
+        eachEntry(0, n,
+                  [&](std::uint32_t entry, std::uint32_t lo) { m_sides[cursor[lo]++] = entry; });
+        std::vector<std::uint32_t>().swap(cursor);
         across.assign(3 * n, none);
-        for (std::size_t v = 0; v < vertexCount; ++v) {
-            const std::uint32_t *begin = m_sides.data() + m_start[v];
-            const std::uint32_t *end = m_sides.data() + m_start[v + 1];
-            for (const std::uint32_t *at = begin; at != end;) {
-                const std::uint32_t *last = at + 1;
-                while (last != end && upper(*last) == upper(*at))
-                    ++last;
-                classify(at, last, m_open, m_crowded);
-                at = last;
-            }
-        }
+        std::vector<Filed> run;
+        for (std::size_t v = 0; v < vertexCount; ++v)
+            fileVertex(m_sides.data() + m_start[v], m_sides.data() + m_start[v + 1], run, m_open,
+                       m_crowded);
     }
 
     void buildSideBySide()
@@ -336,34 +345,28 @@ private:
         const std::size_t n = m_base;
         const std::size_t vertexCount = m_mesh.vertexCount();
         // The entries filed under their lower vertex side by side, each vertex's run then
-        // sorted by upper vertex and entry: the same order whichever thread filed first.
+        // ordered by upper vertex and entry: the same order whichever thread filed first.
         constexpr std::size_t triangleBlock = std::size_t(1) << 15;
         const int triangleBlocks = int((n + triangleBlock - 1) / triangleBlock);
-        const auto eachEntry = [this, n](int block, auto visit) {
-            const std::size_t end = std::min(n, (std::size_t(block) + 1) * triangleBlock);
-            for (std::size_t t = std::size_t(block) * triangleBlock; t < end; ++t)
-                if (!m_mesh.isDead(t)) {
-                    const auto v = ordered(std::uint32_t(t));
-                    visit(std::uint32_t(3 * t), v[1]);
-                    visit(std::uint32_t(3 * t + 1), v[0]);
-                    visit(std::uint32_t(3 * t + 2), v[0]);
-                }
-        };
+        const auto blockEnd
+            = [n](int block) { return std::min(n, (std::size_t(block) + 1) * triangleBlock); };
         std::vector<std::uint32_t> &start = m_start;
         start.assign(vertexCount + 1, 0);
         TrelParallel::forEach(triangleBlocks, [&](int block) {
-            eachEntry(block, [&start](std::uint32_t, std::uint32_t lo) {
-                __atomic_fetch_add(&start[lo + 1], 1u, __ATOMIC_RELAXED);
-            });
+            eachEntry(std::size_t(block) * triangleBlock, blockEnd(block),
+                      [&start](std::uint32_t, std::uint32_t lo) {
+                          __atomic_fetch_add(&start[lo + 1], 1u, __ATOMIC_RELAXED);
+                      });
         });
         for (std::size_t v = 0; v < vertexCount; ++v)
             start[v + 1] += start[v];
         std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
         m_sides.resize(start.back());
         TrelParallel::forEach(triangleBlocks, [&](int block) {
-            eachEntry(block, [&](std::uint32_t entry, std::uint32_t lo) {
-                m_sides[__atomic_fetch_add(&cursor[lo], 1u, __ATOMIC_RELAXED)] = entry;
-            });
+            eachEntry(std::size_t(block) * triangleBlock, blockEnd(block),
+                      [&](std::uint32_t entry, std::uint32_t lo) {
+                          m_sides[__atomic_fetch_add(&cursor[lo], 1u, __ATOMIC_RELAXED)] = entry;
+                      });
         });
         std::vector<std::uint32_t>().swap(cursor);
         across.assign(3 * n, none);
@@ -373,21 +376,10 @@ private:
         std::vector<std::vector<std::uint64_t>> crowdedIn(static_cast<std::size_t>(vertexBlocks));
         TrelParallel::forEach(vertexBlocks, [&](int block) {
             const std::size_t last = std::min(vertexCount, (std::size_t(block) + 1) * vertexBlock);
-            for (std::size_t v = std::size_t(block) * vertexBlock; v < last; ++v) {
-                std::uint32_t *begin = m_sides.data() + start[v];
-                std::uint32_t *end = m_sides.data() + start[v + 1];
-                std::sort(begin, end, [this](std::uint32_t a, std::uint32_t b) {
-                    const std::uint32_t ua = upper(a), ub = upper(b);
-                    return ua != ub ? ua < ub : a < b;
-                });
-                for (std::uint32_t *at = begin; at != end;) {
-                    std::uint32_t *next = at + 1;
-                    while (next != end && upper(*next) == upper(*at))
-                        ++next;
-                    classify(at, next, openIn[std::size_t(block)], crowdedIn[std::size_t(block)]);
-                    at = next;
-                }
-            }
+            std::vector<Filed> run;
+            for (std::size_t v = std::size_t(block) * vertexBlock; v < last; ++v)
+                fileVertex(m_sides.data() + start[v], m_sides.data() + start[v + 1], run,
+                           openIn[std::size_t(block)], crowdedIn[std::size_t(block)]);
         });
         for (int block = 0; block < vertexBlocks; ++block) {
             m_open.insert(m_open.end(), openIn[std::size_t(block)].begin(),
