@@ -1,5 +1,6 @@
 #include "meshlib/TrelMeshFinish.h"
 
+#include "meshlib/TrelEdgeTable.h"
 #include "scene/TrelModelData.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelParallel.h"
@@ -63,6 +64,9 @@ private:
 };
 static_assert(sizeof(Tri) == 3 * sizeof(unsigned int), "a triangle is its three index slots");
 
+struct Work;
+using Edges = TrelEdgeTable<Work>;
+
 struct Work
 {
     const QList<QVector3D> &vertices;
@@ -75,6 +79,14 @@ struct Work
     std::vector<std::uint32_t> partOf;
     std::vector<char> flip;
     TrelMeshFinishResult result;
+    // The stage's edge table, once built: told of every cut triangle.
+    Edges *edges = nullptr;
+
+    // What the edge table reads.
+    const Tri &triangle(std::size_t t) const { return tris[t]; }
+    std::size_t triangleCount() const { return tris.size(); }
+    bool isDead(std::size_t t) const { return dead[t] != 0; }
+    std::size_t vertexCount() const { return std::size_t(vertices.size()); }
 
     KPoint point(std::uint32_t v) const
     {
@@ -89,7 +101,11 @@ struct Work
         ++result.removedTriangles;
         for (std::uint32_t v : tris[t])
             changedAt.push_back(vertices[qsizetype(v)]);
+        if (edges && edges->built())
+            edges->cut(t);
     }
+    // The edge table files what was added when told (fileAdded), so that the fills of one
+    // round all read it as it stood before them.
     void add(const Tri &t)
     {
         tris.push_back(t);
@@ -101,206 +117,6 @@ struct Work
     }
 };
 
-// The live triangles' sides filed by their lower vertex: side 3 t + k runs from corner k of
-// triangle t to corner k + 1.
-struct Edges
-{
-    std::vector<std::uint32_t> start;
-    std::vector<std::uint32_t> sides;
-    // The other side of each side's edge when exactly two live sides share it.
-    std::vector<std::uint32_t> across;
-    std::vector<std::uint32_t> open;
-    // One side of each edge of three or more.
-    std::vector<std::uint32_t> crowded;
-    // Scratch of the building, kept for the next round.
-    std::vector<std::uint32_t> count;
-
-    const Work *work = nullptr;
-    // The stage's count of cut and added triangles when the table was built.
-    int builtAt = -1;
-    // The stage's count of turned triangles then: a turn trades two of a triangle's sides.
-    int turnedAt = -1;
-
-    std::uint32_t from(std::uint32_t s) const { return work->tris[s / 3][s % 3]; }
-    std::uint32_t to(std::uint32_t s) const { return work->tris[s / 3][(s % 3 + 1) % 3]; }
-    std::uint32_t upper(std::uint32_t s) const { return std::max(from(s), to(s)); }
-
-    // The live sides on the edge between a and b.
-    template<typename Visit>
-    void onEdge(std::uint32_t a, std::uint32_t b, Visit visit) const
-    {
-        const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
-        if (lo + 1 >= start.size())
-            return;
-        const std::uint32_t *begin = sides.data() + start[lo], *end = sides.data() + start[lo + 1];
-        const std::uint32_t *at = std::lower_bound(
-            begin, end, hi, [this](std::uint32_t s, std::uint32_t x) { return upper(s) < x; });
-        for (; at != end && upper(*at) == hi; ++at)
-            visit(*at);
-    }
-    bool hasEdge(std::uint32_t a, std::uint32_t b) const
-    {
-        bool found = false;
-        onEdge(a, b, [&](std::uint32_t) { found = true; });
-        return found;
-    }
-    bool hasTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
-    {
-        bool found = false;
-        onEdge(a, b, [&](std::uint32_t s) {
-            const Tri &t = work->tris[s / 3];
-            found = found || t[0] == c || t[1] == c || t[2] == c;
-        });
-        return found;
-    }
-};
-
-void buildEdgesInTurn(const Work &work, Edges &edges)
-{
-    edges.work = &work;
-    edges.builtAt = work.result.removedTriangles + work.result.addedTriangles;
-    edges.turnedAt = work.result.turnedTriangles;
-    const std::size_t n = work.tris.size();
-    const std::size_t vertexCount = std::size_t(work.vertices.size());
-    // Two stable counting passes, by upper vertex and then by lower, leave each vertex's
-    // sides ordered by upper vertex and then by side, as the searches along an edge need,
-    // without a comparison sort over the whole table in every round.
-    std::vector<std::uint32_t> &count = edges.count;
-    count.assign(vertexCount + 1, 0);
-    edges.start.assign(vertexCount + 1, 0);
-    for (std::size_t t = 0; t < n; ++t)
-        if (!work.dead[t])
-            for (int k = 0; k < 3; ++k) {
-                const std::uint32_t a = work.tris[t][k], b = work.tris[t][(k + 1) % 3];
-                ++count[std::max(a, b) + 1];
-                ++edges.start[std::min(a, b) + 1];
-            }
-    for (std::size_t v = 0; v < vertexCount; ++v) {
-        count[v + 1] += count[v];
-        edges.start[v + 1] += edges.start[v];
-    }
-    // The first pass's order is held where the sides' partners go next.
-    std::vector<std::uint32_t> &byUpper = edges.across;
-    byUpper.reserve(3 * work.tris.capacity());
-    byUpper.resize(3 * n);
-    for (std::size_t t = 0; t < n; ++t)
-        if (!work.dead[t])
-            for (std::uint32_t k = 0; k < 3; ++k)
-                byUpper[count[std::max(work.tris[t][k], work.tris[t][(k + 1) % 3])]++]
-                    = std::uint32_t(3 * t + k);
-    edges.sides.reserve(3 * work.tris.capacity());
-    edges.sides.resize(edges.start.back());
-    std::copy(edges.start.begin(), edges.start.end() - 1, count.begin());
-    for (std::size_t i = 0; i < edges.sides.size(); ++i)
-        edges.sides[count[std::min(edges.from(byUpper[i]), edges.to(byUpper[i]))]++] = byUpper[i];
-    edges.across.reserve(3 * work.tris.capacity());
-    edges.across.assign(3 * n, none);
-    edges.open.clear();
-    edges.crowded.clear();
-    for (std::size_t v = 0; v < vertexCount; ++v) {
-        std::uint32_t *begin = edges.sides.data() + edges.start[v];
-        std::uint32_t *end = edges.sides.data() + edges.start[v + 1];
-        for (std::uint32_t *at = begin; at != end;) {
-            std::uint32_t *last = at + 1;
-            while (last != end && edges.upper(*last) == edges.upper(*at))
-                ++last;
-            if (last - at == 1) {
-                edges.open.push_back(*at);
-            } else if (last - at == 2) {
-                edges.across[at[0]] = at[1];
-                edges.across[at[1]] = at[0];
-            } else {
-                edges.crowded.push_back(*at);
-            }
-            at = last;
-        }
-    }
-}
-
-void buildEdges(const Work &work, Edges &edges)
-{
-    // On two cores the atomic filing costs more than the spreading saves.
-    if (TrelParallel::threadCount() < 4) {
-        buildEdgesInTurn(work, edges);
-        return;
-    }
-    edges.work = &work;
-    edges.builtAt = work.result.removedTriangles + work.result.addedTriangles;
-    edges.turnedAt = work.result.turnedTriangles;
-    const std::size_t n = work.tris.size();
-    const std::size_t vertexCount = std::size_t(work.vertices.size());
-    // The sides filed under their lower vertex side by side, each vertex's run then sorted
-    // by upper vertex and side: the order the searches along an edge need, the same
-    // whichever thread filed a side first.
-    constexpr std::size_t triangleBlock = std::size_t(1) << 15;
-    const int triangleBlocks = int((n + triangleBlock - 1) / triangleBlock);
-    const auto eachLiveSide = [&work, n](int block, auto visit) {
-        const std::size_t end = std::min(n, (std::size_t(block) + 1) * triangleBlock);
-        for (std::size_t t = std::size_t(block) * triangleBlock; t < end; ++t)
-            if (!work.dead[t])
-                for (std::uint32_t k = 0; k < 3; ++k)
-                    visit(std::uint32_t(3 * t + k),
-                          std::min(work.tris[t][k], work.tris[t][(k + 1) % 3]));
-    };
-    std::vector<std::uint32_t> &start = edges.start;
-    start.assign(vertexCount + 1, 0);
-    TrelParallel::forEach(triangleBlocks, [&](int block) {
-        eachLiveSide(block, [&start](std::uint32_t, std::uint32_t lower) {
-            __atomic_fetch_add(&start[lower + 1], 1u, __ATOMIC_RELAXED);
-        });
-    });
-    for (std::size_t v = 0; v < vertexCount; ++v)
-        start[v + 1] += start[v];
-    std::vector<std::uint32_t> &cursor = edges.count;
-    cursor.assign(start.begin(), start.end() - 1);
-    edges.sides.reserve(3 * work.tris.capacity());
-    edges.sides.resize(start.back());
-    TrelParallel::forEach(triangleBlocks, [&](int block) {
-        eachLiveSide(block, [&](std::uint32_t side, std::uint32_t lower) {
-            edges.sides[__atomic_fetch_add(&cursor[lower], 1u, __ATOMIC_RELAXED)] = side;
-        });
-    });
-    edges.across.reserve(3 * work.tris.capacity());
-    edges.across.assign(3 * n, none);
-    constexpr std::size_t vertexBlock = std::size_t(1) << 13;
-    const int vertexBlocks = int((vertexCount + vertexBlock - 1) / vertexBlock);
-    std::vector<std::vector<std::uint32_t>> openIn(static_cast<std::size_t>(vertexBlocks));
-    std::vector<std::vector<std::uint32_t>> crowdedIn(static_cast<std::size_t>(vertexBlocks));
-    TrelParallel::forEach(vertexBlocks, [&](int block) {
-        const std::size_t last = std::min(vertexCount, (std::size_t(block) + 1) * vertexBlock);
-        for (std::size_t v = std::size_t(block) * vertexBlock; v < last; ++v) {
-            std::uint32_t *begin = edges.sides.data() + start[v];
-            std::uint32_t *end = edges.sides.data() + start[v + 1];
-            std::sort(begin, end, [&edges](std::uint32_t a, std::uint32_t b) {
-                const std::uint32_t ua = edges.upper(a), ub = edges.upper(b);
-                return ua != ub ? ua < ub : a < b;
-            });
-            for (std::uint32_t *at = begin; at != end;) {
-                std::uint32_t *next = at + 1;
-                while (next != end && edges.upper(*next) == edges.upper(*at))
-                    ++next;
-                if (next - at == 1) {
-                    openIn[std::size_t(block)].push_back(*at);
-                } else if (next - at == 2) {
-                    edges.across[at[0]] = at[1];
-                    edges.across[at[1]] = at[0];
-                } else {
-                    crowdedIn[std::size_t(block)].push_back(*at);
-                }
-                at = next;
-            }
-        }
-    });
-    edges.open.clear();
-    edges.crowded.clear();
-    for (int block = 0; block < vertexBlocks; ++block) {
-        edges.open.insert(edges.open.end(), openIn[std::size_t(block)].begin(),
-                          openIn[std::size_t(block)].end());
-        edges.crowded.insert(edges.crowded.end(), crowdedIn[std::size_t(block)].begin(),
-                             crowdedIn[std::size_t(block)].end());
-    }
-}
-
 bool stop(const TrelMeshFinishOptions &options)
 {
     return options.cancel && options.cancel->load();
@@ -308,12 +124,16 @@ bool stop(const TrelMeshFinishOptions &options)
 
 // Triangles on edges of three or more go, all of them: which of them belong together
 // cannot be told from the edge, and the filling closes what is left.
-bool cutCrowdedEdges(Work &work, const Edges &edges)
+bool cutCrowdedEdges(Work &work, Edges &edges)
 {
-    for (const std::uint32_t s : edges.crowded)
-        edges.onEdge(edges.from(s), edges.to(s),
-                     [&work](std::uint32_t side) { work.kill(side / 3); });
-    return !edges.crowded.empty();
+    const std::vector<Edges::Edge> crowded = edges.crowdedEdges();
+    std::vector<std::uint32_t> cut;
+    for (const Edges::Edge &e : crowded)
+        edges.onEdge(e.first, e.second, [&cut](std::uint32_t side) { cut.push_back(side / 3); });
+    std::sort(cut.begin(), cut.end());
+    for (const std::uint32_t t : cut)
+        work.kill(t);
+    return !crowded.empty();
 }
 
 // Parts across shared edges: triangles turned like each part's first, what cannot be
@@ -751,12 +571,13 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
 
 // The holes bordered by open sides, each as the corners of the patch that closes it, in
 // the patch's turn; a corner met twice (a pinched hole) closes the loop there.
-std::vector<std::vector<std::uint32_t>> holeLoops(const Work &work, const Edges &edges)
+std::vector<std::vector<std::uint32_t>> holeLoops(Edges &edges)
 {
     // A patch side runs against each open side: from its end to its start.
+    const std::vector<std::uint32_t> &open = edges.openSides();
     std::vector<std::pair<std::uint32_t, std::uint32_t>> patchSides; // from, open side
-    patchSides.reserve(edges.open.size());
-    for (const std::uint32_t s : edges.open)
+    patchSides.reserve(open.size());
+    for (const std::uint32_t s : open)
         patchSides.emplace_back(edges.to(s), s);
     std::sort(patchSides.begin(), patchSides.end());
     std::vector<char> used(patchSides.size(), 0);
@@ -807,7 +628,6 @@ std::vector<std::vector<std::uint32_t>> holeLoops(const Work &work, const Edges 
         if (stack.size() >= 3)
             loops.push_back(std::move(stack));
     }
-    (void)work;
     return loops;
 }
 
@@ -965,47 +785,69 @@ void writeBack(TrelModelData &mesh, const Work &work, std::vector<std::uint32_t>
     indices.resize(3 * out);
 }
 
-// The partners of the half-edges of the live triangles in their written order, from a table
-// built on them as they stand, made where the table's partners lie: half-edge 3 T + k runs
-// from corner k + 2 of triangle T to its corner k, so it is side 3 t + (k + 2) mod 3 of the
-// stage's triangle t. False (the table spent either way) where an edge is not shared by
-// exactly two triangles run opposite ways, or a triangle has a repeated corner, which the
-// builder treats otherwise.
+// The partners of the half-edges of the live triangles in their written order, from the
+// stage's edge table as it stands: half-edge 3 T + k runs from corner k + 2 of triangle T to
+// its corner k, so it is side 3 t + (k + 2) mod 3 of the stage's triangle t. False where an
+// edge is not shared by exactly two triangles run opposite ways, or a triangle has a
+// repeated corner, which the builder treats otherwise; the table's partners go once they
+// are handed on.
 bool mirrorsOf(Work &work, Edges &edges, std::vector<std::uint32_t> &mirrors)
 {
     const std::size_t n = work.tris.size();
     std::vector<std::uint32_t> &rank = work.partOf; // scratch of the part search
     rank.assign(n, none);
-    std::uint32_t live = 0;
-    for (std::size_t t = 0; t < n; ++t) {
-        if (work.dead[t])
-            continue;
-        const Tri &tri = work.tris[t];
-        if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
-            return false;
-        rank[t] = live++;
-    }
-    std::vector<std::uint32_t> &across = edges.across;
-    // A triangle's slots are written at or before its sides' (its rank is at most its
-    // number), after its three sides are read.
-    for (std::size_t t = 0; t < n; ++t) {
-        if (work.dead[t])
-            continue;
-        std::uint32_t partner[3];
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t side = std::uint32_t(3 * t) + (k + 2) % 3;
-            const std::uint32_t other = across[side];
-            if (other == none || work.dead[other / 3] || edges.from(other) != edges.to(side))
-                return false;
-            partner[k] = 3 * rank[other / 3] + (other % 3 + 1) % 3;
+    // In blocks side by side: each block's live triangles counted, then ranked from the
+    // block's start, then paired into a list of their own (the partners read are other
+    // blocks' too, so the table cannot be overwritten as it is read).
+    constexpr std::size_t block = std::size_t(1) << 15;
+    const int blocks = int((n + block - 1) / block);
+    const auto blockEnd = [n](int b) { return std::min(n, (std::size_t(b) + 1) * block); };
+    std::vector<std::uint32_t> liveBefore(std::size_t(blocks) + 1, 0);
+    std::atomic<bool> refused{false};
+    TrelParallel::forEach(blocks, [&](int b) {
+        std::uint32_t live = 0;
+        for (std::size_t t = std::size_t(b) * block; t < blockEnd(b); ++t) {
+            if (work.dead[t])
+                continue;
+            const Tri &tri = work.tris[t];
+            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+                refused = true;
+            ++live;
         }
-        for (std::uint32_t k = 0; k < 3; ++k)
-            across[3 * std::size_t(rank[t]) + k] = partner[k];
+        liveBefore[std::size_t(b) + 1] = live;
+    });
+    if (refused)
+        return false;
+    for (int b = 0; b < blocks; ++b)
+        liveBefore[std::size_t(b) + 1] += liveBefore[std::size_t(b)];
+    TrelParallel::forEach(blocks, [&](int b) {
+        std::uint32_t next = liveBefore[std::size_t(b)];
+        for (std::size_t t = std::size_t(b) * block; t < blockEnd(b); ++t)
+            if (!work.dead[t])
+                rank[t] = next++;
+    });
+    const std::vector<std::uint32_t> &across = edges.across;
+    mirrors.assign(3 * std::size_t(liveBefore.back()), none);
+    TrelParallel::forEach(blocks, [&](int b) {
+        for (std::size_t t = std::size_t(b) * block; t < blockEnd(b) && !refused; ++t) {
+            if (work.dead[t])
+                continue;
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                const std::uint32_t side = std::uint32_t(3 * t) + (k + 2) % 3;
+                const std::uint32_t other = across[side];
+                if (other == none || work.dead[other / 3] || edges.from(other) != edges.to(side)) {
+                    refused = true;
+                    break;
+                }
+                mirrors[3 * std::size_t(rank[t]) + k] = 3 * rank[other / 3] + (other % 3 + 1) % 3;
+            }
+        }
+    });
+    if (refused) {
+        std::vector<std::uint32_t>().swap(mirrors);
+        return false;
     }
-    across.resize(3 * std::size_t(live));
-    mirrors.swap(across);
-    std::vector<std::uint32_t>().swap(across);
-    edges.builtAt = -1;
+    std::vector<std::uint32_t>().swap(edges.across);
     return true;
 }
 
@@ -1023,7 +865,7 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     for (const unsigned int v : std::as_const(*indices))
         if (qsizetype(v) >= vertexCount)
             return {};
-    Work work{*vertices, TriList(*indices), {}, {}, {}, {}, {}, {}};
+    Work work{*vertices, TriList(*indices), {}, {}, {}, {}, {}, {}, nullptr};
     const std::size_t n = std::size_t(indices->size() / 3);
     // Room for what the rounds add (a small share of the mesh), asked for once: growing the
     // triangles and every table sized by them would copy each beside itself.
@@ -1046,7 +888,8 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     work.result.searchedWhole = whole;
     const double cellSize = 0.5 * typicalEdge(work);
     std::vector<QVector3D> places = options.around;
-    Edges edges;
+    Edges edges(work);
+    work.edges = &edges;
     std::vector<Crossing> crossings;
     // What the mesh had before this stage, for a stage that cannot end clean.
     std::vector<Crossing> firstCrossings;
@@ -1067,27 +910,33 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
                 crossings = findCrossings(work, whole, near);
             break;
         }
-        buildEdges(work, edges);
-        // The parts are found across the table as it stands: a side whose partner was cut
-        // with a crowded edge counts as open, as a table built again would have it.
+        // The crossings are searched before this round's cuts, and the pairs those take away
+        // dropped after: a pair is the same whichever others are searched beside it, and in
+        // the first round the search's boxes then come before the edge table, not beside it.
+        crossings.clear();
+        if (searched)
+            crossings = findCrossings(work, whole, near);
+        // Built once, and kept true from here on as triangles are cut, turned and added.
+        if (!edges.built())
+            edges.build(work.tris.capacity());
         bool cut = cutCrowdedEdges(work, edges);
         const int turnedBefore = work.result.turnedTriangles;
+        std::vector<char> wasTurned = work.turned;
         cut = orientParts(work, edges) || cut;
         // The part search's scratch is made again in the next round, not held through the
         // crossing search.
         std::vector<std::uint32_t>().swap(work.partOf);
         std::vector<char>().swap(work.flip);
-        // A turned triangle's first and last sides trade edges, so the table's sides of it
-        // name the wrong edges until it is built again.
-        const bool turned = work.result.turnedTriangles != turnedBefore;
-        crossings.clear();
-        if (cut) {
-            // The table is built again after the cuts: it goes before the search's boxes
-            // come, rather than beside them.
-            edges = Edges();
-        }
-        if (searched)
-            crossings = findCrossings(work, whole, near);
+        if (work.result.turnedTriangles != turnedBefore)
+            for (std::size_t t = 0; t < wasTurned.size(); ++t)
+                if (wasTurned[t] != work.turned[t])
+                    edges.turned(std::uint32_t(t));
+        std::vector<char>().swap(wasTurned);
+        crossings.erase(std::remove_if(crossings.begin(), crossings.end(),
+                                       [&work](const Crossing &pair) {
+                                           return work.dead[pair.first] || work.dead[pair.second];
+                                       }),
+                        crossings.end());
         if (round == 0)
             firstCrossings = crossings;
         bool crossingsLeft = false;
@@ -1118,12 +967,11 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
             cancelled.cancelled = true;
             return cancelled;
         }
-        if (cut || turned)
-            buildEdges(work, edges);
         bool filled = false;
-        for (const std::vector<std::uint32_t> &loop : holeLoops(work, edges))
+        for (const std::vector<std::uint32_t> &loop : holeLoops(edges))
             if (int(loop.size()) <= options.maxHoleEdges)
                 filled = fillLoop(work, edges, loop) || filled;
+        edges.fileAdded();
         if (!cut && !filled) {
             if (!crossingsLeft)
                 crossings.clear();
@@ -1138,11 +986,9 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     // repair left it, and what it has is reported.
     bool endsClean = crossings.empty();
     if (endsClean) {
-        // Turning a triangle keeps which edges are open or crowded, so the table needs
-        // building again only when a triangle came or went since it was built.
-        if (work.result.removedTriangles + work.result.addedTriangles != edges.builtAt)
-            buildEdges(work, edges);
-        endsClean = edges.open.empty() && edges.crowded.empty();
+        if (!edges.built())
+            edges.build();
+        endsClean = edges.openSides().empty() && edges.crowdedEdges().empty();
     }
     std::size_t live = 0;
     for (const char d : work.dead)
@@ -1181,10 +1027,7 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     }
     // The partners come from the table while it still names the stage's triangles.
     if (options.mirrors && endsClean) {
-        if (edges.turnedAt != work.result.turnedTriangles)
-            buildEdges(work, edges);
-        std::vector<std::uint32_t>().swap(edges.sides);
-        std::vector<std::uint32_t>().swap(edges.count);
+        edges.releaseLookup();
         std::vector<char>().swap(work.flip);
         if (!mirrorsOf(work, edges, *options.mirrors))
             options.mirrors->clear();
