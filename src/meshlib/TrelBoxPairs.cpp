@@ -16,7 +16,7 @@ constexpr std::uint64_t emptyKey = ~std::uint64_t(0);
 constexpr std::uint32_t none = ~std::uint32_t(0);
 // Triangles a step of the filing passes takes, and entries a part of the search.
 constexpr std::size_t fileBlock = std::size_t(1) << 14;
-constexpr std::uint32_t entriesPerPart = 4096;
+constexpr std::uint32_t entriesPerPart = 1024;
 
 bool meet(const std::int64_t a[6], const std::int64_t b[6])
 {
@@ -167,22 +167,53 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
             keys[i] = keyOf(q, level);
         }
     });
-    const std::uint64_t slotCount = tableSize(m);
+    // Sized for a few entries a cell and grown when half full: a surface's triangles share
+    // their cells with their neighbours.
+    std::uint64_t slotCount = tableSize(m / 4);
     m_mask = slotCount - 1;
     m_key.assign(slotCount, emptyKey);
     m_start.assign(slotCount + 1, 0);
     m_levelEntries.assign(std::size_t(m_levels), 0);
-    for (std::size_t i = 0; i < m; ++i) {
-        const std::uint64_t key = keys[i];
+    std::size_t cells = 0;
+    const auto slotFor = [this](std::uint64_t key) {
         std::uint64_t at = slotOf(key) & m_mask;
         while (m_key[at] != key && m_key[at] != emptyKey)
             at = (at + 1) & m_mask;
-        if (m_key[at] == emptyKey)
+        return at;
+    };
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::uint64_t key = keys[i];
+        std::uint64_t at = slotFor(key);
+        if (m_key[at] == emptyKey) {
+            if (2 * (cells + 1) > slotCount) {
+                std::vector<std::uint64_t> oldKeys;
+                std::vector<std::uint32_t> oldCounts;
+                oldKeys.swap(m_key);
+                oldCounts.swap(m_start);
+                slotCount *= 2;
+                m_mask = slotCount - 1;
+                m_key.assign(slotCount, emptyKey);
+                m_start.assign(slotCount + 1, 0);
+                for (std::size_t old = 0; old < oldKeys.size(); ++old)
+                    if (oldKeys[old] != emptyKey) {
+                        const std::uint64_t moved = slotFor(oldKeys[old]);
+                        m_key[moved] = oldKeys[old];
+                        m_start[moved + 1] = oldCounts[old + 1];
+                    }
+                at = slotFor(key);
+            }
             m_key[at] = key;
+            ++cells;
+        }
         ++m_start[at + 1];
         ++m_levelEntries[std::size_t(key >> (3 * coordinateBits))];
-        keys[i] = at; // the slot, from here on
     }
+    // Each entry's slot, now that the table stays as it is.
+    TrelParallel::forEach(blocks, [&](int b) {
+        const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
+        for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i)
+            keys[i] = find(keys[i]);
+    });
     for (std::uint64_t at = 0; at < slotCount; ++at)
         m_start[at + 1] += m_start[at];
     m_triangle.resize(m);

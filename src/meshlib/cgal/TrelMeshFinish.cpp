@@ -557,6 +557,24 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
             return false;
         return CGAL::coplanar_orientation(p, q, pa[oa], pb[ob]) == CGAL::POSITIVE;
     }
+    // Corners of one triangle all on one side of the other's plane, apart from a shared
+    // corner, leave them apart: the one meets that plane at most in the shared corner, which
+    // the other's far side does not hold. Most pairs of neighbours part here, before the
+    // costlier tests below.
+    const auto apart = [shared](const KPoint plane[3], const KPoint corners[3], int skip) {
+        CGAL::Orientation side = CGAL::COPLANAR;
+        for (int i = 0; i < 3; ++i) {
+            if (shared == 1 && i == skip)
+                continue;
+            const CGAL::Orientation o = CGAL::orientation(plane[0], plane[1], plane[2], corners[i]);
+            if (o == CGAL::COPLANAR || (side != CGAL::COPLANAR && o != side))
+                return false;
+            side = o;
+        }
+        return true;
+    };
+    if (apart(pa, pb, ib) || apart(pb, pa, ia))
+        return false;
     const Kernel::Triangle_3 ta(pa[0], pa[1], pa[2]), tb(pb[0], pb[1], pb[2]);
     if (shared == 1) {
         const Kernel::Segment_3 oppositeA(pa[(ia + 1) % 3], pa[(ia + 2) % 3]);
