@@ -214,14 +214,31 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i)
             keys[i] = find(keys[i]);
     });
+    // The cells in the order of their keys, which is the order of the entries too: a part
+    // of the search then works on a slab of the mesh, and its tests meet the same corners
+    // again and again.
     for (std::uint64_t at = 0; at < slotCount; ++at)
-        m_start[at + 1] += m_start[at];
+        if (m_key[at] != emptyKey)
+            m_order.push_back(std::uint32_t(at));
+    std::sort(m_order.begin(), m_order.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return m_key[a] < m_key[b]; });
+    m_end.assign(slotCount, 0);
+    {
+        const std::vector<std::uint32_t> counts(m_start.begin() + 1, m_start.end());
+        std::uint32_t filedSoFar = 0;
+        for (const std::uint32_t at : m_order) {
+            m_start[at] = filedSoFar;
+            filedSoFar += counts[at];
+            m_end[at] = filedSoFar;
+        }
+        m_start.resize(slotCount);
+    }
     m_triangle.resize(m);
     m_box.resize(m);
     {
         // Filed side by side; the order within a cell is whichever thread came first,
         // which changes no pair, only the order they are met in.
-        std::vector<std::uint32_t> cursor(m_start.begin(), m_start.end() - 1);
+        std::vector<std::uint32_t> cursor(m_start);
         TrelParallel::forEach(blocks, [&](int b) {
             const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
             for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i) {
@@ -263,16 +280,16 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     });
     // Parts of whole cells: a cell's pairs come from the part that holds it.
     std::uint32_t begin = 0, filled = 0;
-    for (std::uint32_t at = 0; at < slotCount; ++at) {
-        filled += m_start[at + 1] - m_start[at];
+    for (std::uint32_t i = 0; i < m_order.size(); ++i) {
+        filled += m_end[m_order[i]] - m_start[m_order[i]];
         if (filled >= entriesPerPart) {
-            m_parts.emplace_back(begin, at + 1);
-            begin = at + 1;
+            m_parts.emplace_back(begin, i + 1);
+            begin = i + 1;
             filled = 0;
         }
     }
     if (filled)
-        m_parts.emplace_back(begin, std::uint32_t(slotCount));
+        m_parts.emplace_back(begin, std::uint32_t(m_order.size()));
 }
 
 void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
@@ -290,8 +307,9 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
     const auto add = [&out](std::uint32_t a, std::uint32_t b) {
         out.emplace_back(std::min(a, b), std::max(a, b));
     };
-    for (std::uint32_t c = first; c < last; ++c) {
-        const std::uint32_t begin = m_start[c], end = m_start[c + 1];
+    for (std::uint32_t i = first; i < last; ++i) {
+        const std::uint32_t c = m_order[i];
+        const std::uint32_t begin = m_start[c], end = m_end[c];
         if (begin == end)
             continue;
         const std::uint64_t key = m_key[c];
@@ -321,7 +339,7 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
                     for (std::uint32_t e = begin; e < end; ++e) {
                         std::int64_t a[6], b[6];
                         globalBox(e, x, y, z, a);
-                        for (std::uint32_t f = m_start[n]; f < m_start[n + 1]; ++f) {
+                        for (std::uint32_t f = m_start[n]; f < m_end[n]; ++f) {
                             globalBox(f, x + dx, y + dy, z + dz, b);
                             if (meet(a, b))
                                 add(m_triangle[e], m_triangle[f]);
@@ -352,7 +370,7 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
                 }
                 const auto visit
                     = [&](std::uint32_t n, std::int64_t i, std::int64_t j, std::int64_t k) {
-                          for (std::uint32_t f = m_start[n]; f < m_start[n + 1]; ++f) {
+                          for (std::uint32_t f = m_start[n]; f < m_end[n]; ++f) {
                               std::int64_t b[6];
                               globalBox(f, i, j, k, b);
                               if (meet(mine, b))

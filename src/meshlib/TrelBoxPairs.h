@@ -59,9 +59,12 @@ private:
     double m_scale = 1; // grid units of the finest level per unit of length
     int m_levels = 1;
     std::vector<std::uint32_t> m_levelEntries; // per level
-    // The cells, open-addressed by key: where each one's entries start, one more at the end.
+    // The cells, open-addressed by key, and where each one's entries start and end.
     std::vector<std::uint64_t> m_key;
     std::vector<std::uint32_t> m_start;
+    std::vector<std::uint32_t> m_end;
+    // The slots of the cells in the order of their keys.
+    std::vector<std::uint32_t> m_order;
     std::uint64_t m_mask = 0;
     // Per level, its cells' slots by x, y and z: the coordinate over the slot.
     std::vector<std::array<std::vector<std::uint64_t>, 3>> m_levelCells;
@@ -69,6 +72,6 @@ private:
     // lower corner.
     std::vector<std::uint32_t> m_triangle;
     std::vector<std::array<std::uint8_t, 6>> m_box;
-    // Ranges of table slots of about the same number of entries.
+    // Ranges of that order of about the same number of entries.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_parts;
 };
