@@ -1,15 +1,14 @@
 #include "meshlib/TrelMeshFinish.h"
 
+#include "meshlib/TrelBoxPairs.h"
 #include "meshlib/TrelEdgeTable.h"
 #include "scene/TrelModelData.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelParallel.h"
 
-#include <CGAL/Box_intersection_d/Box_with_info_d.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Intersections_3/Segment_3_Triangle_3.h>
 #include <CGAL/Intersections_3/Triangle_3_Triangle_3.h>
-#include <CGAL/box_intersection_d.h>
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -164,6 +163,7 @@ bool orientParts(Work &work, const Edges &edges)
     std::vector<Part> parts;
     std::vector<std::uint32_t> queue;
     std::vector<std::uint32_t> conflicts;
+    // The walk sets each triangle's part and turn only; what a part bounds is summed after.
     for (std::size_t seed = 0; seed < n; ++seed) {
         if (work.dead[seed] || part[seed] != none)
             continue;
@@ -173,33 +173,9 @@ bool orientParts(Work &work, const Edges &edges)
         p.first = std::uint32_t(seed);
         part[seed] = id;
         queue.assign(1, std::uint32_t(seed));
-        const QVector3D origin = work.vertices[qsizetype(work.tris[seed][0])];
         while (!queue.empty()) {
             const std::uint32_t t = queue.back();
             queue.pop_back();
-            Tri corners = work.tris[t];
-            if (flip[t])
-                std::swap(corners[1], corners[2]);
-            const QVector3D a = work.vertices[qsizetype(corners[0])] - origin,
-                            b = work.vertices[qsizetype(corners[1])] - origin,
-                            c = work.vertices[qsizetype(corners[2])] - origin;
-            const double ax = a.x(), ay = a.y(), az = a.z(), bx = b.x(), by = b.y(), bz = b.z(),
-                         cx = c.x(), cy = c.y(), cz = c.z();
-            p.volume
-                += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx))
-                   / 6.0;
-            const double ux = bx - ax, uy = by - ay, uz = bz - az, vx = cx - ax, vy = cy - ay,
-                         vz = cz - az;
-            const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-            p.area += 0.5 * std::sqrt(nx * nx + ny * ny + nz * nz);
-            for (const std::uint32_t v : corners) {
-                const QVector3D &q = work.vertices[qsizetype(v)];
-                const double xyz[3] = {q.x(), q.y(), q.z()};
-                for (int k = 0; k < 3; ++k) {
-                    p.box[k] = std::min(p.box[k], xyz[k]);
-                    p.box[k + 3] = std::max(p.box[k + 3], xyz[k]);
-                }
-            }
             for (std::uint32_t k = 0; k < 3; ++k) {
                 const std::uint32_t other = edges.across[3 * t + k];
                 // A partner cut out since the table was built leaves the side open.
@@ -223,6 +199,71 @@ bool orientParts(Work &work, const Edges &edges)
                 }
             }
         }
+    }
+    std::vector<std::uint32_t>().swap(queue);
+    // Volume, area and box per part, in blocks of triangles side by side: each block sums
+    // the runs of triangles of one part it holds, and the runs are added up in block order,
+    // so the sums come out the same on any number of cores.
+    struct Run
+    {
+        std::uint32_t part;
+        double volume = 0;
+        double area = 0;
+        double box[6] = {std::numeric_limits<double>::max(),  std::numeric_limits<double>::max(),
+                         std::numeric_limits<double>::max(),  -std::numeric_limits<double>::max(),
+                         -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+    };
+    constexpr std::size_t sumBlock = std::size_t(1) << 14;
+    const int sumBlocks = int((n + sumBlock - 1) / sumBlock);
+    std::vector<std::vector<Run>> runsIn(static_cast<std::size_t>(sumBlocks));
+    TrelParallel::forEach(sumBlocks, [&](int b) {
+        std::vector<Run> &runs = runsIn[std::size_t(b)];
+        const std::size_t end = std::min(n, (std::size_t(b) + 1) * sumBlock);
+        QVector3D origin;
+        for (std::size_t t = std::size_t(b) * sumBlock; t < end; ++t) {
+            if (work.dead[t] || part[t] == none)
+                continue;
+            if (runs.empty() || runs.back().part != part[t]) {
+                runs.push_back(Run{part[t]});
+                origin = work.vertices[qsizetype(work.tris[parts[part[t]].first][0])];
+            }
+            Run &r = runs.back();
+            Tri corners = work.tris[t];
+            if (flip[t])
+                std::swap(corners[1], corners[2]);
+            const QVector3D a = work.vertices[qsizetype(corners[0])] - origin,
+                            b = work.vertices[qsizetype(corners[1])] - origin,
+                            c = work.vertices[qsizetype(corners[2])] - origin;
+            const double ax = a.x(), ay = a.y(), az = a.z(), bx = b.x(), by = b.y(), bz = b.z(),
+                         cx = c.x(), cy = c.y(), cz = c.z();
+            r.volume
+                += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx))
+                   / 6.0;
+            const double ux = bx - ax, uy = by - ay, uz = bz - az, vx = cx - ax, vy = cy - ay,
+                         vz = cz - az;
+            const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            r.area += 0.5 * std::sqrt(nx * nx + ny * ny + nz * nz);
+            for (const std::uint32_t v : corners) {
+                const QVector3D &q = work.vertices[qsizetype(v)];
+                const double xyz[3] = {q.x(), q.y(), q.z()};
+                for (int k = 0; k < 3; ++k) {
+                    r.box[k] = std::min(r.box[k], xyz[k]);
+                    r.box[k + 3] = std::max(r.box[k + 3], xyz[k]);
+                }
+            }
+        }
+    });
+    for (std::vector<Run> &runs : runsIn) {
+        for (const Run &r : runs) {
+            Part &p = parts[r.part];
+            p.volume += r.volume;
+            p.area += r.area;
+            for (int k = 0; k < 3; ++k) {
+                p.box[k] = std::min(p.box[k], r.box[k]);
+                p.box[k + 3] = std::max(p.box[k + 3], r.box[k + 3]);
+            }
+        }
+        std::vector<Run>().swap(runs);
     }
     bool cut = false;
     for (const std::uint32_t t : conflicts) {
@@ -274,26 +315,34 @@ bool orientParts(Work &work, const Edges &edges)
         }
         turnPart[closedParts[i]] = !inside;
     }
-    for (std::size_t t = 0; t < n; ++t) {
-        if (work.dead[t] || part[t] == none)
-            continue;
-        if (dropPart[part[t]]) {
-            work.kill(std::uint32_t(t));
-            cut = true;
-            continue;
+    // Turned side by side; the parts that go are cut out in turn, in triangle order.
+    std::vector<int> turnedIn(static_cast<std::size_t>(sumBlocks), 0);
+    std::vector<std::vector<std::uint32_t>> dropIn(static_cast<std::size_t>(sumBlocks));
+    TrelParallel::forEach(sumBlocks, [&](int b) {
+        const std::size_t end = std::min(n, (std::size_t(b) + 1) * sumBlock);
+        for (std::size_t t = std::size_t(b) * sumBlock; t < end; ++t) {
+            if (work.dead[t] || part[t] == none)
+                continue;
+            if (dropPart[part[t]]) {
+                dropIn[std::size_t(b)].push_back(std::uint32_t(t));
+                continue;
+            }
+            if (flip[t] ^ turnPart[part[t]]) {
+                std::swap(work.tris[t][1], work.tris[t][2]);
+                work.turned[t] ^= 1;
+                ++turnedIn[std::size_t(b)];
+            }
         }
-        if (flip[t] ^ turnPart[part[t]]) {
-            std::swap(work.tris[t][1], work.tris[t][2]);
-            work.turned[t] ^= 1;
-            ++work.result.turnedTriangles;
+    });
+    for (int b = 0; b < sumBlocks; ++b) {
+        work.result.turnedTriangles += turnedIn[std::size_t(b)];
+        for (const std::uint32_t t : dropIn[std::size_t(b)]) {
+            work.kill(t);
+            cut = true;
         }
     }
     return cut;
 }
-
-// In single precision, as the corners are: a triangle's box is then exact, and the search
-// meets the same pairs as with double boxes in half the memory.
-using Box = CGAL::Box_intersection_d::Box_with_info_d<float, 3, std::uint32_t>;
 
 // Whether two live triangles cross beyond the corners and edge they share, as CGAL's test
 // of a surface mesh counts them.
@@ -327,6 +376,24 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
             return false;
         return CGAL::coplanar_orientation(p, q, pa[oa], pb[ob]) == CGAL::POSITIVE;
     }
+    // Corners of one triangle all on one side of the other's plane, apart from a shared
+    // corner, leave them apart: the one meets that plane at most in the shared corner, which
+    // the other's far side does not hold. Most pairs of neighbours part here, before the
+    // costlier tests below.
+    const auto apart = [shared](const KPoint plane[3], const KPoint corners[3], int skip) {
+        CGAL::Orientation side = CGAL::COPLANAR;
+        for (int i = 0; i < 3; ++i) {
+            if (shared == 1 && i == skip)
+                continue;
+            const CGAL::Orientation o = CGAL::orientation(plane[0], plane[1], plane[2], corners[i]);
+            if (o == CGAL::COPLANAR || (side != CGAL::COPLANAR && o != side))
+                return false;
+            side = o;
+        }
+        return true;
+    };
+    if (apart(pa, pb, ib) || apart(pb, pa, ia))
+        return false;
     const Kernel::Triangle_3 ta(pa[0], pa[1], pa[2]), tb(pb[0], pb[1], pb[2]);
     if (shared == 1) {
         const Kernel::Segment_3 oppositeA(pa[(ia + 1) % 3], pa[(ia + 2) % 3]);
@@ -501,68 +568,79 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
 {
     const auto isNear
         = [&near](const Tri &tri) { return near[tri[0]] || near[tri[1]] || near[tri[2]]; };
-    std::vector<Box> boxes;
+    const std::size_t n = work.tris.size();
+    if (n == 0)
+        return {};
+    // Which triangles take part, and which are degenerate, per block side by side and then
+    // in block order.
+    constexpr std::size_t block = std::size_t(1) << 14;
+    const int blocks = int((n + block - 1) / block);
+    std::vector<std::vector<std::uint32_t>> filedIn(static_cast<std::size_t>(blocks));
+    std::vector<std::vector<Crossing>> pairsIn(static_cast<std::size_t>(blocks));
+    TrelParallel::forEach(blocks, [&](int b) {
+        const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
+        for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
+            if (work.dead[t])
+                continue;
+            const Tri &tri = work.tris[t];
+            if (!whole && !isNear(tri))
+                continue;
+            const QVector3D &a = work.vertices[qsizetype(tri[0])],
+                            &c = work.vertices[qsizetype(tri[1])],
+                            &d = work.vertices[qsizetype(tri[2])];
+            bool finite = true;
+            for (int k = 0; k < 3; ++k)
+                finite
+                    = finite && std::isfinite(a[k]) && std::isfinite(c[k]) && std::isfinite(d[k]);
+            if (!finite)
+                continue;
+            if (CGAL::collinear(work.point(tri[0]), work.point(tri[1]), work.point(tri[2])))
+                pairsIn[std::size_t(b)].push_back(
+                    {std::uint32_t(t), std::uint32_t(t), isNear(tri)});
+            else
+                filedIn[std::size_t(b)].push_back(std::uint32_t(t));
+        }
+    });
+    std::vector<std::uint32_t> filed;
     std::vector<Crossing> pairs;
-    for (std::size_t t = 0; t < work.tris.size(); ++t) {
-        if (work.dead[t])
-            continue;
-        const Tri &tri = work.tris[t];
-        if (!whole && !isNear(tri))
-            continue;
-        const KPoint p = work.point(tri[0]), q = work.point(tri[1]), r = work.point(tri[2]);
-        if (CGAL::collinear(p, q, r)) {
-            pairs.push_back({std::uint32_t(t), std::uint32_t(t), isNear(tri)});
-            continue;
+    {
+        std::size_t filedCount = 0, pairCount = 0;
+        for (int b = 0; b < blocks; ++b) {
+            filedCount += filedIn[std::size_t(b)].size();
+            pairCount += pairsIn[std::size_t(b)].size();
         }
-        const QVector3D &a = work.vertices[qsizetype(tri[0])],
-                        &b = work.vertices[qsizetype(tri[1])],
-                        &c = work.vertices[qsizetype(tri[2])];
-        float lo[3], hi[3];
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min({a[k], b[k], c[k]});
-            hi[k] = std::max({a[k], b[k], c[k]});
+        filed.reserve(filedCount);
+        pairs.reserve(pairCount);
+        for (int b = 0; b < blocks; ++b) {
+            filed.insert(filed.end(), filedIn[std::size_t(b)].begin(),
+                         filedIn[std::size_t(b)].end());
+            pairs.insert(pairs.end(), pairsIn[std::size_t(b)].begin(),
+                         pairsIn[std::size_t(b)].end());
+            std::vector<std::uint32_t>().swap(filedIn[std::size_t(b)]);
         }
-        boxes.emplace_back(lo, hi, std::uint32_t(t));
     }
-    // CGAL's streaming box search meets every overlapping pair once, also where a sweep
-    // along one axis would meet whole rows (an arch's cross-section, a large flat part),
-    // in memory of a copy of the boxes. A mesh's boxes are small and packed: splitting
-    // down to a few thousand boxes and sweeping those costs a fraction of splitting further.
-    // The exact tests, which cost most of the search, run side by side on each batch of
-    // pairs as it fills: every triangle's box meets its neighbours', and holding all pairs
-    // at once cost more memory than the boxes.
-    constexpr std::ptrdiff_t sweptBoxes = 4096;
-    constexpr std::size_t batch = std::size_t(1) << 16;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
-    std::vector<char> crossed;
-    const auto testBatch = [&] {
-        crossed.assign(candidates.size(), 0);
-        constexpr std::size_t block = 4096;
-        TrelParallel::forEach(int((candidates.size() + block - 1) / block), [&](int b) {
-            const std::size_t end = std::min(candidates.size(), (std::size_t(b) + 1) * block);
-            for (std::size_t i = std::size_t(b) * block; i < end; ++i)
-                crossed[i] = crossing(work, candidates[i].first, candidates[i].second);
-        });
-        for (std::size_t i = 0; i < candidates.size(); ++i)
-            if (crossed[i]) {
-                const auto &c = candidates[i];
-                pairs.push_back(
-                    {c.first, c.second, isNear(work.tris[c.first]) || isNear(work.tris[c.second])});
-            }
-        candidates.clear();
-    };
-    candidates.reserve(boxes.size() > 1 ? batch : 0);
-    if (boxes.size() > 1)
-        CGAL::box_self_intersection_d<CGAL::Sequential_tag>(
-            boxes.begin(), boxes.end(),
-            [&](const Box &a, const Box &b) {
-                candidates.emplace_back(std::min(a.info(), b.info()), std::max(a.info(), b.info()));
-                if (candidates.size() == batch)
-                    testBatch();
-            },
-            CGAL::Box_intersection_d::Box_traits_d<Box>(), sweptBoxes);
-    std::vector<Box>().swap(boxes);
-    testBatch();
+    if (filed.size() < 2) {
+        std::sort(pairs.begin(), pairs.end(),
+                  [](const Crossing &a, const Crossing &b) { return a.first < b.first; });
+        return pairs;
+    }
+    // The boxes that meet are found on a grid of cells about an edge long, part by part
+    // side by side, and each part's pairs are tested exactly as they come: every triangle's
+    // box meets its neighbours', so the pairs are many more than the triangles and are
+    // never all held.
+    const TrelBoxPairs grid(work.vertices.constData(), work.tris[0].data(), std::move(filed),
+                            2 * typicalEdge(work));
+    std::vector<std::vector<Crossing>> crossedIn(static_cast<std::size_t>(grid.parts()));
+    TrelParallel::forEach(grid.parts(), [&](int part) {
+        std::vector<TrelBoxPairs::Pair> candidates;
+        grid.pairsOf(part, candidates);
+        std::vector<Crossing> &crossed = crossedIn[std::size_t(part)];
+        for (const auto &[s, t] : candidates)
+            if (crossing(work, s, t))
+                crossed.push_back({s, t, isNear(work.tris[s]) || isNear(work.tris[t])});
+    });
+    for (const std::vector<Crossing> &crossed : crossedIn)
+        pairs.insert(pairs.end(), crossed.begin(), crossed.end());
     std::sort(pairs.begin(), pairs.end(), [](const Crossing &a, const Crossing &b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
