@@ -8,8 +8,10 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
+#include <vector>
 
 using namespace RepairTest;
 
@@ -535,40 +537,30 @@ void tst_HalfEdgeRepair::sharedHalfEdgesAreReadNotWritten()
             QVERIFY2(a.vertex == b.vertex && a.mirror == b.mirror && a.next == b.next, after);
         }
     };
-    itself.SplitMesh2Parts();
-    sharing.SplitMesh2Parts();
-    same("parts");
-    if (QTest::currentTestFailed())
-        return;
-    itself.RemoveDoubleTri();
-    sharing.RemoveDoubleTri();
-    itself.FixFlippedTri();
-    sharing.FixFlippedTri();
-    same("duplicate and flipped triangles");
-    if (QTest::currentTestFailed())
-        return;
-    itself.CheckNoPair();
-    sharing.CheckNoPair();
-    same("open edges");
-    if (QTest::currentTestFailed())
-        return;
-    itself.CheckNearby();
-    sharing.CheckNearby();
-    same("welds");
-    if (QTest::currentTestFailed())
-        return;
-    itself.dropTriangles();
-    sharing.dropTriangles();
-    itself.identifyHoles();
-    sharing.identifyHoles();
-    same("holes");
-    if (QTest::currentTestFailed())
-        return;
-    itself.trianglulateHoles();
-    sharing.trianglulateHoles();
-    same("fills");
-    if (QTest::currentTestFailed())
-        return;
+    // Both repairs step by step, compared after each group of steps.
+    const std::vector<std::pair<const char *, std::function<void(TrelHalfEdgeRepair &)>>> steps{
+        {"parts", [](TrelHalfEdgeRepair &r) { r.SplitMesh2Parts(); }},
+        {"duplicate and flipped triangles",
+         [](TrelHalfEdgeRepair &r) {
+             r.RemoveDoubleTri();
+             r.FixFlippedTri();
+         }},
+        {"open edges", [](TrelHalfEdgeRepair &r) { r.CheckNoPair(); }},
+        {"welds", [](TrelHalfEdgeRepair &r) { r.CheckNearby(); }},
+        {"holes",
+         [](TrelHalfEdgeRepair &r) {
+             r.dropTriangles();
+             r.identifyHoles();
+         }},
+        {"fills", [](TrelHalfEdgeRepair &r) { r.trianglulateHoles(); }},
+    };
+    for (const auto &[after, run] : steps) {
+        run(itself);
+        run(sharing);
+        same(after);
+        if (QTest::currentTestFailed())
+            return;
+    }
 
     // The whole run, as the Repair command asks for it.
     const auto repaired = [&](bool withHalfEdges) {
