@@ -127,18 +127,6 @@ int swapBlocks(qsizetype triangles)
     return int((triangles + swapBlock - 1) / swapBlock);
 }
 
-// A list of n values that a pass is about to write in full side by side: its pages asked
-// for in huge pages and cleared on every core. Small pages cost a fault each, and the
-// swap's fresh lists took about twice their writing in faults.
-template<typename T>
-QList<T> freshListSideBySide(qsizetype n)
-{
-    QList<T> list = trelFreshList<T>(n);
-    trelAdviseHugePages(std::as_const(list).constData(), size_t(n) * sizeof(T));
-    trelTouchPagesSideBySide(list.data(), size_t(n) * sizeof(T));
-    return list;
-}
-
 // Pick colours for `corners` corners made from a list of them for another count: triangle
 // k's colour is the same in both, so the list is cut or lengthened in place when no one
 // else holds it (no new pages for the whole list), and copied otherwise. A list that does
@@ -166,7 +154,7 @@ void fitPickColors(QList<QVector4D> &colors, qsizetype corners)
         colors.clear();
     qsizetype from = std::min(colors.size(), corners);
     if (colors.isEmpty() && (corners > colors.capacity() || !colors.isDetached())) {
-        colors = freshListSideBySide<QVector4D>(corners);
+        colors = trelFreshListTouched<QVector4D>(corners);
         from = 0;
     } else {
         colors.resize(corners);
@@ -198,7 +186,9 @@ QList<T> fittedCornerList(const QList<T> &given, const std::vector<std::uint32_t
         list = trelFreshList<T>(3 * triangles);
         trelZeroLazily(list.data(), size_t(3 * triangles) * sizeof(T));
     } else {
-        list = freshListSideBySide<T>(3 * triangles);
+        // Small pages cost a fault each: the swap's fresh lists took about twice their
+        // writing in faults.
+        list = trelFreshListTouched<T>(3 * triangles);
     }
     if (triangles == 0)
         return list;

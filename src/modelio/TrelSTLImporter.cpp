@@ -147,10 +147,9 @@ bool readFacetCount(QIODevice &device, quint32 &count)
 // 0, 1, 2, ...: every facet has three corners of its own.
 QSharedPointer<QList<unsigned int>> sequentialIndices(qsizetype count, int threads)
 {
-    auto indices = QSharedPointer<QList<unsigned int>>::create(trelFreshList<unsigned int>(count));
+    auto indices = QSharedPointer<QList<unsigned int>>::create(
+        trelFreshListTouched<unsigned int>(count, threads));
     unsigned int *at = indices->data();
-    trelAdviseHugePages(at, size_t(count) * sizeof(unsigned int));
-    trelTouchPagesSideBySide(at, size_t(count) * sizeof(unsigned int), threads);
     constexpr qsizetype part = qsizetype(1) << 16;
     TrelParallel::forEach(
         int((count + part - 1) / part),
@@ -392,11 +391,8 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
 
     // Sized once for the facets the size holds and written in place, block by block, each
     // block on every core; a file that turns out shorter is cut back at its end.
-    auto vertices
-        = QSharedPointer<QList<QVector3D>>::create(trelFreshList<QVector3D>(3 * announced));
-    trelAdviseHugePages(vertices->constData(), size_t(3 * announced) * sizeof(QVector3D));
-    trelTouchPagesSideBySide(vertices->data(), size_t(3 * announced) * sizeof(QVector3D),
-                             threads());
+    auto vertices = QSharedPointer<QList<QVector3D>>::create(
+        trelFreshListTouched<QVector3D>(3 * announced, threads()));
     QVector3D *out = vertices->data();
 
     constexpr qint64 blockFacets = qint64(1) << 16;

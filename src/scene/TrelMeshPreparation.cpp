@@ -56,9 +56,7 @@ void sizeFresh(std::vector<FacetTri> &list, qsizetype n)
 template<typename T>
 void sizeFresh(QList<T> &list, qsizetype n)
 {
-    list = trelFreshList<T>(n);
-    trelAdviseHugePages(std::as_const(list).data(), size_t(n) * sizeof(T));
-    trelTouchPagesSideBySide(list.data(), size_t(n) * sizeof(T));
+    list = trelFreshListTouched<T>(n);
 }
 
 template<typename Body>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelBigBuffer.h"
+
 #include <QList>
 
 #include <new>
@@ -21,4 +23,16 @@ QList<T> trelFreshList(qsizetype n)
     if (!storage.first)
         throw std::bad_alloc();
     return QList<T>(QArrayDataPointer<T>(storage, n));
+}
+
+// The same, for a pass that writes it in full on several threads: its pages asked for in
+// huge pages and touched side by side on up to `threads` threads (0: every core), so that
+// the kernel clears them on every core rather than on the first writer's.
+template<typename T>
+QList<T> trelFreshListTouched(qsizetype n, int threads = 0)
+{
+    QList<T> list = trelFreshList<T>(n);
+    trelAdviseHugePages(std::as_const(list).constData(), size_t(n) * sizeof(T));
+    trelTouchPagesSideBySide(list.data(), size_t(n) * sizeof(T), threads);
+    return list;
 }

@@ -902,9 +902,7 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
     const qsizetype room = 3 * triangles;
     if (before == 0) {
         // Written below on every core (the triangles that go are never read).
-        *indices = trelFreshList<unsigned>(room);
-        trelAdviseHugePages(indices->constData(), size_t(room) * sizeof(unsigned));
-        trelTouchPagesSideBySide(indices->data(), size_t(room) * sizeof(unsigned), run.threads());
+        *indices = trelFreshListTouched<unsigned>(room, run.threads());
     } else
         indices->resize(before + room);
     unsigned *out = indices->data() + before;
