@@ -24,16 +24,6 @@ bool meet(const std::int64_t a[6], const std::int64_t b[6])
            && b[2] <= a[5];
 }
 
-// Every bit of the key mixed into the low ones: neighbouring cells differ in few bits.
-std::uint64_t slotOf(std::uint64_t k)
-{
-    k ^= k >> 30;
-    k *= 0xbf58476d1ce4e5b9ull;
-    k ^= k >> 27;
-    k *= 0x94d049bb133111ebull;
-    return k ^ (k >> 31);
-}
-
 std::uint64_t tableSize(std::size_t keys)
 {
     std::uint64_t size = 64;
@@ -89,7 +79,7 @@ std::uint32_t TrelBoxPairs::find(std::uint64_t key) const
 {
     if (m_key.empty())
         return none;
-    for (std::uint64_t at = slotOf(key) & m_mask;; at = (at + 1) & m_mask) {
+    for (std::uint64_t at = trelCellSlot(key) & m_mask;; at = (at + 1) & m_mask) {
         if (m_key[at] == key)
             return std::uint32_t(at);
         if (m_key[at] == emptyKey)
@@ -176,7 +166,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     m_levelEntries.assign(std::size_t(m_levels), 0);
     std::size_t cells = 0;
     const auto slotFor = [this](std::uint64_t key) {
-        std::uint64_t at = slotOf(key) & m_mask;
+        std::uint64_t at = trelCellSlot(key) & m_mask;
         while (m_key[at] != key && m_key[at] != emptyKey)
             at = (at + 1) & m_mask;
         return at;

@@ -7,6 +7,18 @@
 #include <utility>
 #include <vector>
 
+// A cell key's slot in an open-addressed table of a power-of-two size: every bit of the
+// key mixed into the low ones, as neighbouring cells differ in few bits (those of a flat
+// part only in their high ones, which a plain multiply leaves to the top).
+inline std::uint64_t trelCellSlot(std::uint64_t k)
+{
+    k ^= k >> 30;
+    k *= 0xbf58476d1ce4e5b9ull;
+    k ^= k >> 27;
+    k *= 0x94d049bb133111ebull;
+    return k ^ (k >> 31);
+}
+
 // The pairs of triangles whose boxes (closed, of their corners) meet, found on a grid of
 // cells: a broad phase for tests that only pairs of nearby triangles can pass.
 //

@@ -418,16 +418,7 @@ struct Cells
         return (std::uint64_t(x & 0x1fffff) << 42) | (std::uint64_t(y & 0x1fffff) << 21)
                | std::uint64_t(z & 0x1fffff);
     }
-    // Every bit of the key mixed into the low ones (the cells of a flat part differ only in
-    // their high bits, which a plain multiply leaves to the top).
-    static std::uint64_t slot(std::uint64_t k)
-    {
-        k ^= k >> 30;
-        k *= 0xbf58476d1ce4e5b9ull;
-        k ^= k >> 27;
-        k *= 0x94d049bb133111ebull;
-        return k ^ (k >> 31);
-    }
+    static std::uint64_t slot(std::uint64_t k) { return trelCellSlot(k); }
     std::int64_t cell(float v) const
     {
         return std::int64_t(std::floor(std::clamp(double(v) / size, -1e6, 1e6)));
