@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -514,7 +515,10 @@ void tst_ExportSlice::unreadableGcodeFailsBeforeRendering()
 
 void tst_ExportSlice::cancelledImagesNeverReachTheNextPackage()
 {
-    // Enough layers that the export is still running when the cancel comes.
+    // The cancel comes while the export runs, whatever the cores: the test's thread sleeps
+    // rather than serving events, so the workers' ends stay queued behind the cancel. On a
+    // few cores the workers are still rendering; on many (2000 layers in well under 50 ms)
+    // they have all ended, and their queued ends must not pack the package.
     TrelExportSlice exporter;
     setUp(exporter, cubeSlices(2000), testPrinter(QStringLiteral("CREST 8.9"), 2000, 2000));
     QSignalSpy success(&exporter, &TrelExportSlice::exportSuccessful);
@@ -522,7 +526,7 @@ void tst_ExportSlice::cancelledImagesNeverReachTheNextPackage()
     const QString path = m_dir.filePath(QStringLiteral("cancelled.tslr"));
     exporter.startExport(path);
     QVERIFY(exporter.isRunning());
-    QTest::qWait(50);
+    QThread::msleep(50);
     exporter.cancel();
     QVERIFY(!exporter.isRunning());
     QTest::qWait(100);
