@@ -1,4 +1,5 @@
 #include "meshlib/TrelSoupRepair.h"
+#include "meshlib/TrelEdgeTable.h"
 
 #include "meshlib/cgal/TrelCgalTypes.h"
 #include "meshlib/cgal/TrelSoupCheck.h"
@@ -108,20 +109,6 @@ bool polygonHasRepeatedCorner(const Polygon &polygon)
 } // namespace
 
 namespace {
-
-// Where each vertex's sides begin when every side of a triangle is filed by its lower
-// vertex: start[v] to start[v + 1], and start[pointCount] sides in all.
-std::vector<std::uint32_t> sideStarts(const std::vector<TrelTriangle> &triangles,
-                                      std::size_t pointCount)
-{
-    std::vector<std::uint32_t> start(pointCount + 1, 0);
-    for (const TrelTriangle &t : triangles)
-        for (int k = 0; k < 3; ++k)
-            ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
-    for (std::size_t v = 0; v < pointCount; ++v)
-        start[v + 1] += start[v];
-    return start;
-}
 
 // A vertex whose polygons make more than one fan, and how many.
 struct Pinch
@@ -443,6 +430,22 @@ bool splitFansAreDiscs(const std::vector<TrelTriangle> &triangles, std::size_t f
                         [&split](const Pinch &p) { return split[p.vertex] != 0; });
 }
 
+// A soup's triangles as the edge table reads them; none is cut.
+struct SoupSides
+{
+    const std::vector<TrelTriangle> &triangles;
+    std::size_t points;
+    std::array<std::uint32_t, 3> triangle(std::size_t t) const
+    {
+        const TrelTriangle &c = triangles[t];
+        return {std::uint32_t(c[0]), std::uint32_t(c[1]), std::uint32_t(c[2])};
+    }
+    std::size_t triangleCount() const { return triangles.size(); }
+    bool isDead(std::size_t) const { return false; }
+    std::size_t vertexCount() const { return points; }
+};
+using SoupEdges = TrelEdgeTable<SoupSides>;
+
 // Orients a triangle soup in place the way CGAL's orientation of polygon soups does when
 // every edge joins at most two triangles and the result is a polygon mesh: each part
 // joined across shared edges keeps the turn of its first triangle, and a triangle turned
@@ -459,47 +462,19 @@ bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &tri
     if (n >= std::numeric_limits<std::uint32_t>::max() / 4
         || pointCount >= std::numeric_limits<std::uint32_t>::max())
         return false;
-    // Every side of a triangle filed by its lower vertex: the upper vertex, and the slot
-    // 3 t + k of side k (from corner k to corner k + 1) of triangle t.
-    struct Side
+    // The side across each side (or none): slot 3 t + k is side k of triangle t, from corner
+    // k to corner k + 1. An edge of three or more sides cannot be oriented here.
+    constexpr std::uint32_t none = SoupEdges::none;
+    const SoupSides soup{triangles, pointCount};
+    std::vector<std::uint32_t> across;
     {
-        std::uint32_t upper;
-        std::uint32_t slot;
-    };
-    const std::vector<std::uint32_t> start = sideStarts(triangles, pointCount);
-    std::vector<Side> sides(3 * n);
-    {
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        for (std::size_t t = 0; t < n; ++t)
-            for (int k = 0; k < 3; ++k) {
-                const std::size_t a = triangles[t][k], b = triangles[t][(k + 1) % 3];
-                sides[fill[std::min(a, b)]++]
-                    = Side{std::uint32_t(std::max(a, b)), std::uint32_t(3 * t + k)};
-            }
+        SoupEdges table(soup);
+        table.build();
+        if (!table.crowdedEdges().empty())
+            return false;
+        across = std::move(table.across);
     }
-    // The side across each side (or none), and whether the two run the same way.
-    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> across(3 * n, none);
     const auto from = [&](std::uint32_t slot) { return triangles[slot / 3][slot % 3]; };
-    for (std::size_t v = 0; v < pointCount; ++v) {
-        Side *begin = sides.data() + start[v], *end = sides.data() + start[v + 1];
-        std::sort(begin, end, [](const Side &a, const Side &b) {
-            return a.upper != b.upper ? a.upper < b.upper : a.slot < b.slot;
-        });
-        for (Side *at = begin; at != end;) {
-            Side *last = at + 1;
-            while (last != end && last->upper == at->upper)
-                ++last;
-            if (last - at > 2)
-                return false;
-            if (last - at == 2) {
-                across[at->slot] = at[1].slot;
-                across[at[1].slot] = at->slot;
-            }
-            at = last;
-        }
-    }
-    std::vector<Side>().swap(sides);
     // The corners at the ends of a side with none across, which borders a hole.
     std::vector<char> border;
     for (std::size_t slot = 0; slot < 3 * n; ++slot)
@@ -628,31 +603,14 @@ struct Fill
 // (no directed edge used twice): the rims of its holes. Empty when there is none.
 std::vector<char> rimVertices(const std::vector<TrelTriangle> &triangles, std::size_t pointCount)
 {
-    const std::vector<std::uint32_t> start = sideStarts(triangles, pointCount);
-    std::vector<std::uint32_t> upper(start[pointCount]);
-    {
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        for (const TrelTriangle &t : triangles)
-            for (int k = 0; k < 3; ++k) {
-                const std::size_t a = t[k], b = t[(k + 1) % 3];
-                upper[fill[std::min(a, b)]++] = std::uint32_t(std::max(a, b));
-            }
-    }
+    const SoupSides soup{triangles, pointCount};
+    SoupEdges table(soup);
+    table.build();
     std::vector<char> rim;
-    for (std::size_t v = 0; v < pointCount; ++v) {
-        std::uint32_t *begin = upper.data() + start[v], *end = upper.data() + start[v + 1];
-        std::sort(begin, end);
-        for (std::uint32_t *at = begin; at != end;) {
-            std::uint32_t *last = at + 1;
-            while (last != end && *last == *at)
-                ++last;
-            if (last - at == 1) {
-                if (rim.empty())
-                    rim.assign(pointCount, 0);
-                rim[v] = rim[*at] = 1;
-            }
-            at = last;
-        }
+    for (const std::uint32_t side : table.openSides()) {
+        if (rim.empty())
+            rim.assign(pointCount, 0);
+        rim[table.from(side)] = rim[table.to(side)] = 1;
     }
     return rim;
 }
