@@ -33,6 +33,15 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 
 namespace {
 
+// Three words mixed into one for an open-addressed table's slot.
+std::uint64_t hashOfThree(std::uint64_t a, std::uint64_t b, std::uint64_t c)
+{
+    std::uint64_t h = a * 0x9e3779b97f4a7c15ULL;
+    h = (h ^ (h >> 29) ^ b) * 0xbf58476d1ce4e5b9ULL;
+    h = (h ^ (h >> 32) ^ c) * 0x94d049bb133111ebULL;
+    return h ^ (h >> 31);
+}
+
 using TrelCgal::Mesh;
 using TrelCgal::Point;
 using Polygon = std::vector<std::size_t>;
@@ -269,10 +278,7 @@ bool pointsAreDistinct(const std::vector<Point> &points)
     };
     for (std::size_t i = 0; i < n; ++i) {
         const Point &p = points[i];
-        std::uint64_t h = bits(p.x()) * 0x9e3779b97f4a7c15ULL;
-        h = (h ^ (h >> 29) ^ bits(p.y())) * 0xbf58476d1ce4e5b9ULL;
-        h = (h ^ (h >> 32) ^ bits(p.z())) * 0x94d049bb133111ebULL;
-        h ^= h >> 31;
+        const std::uint64_t h = hashOfThree(bits(p.x()), bits(p.y()), bits(p.z()));
         for (std::size_t s = std::size_t(h) & (capacity - 1);; s = (s + 1) & (capacity - 1)) {
             const std::uint32_t at = table[s];
             if (at == empty) {
@@ -564,10 +570,7 @@ void mergeDuplicateTriangles(std::vector<TrelTriangle> &triangles)
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) {
         const std::array<std::size_t, 3> k = sorted(triangles[i]);
-        std::uint64_t h = std::uint64_t(k[0]) * 0x9e3779b97f4a7c15ULL;
-        h = (h ^ (h >> 29) ^ std::uint64_t(k[1])) * 0xbf58476d1ce4e5b9ULL;
-        h = (h ^ (h >> 32) ^ std::uint64_t(k[2])) * 0x94d049bb133111ebULL;
-        h ^= h >> 31;
+        const std::uint64_t h = hashOfThree(k[0], k[1], k[2]);
         for (std::size_t s = std::size_t(h) & (capacity - 1);; s = (s + 1) & (capacity - 1)) {
             const std::uint32_t at = table[s];
             if (at == empty) {
