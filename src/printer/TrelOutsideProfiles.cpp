@@ -2,8 +2,9 @@
 
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterLog.h"
+#include "printer/TrelProfileCheck.h"
+#include "printer/TrelProfileExchange.h"
 #include "printer/TrelProfileRanges.h"
-#include "printer/TrelXmlText.h"
 #include "scene/TrelConstants.h"
 
 #include <QDebug>
@@ -70,21 +71,28 @@ const NumberAttribute SupportsNumbers[] = {
     {ProfileTag::PROFILE_SUPPORTS_INTERNAL, Field::Integer},
 };
 
-bool fits(const QString &text, Field field)
+// Why text cannot be read into a field of its width; empty when it can. A whole
+// number field takes "2500", "2500.0" and "2.5e3" alike and refuses "2500.5",
+// which no reader could take without changing it.
+QString unfit(const QString &text, Field field)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value))
-        return false;
+        return QStringLiteral("is not a usable number");
     switch (field) {
     case Field::Double:
-        return true;
+        return QString();
     case Field::Float:
-        return std::fabs(value) <= double(FLT_MAX);
+        return std::fabs(value) <= double(FLT_MAX) ? QString()
+                                                   : QStringLiteral("is not a usable number");
     case Field::Integer:
-        return std::fabs(value) <= double(INT_MAX);
+        if (!TrelPrinterEntries::wholeNumber(text))
+            return std::fabs(value) <= double(INT_MAX) ? QStringLiteral("is not a whole number")
+                                                       : QStringLiteral("is not a usable number");
+        return QString();
     }
-    return false;
+    return QString();
 }
 
 template<std::size_t N>
@@ -94,13 +102,22 @@ QString numberProblem(const QDomElement &profile, const char *tagName,
     for (QDomElement child = profile.firstChildElement(QLatin1String(tagName)); !child.isNull();
          child = child.nextSiblingElement(QLatin1String(tagName))) {
         for (const NumberAttribute &attribute : attributes) {
-            const QString text = child.attribute(QLatin1String(attribute.name)).trimmed();
-            if (!text.isEmpty() && !fits(text, attribute.field))
-                return QStringLiteral("%1:%2: %3 \"%4\" of profile \"%5\" is not a usable number")
-                    .arg(where)
-                    .arg(child.lineNumber())
-                    .arg(QLatin1String(attribute.name), text,
-                         profile.attribute(QLatin1String(ProfileTag::PROFILE_NAME)));
+            const QString name = QLatin1String(attribute.name);
+            const QString text = child.attribute(name).trimmed();
+            if (text.isEmpty())
+                continue;
+            const QString why = unfit(text, attribute.field);
+            if (why.isEmpty())
+                continue;
+            QString allowed = TrelProfileRanges::allowedText(name);
+            if (attribute.field == Field::Integer)
+                allowed = allowed.isEmpty() ? QStringLiteral("whole numbers")
+                                            : QStringLiteral("whole numbers, ") + allowed;
+            return QStringLiteral("%1:%2: %3 \"%4\" of profile \"%5\" %6%7")
+                .arg(where)
+                .arg(child.lineNumber())
+                .arg(name, text, profile.attribute(QLatin1String(ProfileTag::PROFILE_NAME)), why,
+                     allowed.isEmpty() ? QString() : QStringLiteral(" (allowed: %1)").arg(allowed));
         }
     }
     return QString();
@@ -141,19 +158,6 @@ QString profileProblem(const QDomElement &profile, const QString &source)
     const QString where = QDir::toNativeSeparators(source);
     if (profile.attribute(QLatin1String(ProfileTag::PROFILE_NAME)).isEmpty())
         return QStringLiteral("%1:%2: profile without a name").arg(where).arg(profile.lineNumber());
-    const QString name = profile.attribute(QLatin1String(ProfileTag::PROFILE_NAME));
-    const char *const texts[]
-        = {ProfileTag::PROFILE_NAME, ProfileTag::PROFILE_MATERIAL, ProfileTag::PROFILE_APPLICATION,
-           ProfileTag::PROFILE_MODELTYPE, ProfileTag::PROFILE_LOGOPATH};
-    for (const char *text : texts) {
-        const QString value = profile.attribute(QLatin1String(text));
-        const qsizetype bad = TrelXmlText::firstRefused(value);
-        if (bad >= 0)
-            return QStringLiteral("%1:%2: %3 of a profile holds the character %4")
-                .arg(where)
-                .arg(profile.lineNumber())
-                .arg(QLatin1String(text), TrelXmlText::codePointAt(value, bad));
-    }
     const QString slice = numberProblem(profile, ProfileTag::PROFILE_SLICE, SliceNumbers, where);
     if (!slice.isEmpty())
         return slice;
@@ -161,17 +165,11 @@ QString profileProblem(const QDomElement &profile, const QString &source)
         = numberProblem(profile, ProfileTag::PROFILE_SUPPORTS, SupportsNumbers, where);
     if (!supports.isEmpty())
         return supports;
-    // Every refused value is named, so that the user can mend the file in one go.
+    // The profile as it would be stored, held to what the store's own Save
+    // holds it to; every refusal is named, so that the file is mended in one go.
     QStringList refused;
-    const QLatin1String sliceTag(ProfileTag::PROFILE_SLICE);
-    for (QDomElement values = profile.firstChildElement(sliceTag); !values.isNull();
-         values = values.nextSiblingElement(sliceTag)) {
-        const QStringList lines
-            = TrelProfileRanges::describe(name, TrelProfileRanges::elementProblems(values));
-        for (const QString &line : lines)
-            refused.append(
-                QStringLiteral("%1:%2: %3").arg(where).arg(values.lineNumber()).arg(line));
-    }
+    for (const QString &line : TrelProfileCheck::refusals(TrelExchangeFiles::readProfile(profile)))
+        refused.append(QStringLiteral("%1:%2: %3").arg(where).arg(profile.lineNumber()).arg(line));
     return refused.join(QLatin1Char('\n'));
 }
 

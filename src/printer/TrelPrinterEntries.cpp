@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace TrelPrinterEntries {
 
@@ -333,11 +334,23 @@ double readDouble(const QString &text)
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
-int readInteger(const QString &text)
+std::optional<int> wholeNumber(const QString &text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
-    return ok ? value : 0;
+    if (ok)
+        return value;
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number != std::trunc(number)
+        || number < double(std::numeric_limits<int>::min())
+        || number > double(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return int(number);
+}
+
+int readInteger(const QString &text)
+{
+    return wholeNumber(text).value_or(0);
 }
 
 QString fixedNumber(double value)

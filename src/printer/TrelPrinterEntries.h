@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QDomDocument;
 
@@ -113,8 +114,12 @@ QString oneDecimalNumber(float value); // "%.1f": "4.0", "2.2"
 // C-locale number; missing, unreadable or not finite reads as 0.
 float readNumber(const QString &text);
 double readDouble(const QString &text);
-// A decimal integer text; anything else ("85.0", "abc", beyond 32 bits) reads as 0.
+// A whole number as written: "85", "85.0" and "8.5e1" all read as 85, since other
+// programs write integers in all three forms. A fractional value, text that is no
+// number and a value beyond 32 bits read as 0; wholeNumber() tells them apart.
 int readInteger(const QString &text);
+// The whole number text stands for, or nothing when it stands for none.
+std::optional<int> wholeNumber(const QString &text);
 // Three decimals ("0.100", "-0.020"); the shortest text that reads back as the
 // same value ("8", "1.003"). A value that is not finite is written as 0, which
 // is what every reader makes of it.

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -31,12 +32,13 @@ using TrelPrinterEntries::readDouble;
 using TrelPrinterEntries::readInteger;
 using TrelPrinterEntries::readNumber;
 
-// A float truncated toward zero; values beyond the int range give 0.
+// A number truncated toward zero; values beyond the int range give 0. Read in
+// double precision, so that a whole number is read as it stands.
 int readTruncated(const QString &text)
 {
-    const float value = readNumber(text);
-    if (value <= float(std::numeric_limits<int>::min())
-        || value >= float(std::numeric_limits<int>::max()))
+    const double value = std::trunc(readDouble(text));
+    if (value < double(std::numeric_limits<int>::min())
+        || value > double(std::numeric_limits<int>::max()))
         return 0;
     return int(value);
 }
@@ -56,7 +58,7 @@ SliceParameter readSlice(const QDomElement &e)
     s.exposure_bottom = readTruncated(attr(e, PROFILE_SLICE_EXPOSURE_BOTTOM));
     s.cooldown = readTruncated(attr(e, PROFILE_SLICE_COOLDOWN));
     s.cooldown_bottom = readTruncated(attr(e, PROFILE_SLICE_COOLDOWN_BOTTOM));
-    s.cooldown_point = readInteger(attr(e, PROFILE_SLICE_COOLDOWN_POINT));
+    s.cooldown_point = readTruncated(attr(e, PROFILE_SLICE_COOLDOWN_POINT));
     s.speed = readNumber(attr(e, PROFILE_SLICE_SPEED));
     s.speed_bottom = readNumber(attr(e, PROFILE_SLICE_SPEED_BOTTOM));
     s.height = readNumber(attr(e, PROFILE_SLICE_HEIGHT));
@@ -80,7 +82,8 @@ SliceParameter readSlice(const QDomElement &e)
     s.offset_z = readNumber(attr(e, PROFILE_SLICE_OFFSET_Z));
     if (!(s.offset_z > 0.0f))
         s.offset_z = 1.0f;
-    s.led_power = readInteger(attr(e, PROFILE_SLICE_LEDPOWER));
+    // Like every other count of the element: another program's "100.0" is 100.
+    s.led_power = readTruncated(attr(e, PROFILE_SLICE_LEDPOWER));
     return s;
 }
 

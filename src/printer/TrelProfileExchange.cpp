@@ -100,7 +100,9 @@ SupportsParameter readExchangeSupports(const QDomElement &e)
     return s;
 }
 
-Profile readExchangeProfile(const QDomElement &e)
+} // namespace
+
+Profile TrelExchangeFiles::readProfile(const QDomElement &e)
 {
     using namespace ProfileTag;
     Profile profile;
@@ -121,8 +123,6 @@ Profile readExchangeProfile(const QDomElement &e)
     }
     return profile;
 }
-
-} // namespace
 
 namespace TrelExchangeFiles {
 
@@ -300,7 +300,7 @@ TrelImportResult TrelPrinterPropertyManager::importProfile(
             ++result.skipped;
             continue;
         }
-        const Profile profile = readExchangeProfile(element);
+        const Profile profile = TrelExchangeFiles::readProfile(element);
         profiles.append(profile);
         if (check == QLatin1String("1") && !containsIndication(profile.modelType, indication)) {
             result.setKind(TrelImportResult::IndicationMismatch);

@@ -10,6 +10,7 @@
 class QDomDocument;
 class QDomElement;
 class QWidget;
+struct Profile;
 struct SliceParameter;
 struct SupportsParameter;
 
@@ -127,6 +128,8 @@ QString problemLines(const QStringList &problems);
 // The exchange files carry the blur as a level 0, 1 or 2, the user file as the
 // kernel size 0, 3 or 5 (which every writer of the user file makes of 1 and 2).
 int exchangeBlur(int storedBlur);
+// A "Profile" element of both files as the profile import reads it.
+Profile readProfile(const QDomElement &profile);
 // The "Slice" element of both files: three decimals for fractional values.
 QDomElement sliceElement(QDomDocument &doc, const SliceParameter &values);
 // The "Supports" element of both files, nine attributes.

@@ -26,8 +26,10 @@ const Range Ranges[] = {
     {PROFILE_SLICE_COOLDOWN, 0, 3600000, false, false},
     {PROFILE_SLICE_COOLDOWN_BOTTOM, 0, 3600000, false, false},
     {PROFILE_SLICE_COOLDOWN_POINT, 0, 3, false, false},
-    {PROFILE_SLICE_SPEED, 0, 10000, true, false},
-    {PROFILE_SLICE_SPEED_BOTTOM, 0, 10000, true, false},
+    // A feed rate the printer can carry out: the G-code gives it to a hundredth
+    // of a unit, and below 1 mm/min even that rounds a slow KOVA move to F0.
+    {PROFILE_SLICE_SPEED, MinimumSpeed, 10000, false, false},
+    {PROFILE_SLICE_SPEED_BOTTOM, MinimumSpeed, 10000, false, false},
     {PROFILE_SLICE_HEIGHT, 0, DefaultBuildHeight, false, true},
     {PROFILE_SLICE_HEIGHT_BOTTOM, 0, DefaultBuildHeight, false, true},
     {PROFILE_SLICE_ANTI_ALIASING_LEVEL, 0, 16, false, false},
@@ -50,6 +52,13 @@ bool isScale(const char *attribute)
     return name == QLatin1String(PROFILE_SLICE_OFFSET_X)
            || name == QLatin1String(PROFILE_SLICE_OFFSET_Y)
            || name == QLatin1String(PROFILE_SLICE_OFFSET_Z);
+}
+
+bool isSpeed(const char *attribute)
+{
+    const QLatin1String name(attribute);
+    return name == QLatin1String(PROFILE_SLICE_SPEED)
+           || name == QLatin1String(PROFILE_SLICE_SPEED_BOTTOM);
 }
 
 bool readerKeepsInRange(const char *attribute)
@@ -115,7 +124,9 @@ bool inRange(const QString &attribute, double value, double buildHeight)
     return !range || within(*range, value, buildHeight);
 }
 
-QList<Problem> sliceProblems(const SliceParameter &s, double buildHeight)
+namespace {
+
+QList<Problem> problemsOf(const SliceParameter &s, double buildHeight, bool zeroUnset)
 {
     const std::pair<const char *, double> values[] = {
         {PROFILE_SLICE_THICKNESS, s.thickness},
@@ -146,10 +157,30 @@ QList<Problem> sliceProblems(const SliceParameter &s, double buildHeight)
     QList<Problem> problems;
     for (const auto &[attribute, value] : values) {
         const Range *range = rangeOf(QLatin1String(attribute));
+        if (zeroUnset && value == 0.0 && isSpeed(attribute))
+            continue;
         if (range && !within(*range, value, buildHeight))
             problems.append(problemOf(*range, number(value), buildHeight));
     }
     return problems;
+}
+
+} // namespace
+
+QList<Problem> sliceProblems(const SliceParameter &values, double buildHeight)
+{
+    return problemsOf(values, buildHeight, false);
+}
+
+QList<Problem> storedProblems(const SliceParameter &values, double buildHeight)
+{
+    return problemsOf(values, buildHeight, true);
+}
+
+QString allowedText(const QString &attribute, double buildHeight)
+{
+    const Range *range = rangeOf(attribute);
+    return range ? problemOf(*range, QString(), buildHeight).allowed : QString();
 }
 
 QList<Problem> elementProblems(const QDomElement &slice, double buildHeight)
@@ -165,7 +196,7 @@ QList<Problem> elementProblems(const QDomElement &slice, double buildHeight)
         const double value = text.toDouble(&ok);
         // A speed of 0 is what every reader makes of a missing one, and what the
         // user's own files hold for it: it is kept here, and slicing refuses it.
-        const bool unsetSpeed = value == 0.0 && range.minimumExcluded;
+        const bool unsetSpeed = value == 0.0 && isSpeed(range.attribute);
         if (ok && !unsetSpeed && !within(range, value, buildHeight))
             problems.append(problemOf(range, text, buildHeight));
     }

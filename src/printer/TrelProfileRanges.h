@@ -16,6 +16,8 @@ namespace TrelProfileRanges {
 // Rise heights are held to the build height; this one stands in where the
 // printer is not known.
 inline constexpr double DefaultBuildHeight = 300.0;
+// The slowest motor speed a profile may ask for, mm/min.
+inline constexpr double MinimumSpeed = 1.0;
 
 struct Range
 {
@@ -44,6 +46,16 @@ bool inRange(const QString &attribute, double value, double buildHeight = Defaul
 // scale factor of exactly 0 stands for 1, as every writer of the user file
 // stores it, and is not a problem.
 QList<Problem> sliceProblems(const SliceParameter &values, double buildHeight = DefaultBuildHeight);
+
+// As sliceProblems(), but a speed of exactly 0 stands for a missing one, as in
+// the user's own files; slicing refuses it. What a profile may hold to be stored:
+// the one check of the editor's Save, of a profile added and of every profile
+// of an imported or downloaded file.
+QList<Problem> storedProblems(const SliceParameter &values,
+                              double buildHeight = DefaultBuildHeight);
+
+// "0 to 600000", "1 to 10000" for the attribute; empty for one without a range.
+QString allowedText(const QString &attribute, double buildHeight = DefaultBuildHeight);
 
 // Every number of a "Slice" element's attributes outside its range; attributes
 // that are missing, empty or not numbers are left to the number checks, and

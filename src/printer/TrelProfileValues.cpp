@@ -5,6 +5,7 @@
 #include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterLog.h"
 #include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelProfileCheck.h"
 #include "printer/TrelProfileElements.h"
 #include "scene/TrelConstants.h"
 
@@ -126,6 +127,9 @@ TrelResult<QString> TrelPrinterPropertyManager::updateProfileInUserProperty(
         qCDebug(lcTrelPrinter) << "update failed!!! because the profile name is empty!";
         return TrelResult<QString>::failure(QStringLiteral("the profile has no name"));
     }
+    // What an import of the profile's own export would refuse is not stored either.
+    if (const QStringList refused = TrelProfileCheck::refusals(profile); !refused.isEmpty())
+        return TrelResult<QString>::failure(refused.join(QLatin1Char('\n')));
     QDomDocument doc;
     if (const TrelOutcome read = readUserFile(doc); !read)
         return noName(read);

@@ -4,6 +4,7 @@
 #include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterLog.h"
 #include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelProfileCheck.h"
 #include "scene/TrelConstants.h"
 
 #include <QDebug>
@@ -87,6 +88,11 @@ TrelPrinterPropertyManager::comparePrinterTypeInUserProperty(const TrelPrinterPr
 
 TrelOutcome TrelPrinterPropertyManager::addDevice2UserProperty(const TrelPrinterProperty &property)
 {
+    // The type names a settings group and comes from project files too.
+    if (const QString problem = TrelProfileCheck::pathNameProblem(QStringLiteral("printer type"),
+                                                                  property.printerType.type);
+        !problem.isEmpty())
+        return TrelOutcome::failure(problem);
     QDomDocument doc;
     if (!QFileInfo::exists(TrelPrinterFile::userPrinterFilePath()))
         doc = TrelPrinterFile::newDocument();

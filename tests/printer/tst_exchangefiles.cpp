@@ -253,16 +253,16 @@ void tst_ExchangeFiles::profileReadingRules_data()
                                     << "transition" << 50.0;
     QTest::newRow("transition -3") << "transition_layers=\"-3\""
                                    << "transition" << 50.0;
-    QTest::newRow("transition 7.9") << "transition_layers=\"7.9\""
-                                    << "transition" << 7.0;
+    QTest::newRow("transition 7.9 is refused") << "transition_layers=\"7.9\""
+                                               << "count" << 0.0;
     QTest::newRow("transition beyond 32 bits is refused") << "transition_layers=\"1e300\""
                                                           << "count" << 0.0;
     QTest::newRow("blur 3") << "blur=\"3\""
                             << "blur" << 0.0;
     QTest::newRow("blur 2") << "blur=\"2\""
                             << "blur" << 2.0;
-    QTest::newRow("blur 1.5") << "blur=\"1.5\""
-                              << "blur" << 1.0;
+    QTest::newRow("blur 1.5 is refused") << "blur=\"1.5\""
+                                         << "count" << 0.0;
     QTest::newRow("check_blur 1") << "check_blur=\"1\""
                                   << "check_blur" << 1.0;
     QTest::newRow("check_blur 2") << "check_blur=\"2\""
@@ -271,14 +271,14 @@ void tst_ExchangeFiles::profileReadingRules_data()
                                               << "shrink_in" << 0.0;
     QTest::newRow("bottom pair at the bounds") << "shrink_in_bottom=\"-3\" shrink_out_bottom=\"3\""
                                                << "shrink_in_bottom" << -3.0;
-    QTest::newRow("exposure not an integer") << "exposure=\"12.5\""
-                                             << "exposure" << 0.0;
+    QTest::newRow("exposure not an integer is refused") << "exposure=\"12.5\""
+                                                        << "count" << 0.0;
     QTest::newRow("bottom layers") << "bottom_layers=\"7\""
                                    << "bottom_layers" << 7.0;
     QTest::newRow("offset_z stays as read") << "offset_z=\"0\""
                                             << "offset_z" << 0.0;
-    QTest::newRow("thickness garbage is refused") << "thickness=\"abc\""
-                                                  << "count" << 0.0;
+    QTest::newRow("height garbage is refused") << "height=\"abc\""
+                                               << "count" << 0.0;
     QTest::newRow("visiable 0") << ""
                                 << "visible0" << 0.0;
 }
@@ -292,7 +292,7 @@ void tst_ExchangeFiles::profileReadingRules()
         = field == QLatin1String("visible0") ? QStringLiteral(" visiable=\"0\"") : QString();
     const QString path = exchangePath(QStringLiteral("rules.tcfg"));
     writeFile(path, QStringLiteral("<?xml version=\"1.0\"?><Profiles><Profile name=\"R\"%1>"
-                                   "<Slice %2/></Profile></Profiles>")
+                                   "<Slice thickness=\"0.05\" %2/></Profile></Profiles>")
                         .arg(visible, attributes)
                         .toUtf8());
     QList<Profile> list;
@@ -324,12 +324,14 @@ void tst_ExchangeFiles::profileReadingRules()
 void tst_ExchangeFiles::indicationCheck()
 {
     const QString path = exchangePath(QStringLiteral("indications.tcfg"));
-    writeFile(path,
-              "<?xml version=\"1.0\"?><Profiles>"
-              "<Profile name=\"A\" ModelType=\"Night Splint Guard\"><Slice/></Profile>"
-              "<Profile name=\"B\" ModelType=\"Scan to Model,Orthodontic Model\"><Slice/></Profile>"
-              "<Profile name=\"C\" ModelType=\"Splint\"><Slice/></Profile>"
-              "</Profiles>");
+    writeFile(
+        path,
+        "<?xml version=\"1.0\"?><Profiles>"
+        "<Profile name=\"A\" ModelType=\"Night Splint Guard\"><Slice thickness=\"0.1\"/></Profile>"
+        "<Profile name=\"B\" ModelType=\"Scan to Model,Orthodontic Model\"><Slice "
+        "thickness=\"0.1\"/></Profile>"
+        "<Profile name=\"C\" ModelType=\"Splint\"><Slice thickness=\"0.1\"/></Profile>"
+        "</Profiles>");
     QList<Profile> list;
     TrelImportResult result = m_store->importProfile(path, list, Kova, SnA, QStringLiteral("Acme"),
                                                      QStringLiteral("Splint"), QStringLiteral("1"));
@@ -381,8 +383,8 @@ void tst_ExchangeFiles::badProfileFiles_data()
     QTest::newRow("nameless profile") << profiles("<Profile><Slice/></Profile>")
                                       << TrelImportResult::ProfilesRead << QStringList{"Good"} << 1;
     QTest::newRow("status words are names")
-        << profiles(
-               "<Profile name=\"Error\"><Slice/></Profile><Profile name=\"2\"><Slice/></Profile>")
+        << profiles("<Profile name=\"Error\"><Slice thickness=\"0.1\"/></Profile>"
+                    "<Profile name=\"2\"><Slice thickness=\"0.1\"/></Profile>")
         << TrelImportResult::ProfilesRead << QStringList{"Error", "2", "Good"} << 0;
 }
 
@@ -438,6 +440,9 @@ void tst_ExchangeFiles::logoPathsKeepOnlyTheFileName()
     QDomElement profile = doc.createElement(QStringLiteral("Profile"));
     profile.setAttribute(QStringLiteral("name"), QStringLiteral("L"));
     profile.setAttribute(QStringLiteral("logoPath"), logo);
+    QDomElement slice = doc.createElement(QStringLiteral("Slice"));
+    slice.setAttribute(QStringLiteral("thickness"), QStringLiteral("0.1"));
+    profile.appendChild(slice);
     rootElement.appendChild(profile);
     doc.appendChild(rootElement);
     writeFile(path, doc.toByteArray());
@@ -449,11 +454,12 @@ void tst_ExchangeFiles::logoPathsKeepOnlyTheFileName()
 
     // The same through a manufacturer file added whole.
     const QString mcfg = exchangePath(QStringLiteral("logo.mcfg"));
-    writeFile(mcfg,
-              QStringLiteral("<Printer><Company name=\"Logo\"><Profiles><Profile name=\"L\" "
-                             "logoPath=\"%1\"><Slice/></Profile></Profiles></Company></Printer>")
-                  .arg(logo.toHtmlEscaped())
-                  .toUtf8());
+    writeFile(mcfg, QStringLiteral(
+                        "<Printer><Company name=\"Logo\"><Profiles><Profile name=\"L\" "
+                        "logoPath=\"%1\"><Slice thickness=\"0.1\"/></Profile></Profiles></Company>"
+                        "</Printer>")
+                        .arg(logo.toHtmlEscaped())
+                        .toUtf8());
     QCOMPARE(m_store->importCompany(mcfg, Kova, SnB, QString(), QString(), "default").kind,
              TrelImportResult::Merged);
     QCOMPARE(storedProfile(SnB, "Logo", "L").attribute(QStringLiteral("logoPath")), kept);

@@ -182,9 +182,10 @@ void tst_PrinterReaders::profileRules_data()
     row("exposure text", "exposure", 0);
     row("exposure beyond int", "exposure", 0);
     row("exposure inf", "exposure", 0);
-    row("led_power 85.0", "led_power", 0);
+    // Read like the other whole numbers, never as 0 for a value written non-zero.
+    row("led_power 85.0", "led_power", 85);
     row("led_power 85", "led_power", 85);
-    row("cooldown_point 8.5", "cooldown_point", 0);
+    row("cooldown_point 8.5", "cooldown_point", 8);
     row("thickness 0.05", "thickness", 0.05);
     row("thickness nan", "thickness", 0.0);
     row("thickness -inf", "thickness", 0.0);
