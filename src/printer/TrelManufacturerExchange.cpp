@@ -4,6 +4,7 @@
 #include "printer/TrelPrinterLog.h"
 #include "printer/TrelProfileExchange.h"
 
+#include "printer/TrelImportBounds.h"
 #include "printer/TrelOutsideProfiles.h"
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
@@ -14,6 +15,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -125,7 +127,8 @@ TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString
         return TrelImportResult::failure(QStringLiteral("no manufacturer file given"));
     const QString where = QDir::toNativeSeparators(path);
     QDomDocument exchange;
-    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(path, exchange);
+    const TrelOutcome read = TrelImportBounds::readExchangeFile(
+        path, exchange, TrelImportBounds::MaximumManufacturerProfiles);
     if (!read)
         return TrelImportResult::failure(read.message);
     const QDomElement root = exchange.documentElement();
@@ -204,6 +207,18 @@ TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString
                 .arg(QDir::toNativeSeparators(TrelPrinterFile::userPrinterFilePath()), printerType,
                      sn));
     }
+
+    // Counted as if every profile were new to every printer, so that no merge
+    // leaves a file beyond the bound, whatever clashes.
+    const TrelImportBounds::Growth growth{
+        int(incoming.size() * printers.size()),
+        qint64(printers.size())
+            * (QFileInfo(path).size() + incoming.size() * TrelImportBounds::StoredProfileBytes)};
+    if (const TrelOutcome room
+        = TrelImportBounds::userFileRoom(TrelPrinterFile::userPrinterFilePath(),
+                                         TrelImportBounds::profileCount(user), growth, path);
+        !room)
+        return TrelImportResult::failure(room.message);
 
     QSet<QString> builtIn;
     for (const Profile &profile : builtInProfiles(printerType))

@@ -6,9 +6,7 @@
 
 namespace TrelProfileCheck {
 
-namespace {
-
-QString characterProblem(const QString &what, const QString &text)
+QString textProblem(const QString &what, const QString &text)
 {
     const qsizetype bad = TrelXmlText::firstRefused(text);
     if (bad < 0)
@@ -16,8 +14,6 @@ QString characterProblem(const QString &what, const QString &text)
     return QStringLiteral("%1 holds the character %2, which it cannot hold")
         .arg(what, TrelXmlText::codePointAt(text, bad));
 }
-
-} // namespace
 
 QStringList refusals(const Profile &profile)
 {
@@ -32,7 +28,7 @@ QStringList refusals(const Profile &profile)
         {"logoPath", profile.logoPath},
     };
     for (const auto &[what, text] : texts) {
-        const QString problem = characterProblem(QLatin1String(what), text);
+        const QString problem = textProblem(QLatin1String(what), text);
         if (!problem.isEmpty())
             lines.append(QStringLiteral("profile \"%1\": %2").arg(profile.name, problem));
     }
@@ -45,7 +41,7 @@ QString pathNameProblem(const QString &what, const QString &text)
 {
     if (text.isEmpty())
         return QStringLiteral("%1 is empty").arg(what);
-    const QString character = characterProblem(what, text);
+    const QString character = textProblem(what, text);
     if (!character.isEmpty())
         return character;
     if (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')))

@@ -17,6 +17,9 @@ namespace TrelProfileCheck {
 // stands for a missing one, which slicing refuses; a missing thickness does not).
 QStringList refusals(const Profile &profile);
 
+// Why text cannot be a profile's name or one of its texts; empty when it can.
+QString textProblem(const QString &what, const QString &text);
+
 // Why text cannot name a printer type, a printer or a file: empty when it can.
 // Besides what no name may hold, such a name holds no folder separator and is
 // neither "." nor "..", since it goes into settings keys and file names.

@@ -345,6 +345,9 @@ TrelOutcome TrelPrinterPropertyManager::updateProfileName(const QString &printer
         qCDebug(lcTrelPrinter) << "update failed!!! because the profile name is empty!";
         return TrelOutcome::failure(QStringLiteral("a profile needs a name"));
     }
+    if (const QString problem = TrelProfileCheck::textProblem(QStringLiteral("the name"), newName);
+        !problem.isEmpty())
+        return TrelOutcome::failure(problem);
     QDomDocument doc;
     if (const TrelOutcome read = readUserFile(doc); !read)
         return read;

@@ -2,6 +2,7 @@
 // set, and their import into records for the caller to store.
 
 #include "printer/TrelProfileExchange.h"
+#include "printer/TrelImportBounds.h"
 #include "printer/TrelPrinterLog.h"
 
 #include "printer/TrelOutsideProfiles.h"
@@ -258,7 +259,9 @@ TrelImportResult TrelPrinterPropertyManager::importProfile(
 {
     const QString where = QDir::toNativeSeparators(path);
     QDomDocument doc;
-    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(path, doc);
+    // A manufacturer file is held to its own bound where it is merged.
+    const TrelOutcome read = TrelImportBounds::readExchangeFile(
+        path, doc, TrelImportBounds::MaximumManufacturerProfiles);
     if (!read)
         return TrelImportResult::failure(read.message);
     const QDomElement root = doc.documentElement();
@@ -287,6 +290,27 @@ TrelImportResult TrelPrinterPropertyManager::importProfile(
         return TrelImportResult::failure(
             QStringLiteral("%1: root element \"%2\" is neither \"%3\" nor \"%4\"")
                 .arg(where, root.tagName(), tag(ProfileTag::PROFILES), tag(PrinterTag::PRINTER)));
+
+    // Each profile read is stored with a save of the user file of its own.
+    const int count = TrelImportBounds::profileCount(doc);
+    if (count > TrelImportBounds::MaximumProfileFileProfiles)
+        return TrelImportResult::failure(
+            QStringLiteral("%1 holds %2 profiles; a profile file may hold at most %3")
+                .arg(where)
+                .arg(count)
+                .arg(TrelImportBounds::MaximumProfileFileProfiles));
+    {
+        QDomDocument user;
+        if (readUserFile(user).ok()) {
+            const TrelImportBounds::Growth growth{
+                count, QFileInfo(path).size() + count * TrelImportBounds::StoredProfileBytes};
+            if (const TrelOutcome room = TrelImportBounds::userFileRoom(
+                    TrelPrinterFile::userPrinterFilePath(), TrelImportBounds::profileCount(user),
+                    growth, path);
+                !room)
+                return TrelImportResult::failure(room.message);
+        }
+    }
 
     TrelImportResult result;
     result.setKind(TrelImportResult::ProfilesRead);
