@@ -16,6 +16,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <limits>
+
 using namespace ProfileTest;
 
 namespace {
@@ -112,6 +115,11 @@ private slots:
     void outOfRangeValueIsRefusedOnImport();
     void builtInProfilesLieInTheirRanges();
     void exchangeProfileWithoutZScaleReadsOne();
+
+    void saveRefusesWhatItsImportRefuses_data();
+    void saveRefusesWhatItsImportRefuses();
+    void printerTypeIsNoPath_data();
+    void printerTypeIsNoPath();
 
 private:
     std::unique_ptr<TrelPrinterPropertyManager> m_store;
@@ -406,6 +414,123 @@ void tst_ProfileSafety::exchangeProfileWithoutZScaleReadsOne()
     Profile stored;
     QVERIFY(m_store->containsProfileInUserMemory(SafeKova, SafeSn, QStringLiteral("NoZ"), stored));
     QCOMPARE(stored.slice.offset_z, 1.0f);
+}
+
+void tst_ProfileSafety::saveRefusesWhatItsImportRefuses_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("field"); // a slice value set to value, or empty
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("refused");
+
+    // Writable in XML, but no name holds them: once refused by the import only.
+    QTest::newRow("TAB") << QStringLiteral("a\tb") << QString() << 0.0 << true;
+    QTest::newRow("LF") << QStringLiteral("a\nb") << QString() << 0.0 << true;
+    QTest::newRow("CR") << QStringLiteral("a\rb") << QString() << 0.0 << true;
+    QTest::newRow("DEL") << QStringLiteral("a") + QChar(0x7F) << QString() << 0.0 << true;
+    QTest::newRow("U+0085") << QStringLiteral("a") + QChar(0x85) << QString() << 0.0 << true;
+    QTest::newRow("U+FDD0") << QStringLiteral("a") + QChar(0xFDD0) << QString() << 0.0 << true;
+    QTest::newRow("../x") << QStringLiteral("../x") << QString() << 0.0 << false;
+    QTest::newRow("speed 1e-9") << QStringLiteral("S") << "speed" << 1e-9 << true;
+    QTest::newRow("thickness 1e-30") << QStringLiteral("T") << "thickness" << 1e-30 << true;
+    QTest::newRow("height not a number")
+        << QStringLiteral("H") << "height" << std::numeric_limits<double>::quiet_NaN() << true;
+    QTest::newRow("slowest speed") << QStringLiteral("Slow") << "speed" << 1.0 << false;
+}
+
+void tst_ProfileSafety::saveRefusesWhatItsImportRefuses()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, field);
+    QFETCH(double, value);
+    QFETCH(bool, refused);
+    Profile profile = sampleProfile(name);
+    if (field == QLatin1String("speed"))
+        profile.slice.speed = float(value);
+    else if (field == QLatin1String("thickness"))
+        profile.slice.thickness = value;
+    else if (field == QLatin1String("height"))
+        profile.slice.height = float(value);
+
+    // The import of the profile as an export writes it, characters that XML
+    // cannot hold raw written as references.
+    QString text;
+    for (const QChar c : name)
+        text += c.unicode() < 0x20 ? QStringLiteral("&#x%1;").arg(c.unicode(), 0, 16)
+                                   : QString(c).toHtmlEscaped();
+    const QString number = std::isnan(value) ? QStringLiteral("nan") : QString::number(value);
+    const QString path = m_dir.filePath(QStringLiteral("alike.tcfg"));
+    QString xml = safeExchangeProfile(
+        text, field.isEmpty() ? QString() : QStringLiteral("%1=\"%2\"").arg(field, number));
+    // The value given replaces the fixture's own.
+    if (!field.isEmpty())
+        xml.replace(QRegularExpression(QStringLiteral(" %1=\"[^\"]*\" ").arg(field)),
+                    QStringLiteral(" "));
+    writeFile(path, safeExchangeXml(xml));
+    QList<Profile> read;
+    const TrelImportResult imported
+        = m_store->importProfile(path, read, SafeKova, SafeSn, SafeMaker, QString(), QString());
+    QVERIFY2(imported.ok(), qPrintable(imported.message));
+    QCOMPARE(read.isEmpty(), refused);
+
+    const FileState before = FileState::of(userFile());
+    const TrelResult<QString> saved = m_store->updateProfileInUserProperty(
+        SafeKova, SafeSn, QStringLiteral("P"), profile, SafeMaker);
+    QVERIFY(safeUserFileReadable());
+    QCOMPARE(!saved.ok(), refused);
+    if (refused) {
+        QVERIFY(FileState::of(userFile()) == before);
+        // Both name what is refused.
+        const QString what = field.isEmpty() ? QStringLiteral("name") : field;
+        QVERIFY2(saved.message.contains(what), qPrintable(saved.message));
+        QCOMPARE(imported.problems.size(), 1);
+        QVERIFY2(imported.problems.first().contains(what), qPrintable(imported.problems.first()));
+        // A profile added by the panels is held to the same.
+        QVERIFY(!m_store->addProfile2UserProperty(labA(), profile, SafeKova, SafeSn, SafeMaker,
+                                                  QString()));
+        QVERIFY(FileState::of(userFile()) == before);
+        return;
+    }
+    // What Save keeps, its own export brings back.
+    QCOMPARE(saved.value, name);
+    const QString exported = m_dir.filePath(QStringLiteral("kept.tcfg"));
+    SupportsParameter none;
+    QVERIFY(m_store->exportProfile(exported, {profile}, none));
+    QList<Profile> back;
+    QVERIFY(
+        m_store->importProfile(exported, back, SafeKova, SafeSn, SafeMaker, QString(), QString()));
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back.first().name, name);
+}
+
+void tst_ProfileSafety::printerTypeIsNoPath_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("climbing") << "../../../../tmp/x" << true;
+    QTest::newRow("folder") << "KOVA/x" << true;
+    QTest::newRow("backslash") << "KOVA\\x" << true;
+    QTest::newRow("dot dot") << ".." << true;
+    QTest::newRow("TAB") << "KOVA\tX" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("a numbered copy") << "KOVA (2)" << false;
+}
+
+void tst_ProfileSafety::printerTypeIsNoPath()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, refused);
+    TrelPrinterProperty printer = labA();
+    printer.printerType.type = type;
+    const FileState before = FileState::of(userFile());
+    const TrelOutcome added = m_store->addDevice2UserProperty(printer);
+    QCOMPARE(!added.ok(), refused);
+    if (refused) {
+        QVERIFY(!added.message.isEmpty());
+        QVERIFY(FileState::of(userFile()) == before);
+    } else {
+        QVERIFY(readAll(userFile()).contains("type=\"KOVA (2)\""));
+    }
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ProfileSafety)

@@ -146,14 +146,15 @@ void tst_GcodeWriter::largeAndSmallValuesStayFixedNotation()
     p.slice.bottom_layers = 0;
     p.slice.transition_layers = 0;
     p.slice.height = 250;
-    p.slice.speed = 0.0001f;
+    p.slice.speed = 1.0f; // the slowest a profile may ask for
     p.slice.exposure_bottom = 599999;
     const TrelGcodeWriter::Result r = TrelGcodeWriter::build(1, p, QStringLiteral("CREST"));
     QCOMPARE(r.status, TrelResultStatus::Ok);
     QVERIFY2(!r.value.contains(QLatin1Char('e')), qPrintable(r.value));
     const QStringList lines = layerLines(r.value, 1);
     QCOMPARE(lines.at(3), QStringLiteral("G4 P599999"));
-    QCOMPARE(lines.at(5), QStringLiteral("G0 Z250.100 F0.00001"));
+    QCOMPARE(lines.at(5), QStringLiteral("G0 Z250.100 F0.1"));
+    QCOMPARE(TrelGcodeWriter::formatNumber(0.00001), QStringLiteral("0.00001"));
     QCOMPARE(TrelGcodeWriter::formatNumber(1234567), QStringLiteral("1234567"));
     QCOMPARE(TrelGcodeWriter::formatNumber(20), QStringLiteral("20"));
     QCOMPARE(TrelGcodeWriter::formatNumber(103.33333), QStringLiteral("103.333"));
@@ -256,7 +257,7 @@ void tst_GcodeWriter::rangeEdgesGiveInRangeCommands()
     s.cooldown = 3600000;
     s.cooldown_bottom = 0;
     s.speed = 10000.0f;
-    s.speed_bottom = 0.01f;
+    s.speed_bottom = 1.0f;
     s.height = 300.0f;
     s.height_bottom = 0.0f;
     s.led_power = 100;
