@@ -166,10 +166,25 @@ QString profileProblem(const QDomElement &profile, const QString &source)
     if (!supports.isEmpty())
         return supports;
     // The profile as it would be stored, held to what the store's own Save
-    // holds it to; every refusal is named, so that the file is mended in one go.
+    // holds it to; every refusal is named, so that the file is mended in one go,
+    // each value as the file writes it.
+    const Profile record = TrelExchangeFiles::readProfile(profile);
     QStringList refused;
-    for (const QString &line : TrelProfileCheck::refusals(TrelExchangeFiles::readProfile(profile)))
+    for (const QString &line : TrelProfileCheck::textRefusals(record))
         refused.append(QStringLiteral("%1:%2: %3").arg(where).arg(profile.lineNumber()).arg(line));
+    QList<TrelProfileRanges::Problem> values = TrelProfileCheck::valueRefusals(record);
+    if (!values.isEmpty()) {
+        // The reader takes the last Slice.
+        const QDomElement slice
+            = profile.lastChildElement(QLatin1String(ProfileTag::PROFILE_SLICE));
+        for (TrelProfileRanges::Problem &problem : values) {
+            const QString written = slice.attribute(problem.field).trimmed();
+            problem.value = written.isEmpty() ? QStringLiteral("(missing)") : written;
+        }
+        const int line = slice.isNull() ? profile.lineNumber() : slice.lineNumber();
+        for (const QString &text : TrelProfileRanges::describe(record.name, values))
+            refused.append(QStringLiteral("%1:%2: %3").arg(where).arg(line).arg(text));
+    }
     return refused.join(QLatin1Char('\n'));
 }
 

@@ -15,7 +15,7 @@ QString textProblem(const QString &what, const QString &text)
         .arg(what, TrelXmlText::codePointAt(text, bad));
 }
 
-QStringList refusals(const Profile &profile)
+QStringList textRefusals(const Profile &profile)
 {
     if (profile.name.isEmpty())
         return {QStringLiteral("profile without a name")};
@@ -32,9 +32,18 @@ QStringList refusals(const Profile &profile)
         if (!problem.isEmpty())
             lines.append(QStringLiteral("profile \"%1\": %2").arg(profile.name, problem));
     }
-    lines += TrelProfileRanges::describe(profile.name,
-                                         TrelProfileRanges::storedProblems(profile.slice));
     return lines;
+}
+
+QList<TrelProfileRanges::Problem> valueRefusals(const Profile &profile)
+{
+    return TrelProfileRanges::storedProblems(profile.slice);
+}
+
+QStringList refusals(const Profile &profile)
+{
+    return textRefusals(profile)
+           + TrelProfileRanges::describe(profile.name, valueRefusals(profile));
 }
 
 QString pathNameProblem(const QString &what, const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printer/TrelProfileRanges.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,9 @@ namespace TrelProfileCheck {
 // character or non-character, its slice values lie in their ranges (a speed of 0
 // stands for a missing one, which slicing refuses; a missing thickness does not).
 QStringList refusals(const Profile &profile);
+// The two halves of refusals(): the texts, and the slice values out of range.
+QStringList textRefusals(const Profile &profile);
+QList<TrelProfileRanges::Problem> valueRefusals(const Profile &profile);
 
 // Why text cannot be a profile's name or one of its texts; empty when it can.
 QString textProblem(const QString &what, const QString &text);
