@@ -8,6 +8,7 @@
 #include "TrelTestFiles.h"
 #include "TrelTestMain.h"
 
+#include "printer/TrelImportBounds.h"
 #include "printer/TrelProfileExchange.h"
 #include "settings/TrelImportToForm.h"
 #include "settings/TrelPrintSettingForm.h"
@@ -478,16 +479,25 @@ void tst_SettingsExchange::failedManufacturerImports_data()
     QTest::addColumn<bool>("full");
     QTest::addColumn<bool>("warned");
     QTest::addColumn<QString>("manufacturer");
+    QTest::addColumn<QString>("says"); // in the warning
     QTest::newRow("profile file") << profileFileXml(exchangeProfileXml("P", "Splint")) << false
-                                  << true << "Acme";
+                                  << true << "Acme" << QString();
     QTest::newRow("profiles under the root")
-        << QByteArray("<Printer><Profile name=\"P\"/></Printer>") << false << true << "Acme";
-    QTest::newRow("not XML") << QByteArray("<Printer") << false << true << "Acme";
+        << QByteArray("<Printer><Profile name=\"P\"/></Printer>") << false << true << "Acme"
+        << QString();
+    QTest::newRow("not XML") << QByteArray("<Printer") << false << true << "Acme" << QString();
     QTest::newRow("new manufacturer, full disk")
         << manufacturerFileXml("Detax", "Splint", exchangeProfileXml("D", "Splint")) << true << true
-        << "Acme";
+        << "Acme" << QString();
+    QString many;
+    for (int i = 0; i <= TrelImportBounds::MaximumManufacturerProfiles; ++i)
+        many += exchangeProfileXml(QStringLiteral("D%1").arg(i), QStringLiteral("Splint"));
+    QTest::newRow("more profiles than a manufacturer file may hold")
+        << manufacturerFileXml("Detax", "Splint", many) << false << true << "Acme"
+        << "more than 5000";
     // Nothing merged: the first indication, manufacturer and profile are current.
-    QTest::newRow("root without children") << QByteArray("<Printer/>") << false << false << "Acme";
+    QTest::newRow("root without children")
+        << QByteArray("<Printer/>") << false << false << "Acme" << QString();
 }
 
 void tst_SettingsExchange::failedManufacturerImports()
@@ -496,6 +506,7 @@ void tst_SettingsExchange::failedManufacturerImports()
     QFETCH(bool, full);
     QFETCH(bool, warned);
     QFETCH(QString, manufacturer);
+    QFETCH(QString, says);
     TrelPrintSetting &p = page({{"Acme", "@"}, {"Zed", "@"}}, {{"Acme", "A1", "@"}});
     p.updateCompanys(QStringLiteral("Zed"));
     const ExchangeFileState before = ExchangeFileState::of(userFile());
@@ -512,6 +523,8 @@ void tst_SettingsExchange::failedManufacturerImports()
     if (warned) {
         QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Warning);
         QVERIFY(!m_dialogs->messages.first().text.isEmpty());
+        QVERIFY2(m_dialogs->messages.first().text.contains(says),
+                 qPrintable(m_dialogs->messages.first().text));
         // The current manufacturer stays, its tile no longer selected.
         QCOMPARE(p.m_Manufacturer, QStringLiteral("Zed"));
         QVERIFY(p.form()->listWidget_Manufacturer->selectedItems().isEmpty());
