@@ -71,7 +71,8 @@ void readSliceValues(const QDomElement &slice, SliceParameter &values)
     values.offset_x = attribute(slice, PROFILE_SLICE_OFFSET_X).toFloat();
     values.offset_y = attribute(slice, PROFILE_SLICE_OFFSET_Y).toFloat();
     values.offset_z = attribute(slice, PROFILE_SLICE_OFFSET_Z).toFloat();
-    values.led_power = attribute(slice, PROFILE_SLICE_LEDPOWER).toInt();
+    // Like every other count here: "100.0" is 100, not an LED left off.
+    values.led_power = floatAttributeAsInt(slice, PROFILE_SLICE_LEDPOWER);
 }
 
 void readResinValues(const QDomElement &resin, ResinParameter &values)

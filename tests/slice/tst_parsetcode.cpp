@@ -911,6 +911,14 @@ void tst_ParseTcode::profileRules()
         QVERIFY2(s.shrink_in == c.shrinkIn && s.shrink_out == c.shrinkOut, c.slice);
         QVERIFY2(s.exposure == 0, c.slice);
     }
+    // A whole number written as a decimal or with an exponent reads as itself.
+    for (const char *power : {"100.0", "1e2", "100"}) {
+        TrelParseTcode reader;
+        QVERIFY(reader.parseTaskByContent(
+            jobXml(QStringLiteral("<Profile><Slice led_power=\"%1\"/></Profile>")
+                       .arg(QLatin1String(power)))));
+        QVERIFY2(reader.getPrinterProperty().profiles.value(0).slice.led_power == 100, power);
+    }
 
     QCoreApplication::processEvents();
     const QString typeBefore = TrelPrinterTypeMgr::getInstance()->getPrinterType();
