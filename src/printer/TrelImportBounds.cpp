@@ -46,16 +46,16 @@ TrelOutcome readExchangeFile(const QString &path, QDomDocument &doc, int maximum
         return TrelOutcome::failure(QStringLiteral("%1: %2").arg(where, opened.message));
     if (file.size() > MaximumFileBytes)
         return TrelOutcome::failure(
-            QStringLiteral("%1 is %2 MB; an exchange file may be at most %3 MB")
+            QStringLiteral("%1 is %2 MB; an exchange file may be at most %3 MB.")
                 .arg(where, megabytes(file.size()), megabytes(MaximumFileBytes)));
     const QByteArray bytes = file.read(MaximumFileBytes + 1);
     if (bytes.size() > MaximumFileBytes)
         return TrelOutcome::failure(
-            QStringLiteral("%1 is larger than %2 MB, the most an exchange file may be")
+            QStringLiteral("%1 is larger than %2 MB, the most an exchange file may be.")
                 .arg(where, megabytes(MaximumFileBytes)));
     if (moreProfilesThan(bytes, maximumProfiles))
         return TrelOutcome::failure(
-            QStringLiteral("%1 holds more than %2 profiles, the most such a file may hold")
+            QStringLiteral("%1 holds more than %2 profiles, the most such a file may hold.")
                 .arg(where)
                 .arg(maximumProfiles));
     return TrelPrinterFile::parseDocument(bytes, path, doc);

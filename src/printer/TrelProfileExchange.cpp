@@ -295,7 +295,7 @@ TrelImportResult TrelPrinterPropertyManager::importProfile(
     const int count = TrelImportBounds::profileCount(doc);
     if (count > TrelImportBounds::MaximumProfileFileProfiles)
         return TrelImportResult::failure(
-            QStringLiteral("%1 holds %2 profiles; a profile file may hold at most %3")
+            QStringLiteral("%1 holds %2 profiles; a profile file may hold at most %3.")
                 .arg(where)
                 .arg(count)
                 .arg(TrelImportBounds::MaximumProfileFileProfiles));
