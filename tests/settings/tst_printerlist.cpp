@@ -388,6 +388,11 @@ void tst_PrinterList::addByAddress_data()
                                        << "printer.local"
                                        << ""
                                        << "";
+    // KOVA S: a type this version has no profiles for; said, and nothing stored.
+    QTest::newRow("type without profiles") << "VUDUV_S1_lab"
+                                           << "127.0.0.1"
+                                           << ""
+                                           << "";
 }
 
 void tst_PrinterList::addByAddress()
@@ -401,6 +406,10 @@ void tst_PrinterList::addByAddress()
     emit page.printerDialog()->addPrinterWithPrinterInfo(token, address);
     if (sn.isEmpty()) {
         QCOMPARE(userFileBytes(), before);
+        const bool unknownType = token.startsWith(QLatin1String("VUDUV"));
+        QCOMPARE(m_dialogs->messages.size(), unknownType ? 1 : 0);
+        if (unknownType)
+            QVERIFY(m_dialogs->messages.first().text.contains(QLatin1String("KOVA S")));
         return;
     }
     const TrelPrinterProperty stored = storedPrinter(sn);
@@ -409,6 +418,11 @@ void tst_PrinterList::addByAddress()
     QCOMPARE(stored.ip, address);
     QCOMPARE(page.m_PrinterSN, sn);
     QCOMPARE(page.m_PrinterAlias, alias);
+    // The new printer's own manufacturers and profiles are offered at once.
+    QCOMPARE(page.m_Manufacturer, QStringLiteral("Trel"));
+    QVERIFY(!page.getAllProfiles().isEmpty());
+    // and it is the printer the page hands on to slicing and saving.
+    QCOMPARE(page.m_currentPrinterProperty.sn, sn);
 }
 
 void tst_PrinterList::entriesNoListOffersAreTold()
