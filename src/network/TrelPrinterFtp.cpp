@@ -88,6 +88,11 @@ QByteArray printerFtpHost(const QString &address, int port)
     return QStringLiteral("%1:%2").arg(address).arg(port).toLocal8Bit();
 }
 
+bool isSignInRefused(const char *lastResponse)
+{
+    return lastResponse && lastResponse[0] == '5';
+}
+
 bool toFtpArgument(const QString &text, QByteArray &out)
 {
     out = text.toUtf8();

@@ -63,6 +63,11 @@ struct TrelFtpTimeouts
 // "address:port" in the local 8-bit encoding, as the client expects it.
 QByteArray printerFtpHost(const QString &address, int port);
 
+// Whether the printer turned a sign-in down (a 5xx reply to USER or PASS), as a
+// wrong user name or password gives, after a failed Login(); a sign-in that timed
+// out or lost its connection keeps an earlier reply and is not refused.
+bool isSignInRefused(const char *lastResponse);
+
 // The UTF-8 bytes of a command argument; false for an empty text or one holding
 // CR, LF or NUL, which could smuggle a further command onto the connection.
 bool toFtpArgument(const QString &text, QByteArray &out);

@@ -47,11 +47,14 @@ void TrelSendLocalSlices::retranslateText()
     m_packageMissing = tr("Slice File: %1.is not exit.Please slice first.");
     m_connectFailed = tr("Failed to connect the printer:%1.\nPlease check Network and try again.");
     m_loginFailed = tr("Failed to log in the printer:%1.\nPlease check Network and try again.");
+    m_loginRefused = tr("The printer %1 did not accept the sign-in: the user name or password of "
+                        "the printer account is wrong.\nCheck the printer account in the "
+                        "settings and try again.");
     m_listFailed = tr("Failed to get remote file list form selected printer.");
     m_deleteFailed = tr("Failed to delete slice file [ %1 ]");
     m_uploadFailed
         = tr("Failed to send slice to your printer:%1.\nPlease check network and try again.");
-    m_uploadSucceeded = tr("Slice has been send to your printer:%1 successfully.");
+    m_uploadSucceeded = tr("Slice has been sent to your printer:%1 successfully.");
     m_progressCaption = tr("Sending slice");
 }
 
@@ -119,7 +122,9 @@ void TrelSendLocalSlices::run()
         return;
     }
     if (!ftp.Login(userName.toLocal8Bit().constData(), password.toLocal8Bit().constData())) {
-        finish(1, m_warningTitle, m_loginFailed.arg(printerDisplayName));
+        finish(1, m_warningTitle,
+               (isSignInRefused(ftp.LastResponse()) ? m_loginRefused : m_loginFailed)
+                   .arg(printerDisplayName));
         return;
     }
     if (!isKovaSeries(printerTypeName) && !clearOldPackages(ftp)) {

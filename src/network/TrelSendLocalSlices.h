@@ -78,6 +78,7 @@ private:
     QString m_packageMissing;
     QString m_connectFailed;
     QString m_loginFailed;
+    QString m_loginRefused;
     QString m_listFailed;
     QString m_deleteFailed;
     QString m_uploadFailed;

@@ -44,13 +44,10 @@ QDomElement builtInPrinterCopy(QDomDocument &doc, const QDomElement &builtInPrin
 {
     QDomElement printer = doc.importNode(builtInPrinter, true).toElement();
     const QDomElement profiles = printer.firstChildElement();
-    // Every virtual printer lists all indications, so that its profiles can be
-    // offered for each of them.
-    QDomElement company = newCompanyElement(doc, QLatin1String(BuiltInManufacturer),
-                                            QLatin1String(DefaultIndicationList));
-    printer.insertBefore(company, profiles);
+    printer.insertBefore(builtInManufacturerElement(doc, builtInPrinter.firstChildElement()),
+                         profiles);
     if (!profiles.isNull())
-        company.appendChild(profiles);
+        printer.removeChild(profiles);
     return printer;
 }
 

@@ -250,6 +250,30 @@ QDomElement newCompanyElement(QDomDocument &doc, const QString &name, const QStr
     return company;
 }
 
+QDomElement builtInManufacturerElement(QDomDocument &doc, const QDomElement &builtInProfiles)
+{
+    // Every printer lists all indications under it, so that its profiles can be
+    // offered for each of them.
+    QDomElement company = newCompanyElement(doc, QLatin1String(BuiltInManufacturer),
+                                            QLatin1String(DefaultIndicationList));
+    if (!builtInProfiles.isNull())
+        company.appendChild(doc.importNode(builtInProfiles, true));
+    return company;
+}
+
+bool holdsProfiles(const QDomElement &printer)
+{
+    for (QDomElement maker = printer.firstChildElement(); !maker.isNull();
+         maker = maker.nextSiblingElement()) {
+        for (QDomElement list = maker.firstChildElement(tag(ProfileTag::PROFILES)); !list.isNull();
+             list = list.nextSiblingElement(tag(ProfileTag::PROFILES))) {
+            if (!list.firstChildElement(tag(ProfileTag::PROFILE)).isNull())
+                return true;
+        }
+    }
+    return false;
+}
+
 QDomElement copyProfileElement(QDomDocument &doc, const QDomElement &source, ProfileCopy kind)
 {
     using namespace ProfileTag;

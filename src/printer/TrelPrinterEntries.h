@@ -92,6 +92,12 @@ QDomElement newDeviceElement(QDomDocument &doc, const TrelPrinterProperty::Print
 // A "Company" element; no "ModelType" attribute when indications is null.
 QDomElement newCompanyElement(QDomDocument &doc, const QString &name, const QString &indications);
 
+// The built-in manufacturer with every indication, holding a copy of a built-in
+// printer's "Profiles" element whole: how every printer takes the built-in profiles.
+QDomElement builtInManufacturerElement(QDomDocument &doc, const QDomElement &builtInProfiles);
+// Whether a printer element holds at least one profile under one of its manufacturers.
+bool holdsProfiles(const QDomElement &printer);
+
 enum class ProfileCopy {
     // Name, material, application, visibility and the Slice values: how the
     // built-in merge copies a built-in profile into an existing printer.

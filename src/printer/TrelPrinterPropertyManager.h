@@ -16,6 +16,22 @@ enum class TrelStoredMatch { Absent = 0, Same = 1, Different = 2 };
 // What an added network printer did to the user file.
 enum class TrelPrinterAdded { Added = 1, Updated = 2 };
 
+// A printer entry of the user file that no printer list can offer, as the review
+// of the entries finds it; the panels word it for the user.
+struct TrelPrinterEntryProblem
+{
+    enum Kind {
+        UnknownType, // a printer of a type this version does not know, without profiles
+        NoProfiles,  // a printer of a known type whose manufacturers hold no profile
+        Broken,      // a printer without serial number or type, or no printer element at all
+    };
+    Kind kind = Broken;
+    QString type;
+    QString sn;
+    QString alias;
+    int line = 0; // of the element in the file
+};
+
 // The process-wide printer and profile store, reached as
 // Singleton<TrelPrinterPropertyManager>::getInstance() and used on the GUI thread;
 // created at start-up, before any worker thread (TrelPrinterTypeMgr::createAtStartUp).
@@ -114,10 +130,19 @@ public:
     // New IP address and alias for the printer sn; empty serial or address is refused.
     TrelOutcome updatePrinterUserProperty(const TrelPrinterProperty &property, const QString &sn);
     // A printer found on the network, with the manufacturers and profiles that the
-    // downloaded printer file lists for its type (none when there is no such file).
-    // Failed when nothing was written (refused or the file failed); Added; or Updated
-    // when present, its address and alias then written where they changed.
+    // downloaded printer file lists for its type, or, where that file gives none,
+    // the built-in manufacturer with the type's built-in profiles, so that the
+    // printer can be sliced for from the start and after any restart. A type that
+    // neither file knows is refused: such a printer could offer no profile. Failed
+    // when nothing was written (refused or the file failed); Added; or Updated when
+    // present, its address and alias then written where they changed.
     TrelResult<TrelPrinterAdded> addPrinter2UserProperty(const TrelPrinterProperty &property);
+    // Goes through the printer entries of the user file. A printer of a built-in
+    // type that holds no manufacturer at all gets the built-in ones of its type,
+    // as an added printer does (one save for all); every other entry that no list
+    // can offer is named in the result and left as it is. Failed when the file
+    // cannot be read or the save failed.
+    TrelResult<QList<TrelPrinterEntryProblem>> reviewUserPrinterEntries();
 
     // Manufacturers of one printer (type, serial number). The indication
     // arguments are not used.

@@ -44,6 +44,35 @@ void copyDownloadedManufacturers(QDomDocument &doc, QDomElement &printer, const 
     }
 }
 
+// The "Profiles" element of the built-in printer of the type; null when the type
+// is not built in or its built-in printer holds no profile.
+QDomElement builtInProfilesOf(const QDomDocument &builtIn, const QString &type)
+{
+    const QDomElement profiles
+        = deviceByType(builtIn.documentElement(), type).firstChildElement().firstChildElement();
+    if (profiles.tagName() != QLatin1String(ProfileTag::PROFILES)
+        || profiles.firstChildElement(tag(ProfileTag::PROFILE)).isNull())
+        return {};
+    return profiles;
+}
+
+// Whether the first printer of the type's Device in a downloaded file holds a profile.
+bool holdsProfilesOfType(const QDomDocument &downloaded, const QString &type)
+{
+    return !downloaded.isNull()
+           && holdsProfiles(deviceByType(downloaded.documentElement(), type).firstChildElement());
+}
+
+QDomDocument readBuiltInPrinters()
+{
+    QDomDocument builtIn;
+    if (const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(
+            QLatin1String(TrelPrinterFile::BuiltInPrintersResource), builtIn);
+        !read)
+        qCDebug(lcTrelPrinter).noquote() << "built-in printers not read:" << read.message;
+    return builtIn;
+}
+
 } // namespace
 
 TrelOutcome TrelPrinterPropertyManager::readUserFile(QDomDocument &doc)
@@ -191,11 +220,30 @@ TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &p
         return Added::failure(QStringLiteral("no Device of %1 below the root").arg(type));
     }
 
+    // Without a readable downloaded file, or one that lists nothing for the type,
+    // the printer takes the built-in profiles of its type, as its virtual printer
+    // has them; a later merge of a downloaded file brings the other manufacturers.
+    QDomDocument downloaded;
+    if (const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(
+            settingsFilePath(QLatin1String(DownloadedFileName)), downloaded);
+        !read) {
+        qCDebug(lcTrelPrinter).noquote() << "downloaded printers not read:" << read.message;
+        downloaded.clear();
+    }
+    const QDomDocument builtIn = readBuiltInPrinters();
+    const QDomElement builtInProfiles = builtInProfilesOf(builtIn, type);
+
     QDomElement printer = printerBySn(device, property.sn);
     if (!printer.isNull()) {
         bool changed = false;
         setAttributeIfDifferent(printer, tag(PRINTER_IP), property.ip, changed);
         setAttributeIfDifferent(printer, tag(PRINTER_ALIAS), property.alias, changed);
+        // A printer stored without any manufacturer (as earlier versions added
+        // one) takes them now; one that has manufacturers keeps them as they are.
+        if (printer.firstChildElement().isNull() && !builtInProfiles.isNull()) {
+            printer.appendChild(builtInManufacturerElement(doc, builtInProfiles));
+            changed = true;
+        }
         qCDebug(lcTrelPrinter) << "add printer in printer:" << type << " successfully666"
                                << property.sn;
         if (changed) {
@@ -205,6 +253,12 @@ TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &p
         return Added::success(TrelPrinterAdded::Updated);
     }
 
+    // A printer that neither file gives profiles for would stand in the lists with
+    // nothing to slice with: it is not written.
+    if (!holdsProfilesOfType(downloaded, type) && builtInProfiles.isNull())
+        return Added::failure(
+            QStringLiteral("no profiles are known for the printer type %1").arg(type));
+
     printer = doc.createElement(tag(PRINTER));
     printer.setAttribute(tag(PRINTER_IP), property.ip);
     printer.setAttribute(tag(PRINTER_SN), property.sn);
@@ -212,21 +266,63 @@ TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &p
     device.appendChild(printer);
     qCDebug(lcTrelPrinter) << "add printer in printer:" << type << " successfully";
 
-    // Without a readable downloaded file the printer is still kept; a later merge
-    // of a downloaded file brings its manufacturers.
-    QDomDocument downloaded;
-    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(
-        settingsFilePath(QLatin1String(DownloadedFileName)), downloaded);
-    if (read) {
-        const QDomElement source
-            = deviceByType(downloaded.documentElement(), type).firstChildElement();
-        copyDownloadedManufacturers(doc, printer, source);
-    } else {
-        qCDebug(lcTrelPrinter).noquote() << "printer added without manufacturers:" << read.message;
+    if (holdsProfilesOfType(downloaded, type))
+        copyDownloadedManufacturers(
+            doc, printer, deviceByType(downloaded.documentElement(), type).firstChildElement());
+    if (!holdsProfiles(printer) && !builtInProfiles.isNull()) {
+        qCDebug(lcTrelPrinter).noquote() << "printer added with the built-in profiles of" << type;
+        printer.appendChild(builtInManufacturerElement(doc, builtInProfiles));
     }
     if (const TrelOutcome saved = saveUserFile(doc); !saved)
         return Added::failure(saved.message);
     return Added::success(TrelPrinterAdded::Added);
+}
+
+TrelResult<QList<TrelPrinterEntryProblem>> TrelPrinterPropertyManager::reviewUserPrinterEntries()
+{
+    using namespace PrinterTag;
+    using Review = TrelResult<QList<TrelPrinterEntryProblem>>;
+    QDomDocument doc;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return Review::failure(read.message);
+    const QDomDocument builtIn = readBuiltInPrinters();
+    QList<TrelPrinterEntryProblem> problems;
+    bool healed = false;
+    const auto problem = [&problems](TrelPrinterEntryProblem::Kind kind, const QString &type,
+                                     const QDomElement &entry) {
+        problems.append({kind, type, entry.attribute(tag(PRINTER_SN)),
+                         entry.attribute(tag(PRINTER_ALIAS)), entry.lineNumber()});
+    };
+    for (QDomElement device = doc.documentElement().firstChildElement(tag(DEVICE));
+         !device.isNull(); device = device.nextSiblingElement(tag(DEVICE))) {
+        const QString type = device.attribute(tag(DEVICE_TYPE));
+        for (QDomElement entry = device.firstChildElement(); !entry.isNull();
+             entry = entry.nextSiblingElement()) {
+            if (entry.tagName() != QLatin1String(PRINTER) || type.isEmpty()
+                || entry.attribute(tag(PRINTER_SN)).isEmpty()) {
+                problem(TrelPrinterEntryProblem::Broken, type, entry);
+                continue;
+            }
+            if (holdsProfiles(entry))
+                continue;
+            const QDomElement profiles = builtInProfilesOf(builtIn, type);
+            if (entry.firstChildElement().isNull() && !profiles.isNull()) {
+                // Only an added printer stands without any manufacturer: the lists
+                // never let the last one go.
+                entry.appendChild(builtInManufacturerElement(doc, profiles));
+                healed = true;
+                continue;
+            }
+            problem(containsPrinterTypeInDefaultMemory(type) ? TrelPrinterEntryProblem::NoProfiles
+                                                             : TrelPrinterEntryProblem::UnknownType,
+                    type, entry);
+        }
+    }
+    if (healed) {
+        if (const TrelOutcome saved = saveUserFile(doc); !saved)
+            return Review::failure(saved.message);
+    }
+    return Review::success(problems);
 }
 
 TrelOutcome TrelPrinterPropertyManager::addCompany2UserProperty(const QString &type,

@@ -5,6 +5,7 @@
 #include "network/TrelPrinterTypeName.h"
 #include "network/ui/TrelPrinterNet.h"
 #include "printer/TrelPrinterEntries.h"
+#include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "printer/TrelProfileExchange.h"
@@ -25,6 +26,7 @@
 #include <QAbstractItemDelegate>
 #include <QCursor>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -37,6 +39,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -140,7 +143,8 @@ struct TrelPrintSetting::Texts
         choose, cancel, cannotDeleteManufacturer, cannotDeleteProfile, defaultManufacturer, ok,
         open, confirm, noPrinters, mergeQuestion, merge, replaceQuestion, replace,
         inconsistentIndication, yes, no, deleteProfile, deleteManufacturer, deletePrinter, copy,
-        skipped, notImported;
+        skipped, notImported, entriesHeader, unknownTypePrinter, noProfilesPrinter, brokenEntry,
+        printerNotAdded;
 };
 
 TrelPrintSetting::TrelPrintSetting(QWidget *parent)
@@ -238,6 +242,17 @@ void TrelPrintSetting::retranslateText()
     t.skipped = tr("Profiles of the file left out, since they have no name or an unusable "
                    "value: %1");
     t.notImported = tr("The file could not be imported.");
+    t.entriesHeader = tr("Some printers of the printer file %1 cannot be offered. The other "
+                         "printers are ready to use.");
+    t.unknownTypePrinter = tr("The printer \"%1\" (serial number %2) is a %3, a printer type "
+                              "this version does not know. It stays in the file but is not "
+                              "listed.");
+    t.noProfilesPrinter = tr("The printer \"%1\" (serial number %2) of the type %3 has no "
+                             "profiles. Add a profile or import a manufacturer for it.");
+    t.brokenEntry = tr("The printer entry at line %1 is incomplete (it lacks its printer type or "
+                       "serial number) and is not listed.");
+    t.printerNotAdded = tr("The printer %1 is a %2, a printer type this version has no profiles "
+                           "for. It was not added.");
 }
 
 void TrelPrintSetting::init()
@@ -286,6 +301,7 @@ void TrelPrintSetting::init()
     emit sig_printModelType(m_registryModelType);
 
     updatePrinterTypeInit();
+    reviewPrinterEntries();
     updatePrinterListUIAndFile(true);
     updateModelTypeInit();
     updateCompanys(m_Manufacturer);
@@ -902,6 +918,36 @@ void TrelPrintSetting::onItemClickedPrinterDelSlot()
     updateProfilesInit(QString());
 }
 
+void TrelPrintSetting::reviewPrinterEntries()
+{
+    const TrelResult<QList<TrelPrinterEntryProblem>> review
+        = m_propertyManager->reviewUserPrinterEntries();
+    if (!review.ok()) {
+        // An unreadable file is set aside and told of at start-up.
+        qCDebug(lcTrelSettings).noquote() << "printer entries not reviewed:" << review.message;
+        return;
+    }
+    if (review.value.isEmpty())
+        return;
+    QStringList lines{m_texts->entriesHeader.arg(
+        QDir::toNativeSeparators(TrelPrinterFile::userPrinterFilePath()))};
+    for (const TrelPrinterEntryProblem &entry : review.value) {
+        switch (entry.kind) {
+        case TrelPrinterEntryProblem::UnknownType:
+            lines.append(m_texts->unknownTypePrinter.arg(entry.alias, entry.sn, entry.type));
+            break;
+        case TrelPrinterEntryProblem::NoProfiles:
+            lines.append(m_texts->noProfilesPrinter.arg(entry.alias, entry.sn, entry.type));
+            break;
+        case TrelPrinterEntryProblem::Broken:
+            lines.append(m_texts->brokenEntry.arg(entry.line));
+            break;
+        }
+    }
+    // Told once the window stands, not from inside its construction.
+    QTimer::singleShot(0, this, [this, text = lines.join(QStringLiteral("\n\n"))] { warn(text); });
+}
+
 void TrelPrintSetting::addPrinterWithPrinterInfo(QString printer_value, QString ftpServerAddress)
 {
     const TrelPrinterIdentity identity
@@ -916,12 +962,20 @@ void TrelPrintSetting::addPrinterWithPrinterInfo(QString printer_value, QString 
     record.ip = ftpServerAddress;
     record.printerType.type = type;
     copyModelValues(record, m_propertyManager->getFirstPrinterPropertyFromUserMemory(type));
-    if (const auto added = m_propertyManager->addPrinter2UserProperty(record); !added)
-        qWarning().noquote() << "printer not stored:" << added.message;
-    // The printer just added or updated is the current one after the rebuild.
-    if (type == m_PrinterType)
-        m_PrinterSN = identity.serial;
+    if (const auto added = m_propertyManager->addPrinter2UserProperty(record); !added) {
+        qCDebug(lcTrelSettings).noquote() << "printer not stored:" << added.message;
+        if (!m_propertyManager->containsPrinterTypeInDefaultMemory(type))
+            warn(m_texts->printerNotAdded.arg(identity.alias, type));
+        return;
+    }
+    // The printer just added or updated is the current one after the rebuild, and
+    // its manufacturers and profiles are the ones offered.
+    if (type != m_PrinterType)
+        return updatePrinterListUIAndFile(true);
+    m_PrinterSN = identity.serial;
     updatePrinterListUIAndFile(true);
+    updateCompanys(m_Manufacturer);
+    updateProfilesInit(m_ProfileName);
 }
 
 void TrelPrintSetting::on_pushButton_Search_Printer_clicked()

@@ -100,6 +100,9 @@ public:
     // "default" reports a manufacturer the printer has (AlreadyPresent), "import"
     // merges the file's profiles into it, asking per clashing name.
     TrelImportResult mergeManufacturerFile(const QString &path, const QString &mode);
+    // Fills the printers stored without manufacturers and tells, once the window
+    // stands, of the entries of the user printer file that no list can offer.
+    void reviewPrinterEntries();
     // Right-clicks on the type and indication lists: the click, no menu.
     void onPrinterTypeRightClicked(const QPoint &pos);
     void onModelTypeRightClicked(const QPoint &pos);

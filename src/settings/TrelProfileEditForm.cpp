@@ -884,6 +884,8 @@ void TrelProfileEditForm::setProfileEnabled(bool enabled)
         ui->anti_aliasing_grey_level,
         ui->lightPower,
         ui->bottomLayers,
+        // A built-in profile's transition layers are as locked as its other values.
+        ui->transition_layers,
         ui->btn_remove,
         ui->btn_export,
         ui->btn_save,

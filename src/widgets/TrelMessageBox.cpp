@@ -168,6 +168,10 @@ int TrelMessageBox::run(const TrelMessageRequest &request)
     QWidget *owner = TrelDialogPlacement::ownerFor(request.parent);
     QPointer<TrelMessageBox> box = new TrelMessageBox(
         request.title, text, request.parent ? request.parent : owner, yes, cancel, no);
+    // Over a window that stays on top (the Copy To dialog), a child alone still opens
+    // behind it: the box stays on top as well.
+    if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setBoxType(typeOf(request.kind));
     // A caller that made No or Cancel the default (an overwrite question) must not get a Yes
     // from a reflexive Return.

@@ -402,7 +402,7 @@ void tst_FtpHostile::onlyPackagesAreDeleted()
     const Outcome outcome = upload(script, QStringLiteral("CREST 2 PLUS"), 1000, &raw);
     std::unique_ptr<ScriptedFtpServer> server(raw);
     QCOMPARE(outcome.messages, QStringList{QStringLiteral(
-                                   "0|Slice has been send to your printer:Lab successfully.")});
+                                   "0|Slice has been sent to your printer:Lab successfully.")});
     QList<QByteArray> deleted;
     for (const QByteArray &line : server->received()) {
         if (line.startsWith("DELE "))

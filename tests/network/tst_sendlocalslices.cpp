@@ -183,7 +183,7 @@ void tst_SendLocalSlices::keepsOldPackagesOfKova()
         run.events,
         (QStringList{QStringLiteral("finished"),
                      QStringLiteral(
-                         "0|Info|Slice has been send to your printer:Lab printer successfully.")}));
+                         "0|Info|Slice has been sent to your printer:Lab printer successfully.")}));
     QCOMPARE(TrelTest::readAll(server.path("old.tslr")), QByteArray("old"));
     QVERIFY(!run.commands.contains(QStringLiteral("NLST /")));
     QVERIFY(run.commands.filter(QStringLiteral("DELE")).isEmpty());
@@ -255,7 +255,7 @@ void tst_SendLocalSlices::refusedDeleteKeepsLaterNames()
         (QStringList{QStringLiteral("1|Warning|Failed to delete slice file [ b.tslr ]"),
                      QStringLiteral("finished"),
                      QStringLiteral(
-                         "0|Info|Slice has been send to your printer:Lab printer successfully.")}));
+                         "0|Info|Slice has been sent to your printer:Lab printer successfully.")}));
     QVERIFY(!QFile::exists(server.path("a.tslr")));
     QVERIFY(QFile::exists(server.path("b.tslr")));
     QVERIFY(QFile::exists(server.path("c.tslr")));
@@ -300,8 +300,10 @@ void tst_SendLocalSlices::refusedLogin()
     runWorker(worker, run);
     QCOMPARE(run.events,
              (QStringList{QStringLiteral("finished"),
-                          QStringLiteral("1|Warning|Failed to log in the printer:Lab "
-                                         "printer.\nPlease check Network and try again.")}));
+                          QStringLiteral("1|Warning|The printer Lab printer did not accept "
+                                         "the sign-in: the user name or password of the printer "
+                                         "account is wrong.\nCheck the printer account in the "
+                                         "settings and try again.")}));
     QVERIFY(!QFile::exists(server.path("x.tslr")));
 }
 

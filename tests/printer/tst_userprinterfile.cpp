@@ -137,6 +137,9 @@ private slots:
     void addPrinterAgainUpdatesAddress();
     void addPrinterWithoutDownloadedFile_data();
     void addPrinterWithoutDownloadedFile();
+    void addPrinterAgainFillsEmptyEntry();
+    void reviewNamesEntriesNoListOffers_data();
+    void reviewNamesEntriesNoListOffers();
     void addPrinterRefusesEmptyIdentity_data();
     void addPrinterRefusesEmptyIdentity();
 
@@ -396,29 +399,155 @@ void tst_UserPrinterFile::addPrinterWithoutDownloadedFile_data()
     QTest::newRow("unparsable downloaded file") << QByteArray("<Devices><Device");
     QTest::newRow("type not in the downloaded file")
         << QByteArray("<Devices version=\"1\"><Device type=\"KOVA\"/></Devices>");
+    QTest::newRow("type without profiles in the downloaded file")
+        << QByteArray("<Devices version=\"1\"><Device type=\"KOVA D\"><Printer sn=\"x\">"
+                      "<Company name=\"Brand\" ModelType=\"Splint\"><Profiles/></Company>"
+                      "</Printer></Device></Devices>");
 }
 
 void tst_UserPrinterFile::addPrinterWithoutDownloadedFile()
 {
     QFETCH(QByteArray, downloaded);
-    installUserFile();
+    // A fresh user file, merged as the Settings page merges it: every type has its
+    // virtual printer with the built-in profiles.
+    QVERIFY(m_store->ReadConfigurePrinters().ok());
     if (!downloaded.isNull())
         writeFile(downloadedFile(), downloaded);
 
-    // A printer type the user file does not know yet gets its Device too.
-    const TrelPrinterProperty found
-        = printer("CREST 2 PRO", 3840, 2400, 200, 50.0f, false, "sn-crest", "10.0.0.8", "Crest");
-    QCOMPARE(storeCode(m_store->addPrinter2UserProperty(found), 0), 1);
+    // The printer takes the built-in profiles of its type, read back by the same
+    // readers and with the same values as the virtual printer's.
+    QCOMPARE(storeCode(m_store->addPrinter2UserProperty(printer("KOVA D", 3890, 2200, 180, 34.4f,
+                                                                false, "sn-d", "10.0.0.8", "Lab")),
+                       0),
+             1);
+    m_store->ReadUserPrinters();
+    const TrelPrinterProperty added = m_store->getPrinterPropertyFromUserMemory("KOVA D", "sn-d");
+    const TrelPrinterProperty virtualPrinter
+        = m_store->getPrinterPropertyFromUserMemory("KOVA D", "trel3dkovavirtualprinter");
+    QCOMPARE(added.alias, QStringLiteral("Lab"));
+    QCOMPARE(added.companies.size(), 1);
+    QCOMPARE(added.companies.at(0).name, QStringLiteral("Trel"));
+    QCOMPARE(added.companies.at(0).modelType, virtualPrinter.companies.at(0).modelType);
+    QCOMPARE(added.profiles.size(), 27);
+    QCOMPARE(added.profiles.size(), virtualPrinter.profiles.size());
+    for (int i = 0; i < added.profiles.size(); ++i) {
+        QCOMPARE(added.profiles.at(i).name, virtualPrinter.profiles.at(i).name);
+        QCOMPARE(added.profiles.at(i).modelType, virtualPrinter.profiles.at(i).modelType);
+        QCOMPARE(added.profiles.at(i).logoPath, virtualPrinter.profiles.at(i).logoPath);
+        QVERIFY(TrelPrinterPropertyManager::CompareProfiles(added.profiles.at(i),
+                                                            virtualPrinter.profiles.at(i)));
+    }
 
-    const QDomElement device = rootOf(userFile()).lastChildElement();
-    QCOMPARE(device.attribute("type"), QStringLiteral("CREST 2 PRO"));
-    QCOMPARE(device.attribute("pixel_size"), QStringLiteral("50.000"));
-    const QDomElement saved = device.firstChildElement("Printer");
-    QCOMPARE(saved.attribute("sn"), QStringLiteral("sn-crest"));
-    QVERIFY(!saved.hasChildNodes());
+    // A type that neither file gives profiles for is not written at all: it would
+    // offer nothing to slice with.
+    const QByteArray before = readAll(userFile());
+    const TrelResult<TrelPrinterAdded> unknown = m_store->addPrinter2UserProperty(
+        printer("CREST 2 PRO", 3840, 2400, 200, 50.0f, false, "sn-crest", "10.0.0.9", "Crest"));
+    QVERIFY(unknown.failed());
+    QVERIFY(unknown.message.contains(QLatin1String("CREST 2 PRO")));
+    QCOMPARE(readAll(userFile()), before);
     // Nothing is left behind where no downloaded file was.
     QCOMPARE(QFile::exists(downloadedFile()), !downloaded.isNull());
     QCOMPARE(readAll(downloadedFile()), downloaded);
+}
+
+void tst_UserPrinterFile::addPrinterAgainFillsEmptyEntry()
+{
+    // An entry an earlier version stored without any manufacturer gets the built-in
+    // ones when the printer is added again; "Lab B twin" has one and keeps it as it is.
+    installUserFile();
+    QCOMPARE(storeCode(m_store->addPrinter2UserProperty(kova("sn-b", "10.0.0.3", "Lab B")), 0), 2);
+    const QDomElement labB = nth(rootOf(userFile()).firstChildElement(), 1);
+    QCOMPARE(labB.attribute("sn"), QStringLiteral("sn-b"));
+    QCOMPARE(childCount(labB), 1);
+    QCOMPARE(nth(labB, 0).attribute("name"), QStringLiteral("Trel"));
+    QCOMPARE(childCount(nth(labB, 0).firstChildElement("Profiles"), "Profile"), 24);
+    const QDomElement twin = nth(rootOf(userFile()).firstChildElement(), 2);
+    QCOMPARE(childCount(twin), 1);
+    QCOMPARE(nth(twin, 0).attribute("name"), QStringLiteral("Twin"));
+}
+
+void tst_UserPrinterFile::reviewNamesEntriesNoListOffers_data()
+{
+    QTest::addColumn<QByteArray>("entries"); // inside the KOVA Device, before the good printer
+    QTest::addColumn<QByteArray>("otherDevice");
+    QTest::addColumn<QString>("problem"); // kind, type and serial; empty: none
+    QTest::addColumn<bool>("rewritten");
+
+    const QByteArray none;
+    QTest::newRow("printer without any manufacturer is given the built-in ones")
+        << QByteArray("<Printer ip=\"10.0.0.5\" sn=\"sn-empty\" alias=\"Empty\"/>") << none
+        << QString() << true;
+    QTest::newRow("printer of an unknown type")
+        << none
+        << QByteArray("<Device type=\"KOVA S\"><Printer ip=\"10.0.0.6\" sn=\"sn-s\" "
+                      "alias=\"Lab S\"/></Device>")
+        << "unknown KOVA S sn-s" << false;
+    QTest::newRow("profiles of an unknown type, as a loaded project leaves them")
+        << none
+        << QByteArray("<Device type=\"KOVA(1)\"><Printer sn=\"sn-p\"><Company name=\"Trel\">"
+                      "<Profiles><Profile name=\"P\"><Slice thickness=\"0.05\"/></Profile>"
+                      "</Profiles></Company></Printer></Device>")
+        << QString() << false;
+    QTest::newRow("manufacturers without profiles")
+        << QByteArray("<Printer sn=\"sn-bare\"><Company name=\"New\" ModelType=\"Splint\">"
+                      "<Profiles/></Company></Printer>")
+        << none << "no profiles KOVA sn-bare" << false;
+    QTest::newRow("printer without serial number")
+        << QByteArray("<Printer ip=\"10.0.0.7\" alias=\"No serial\"/>") << none << "broken KOVA "
+        << false;
+    QTest::newRow("misspelt printer element")
+        << QByteArray("<Printr ip=\"10.0.0.7\" sn=\"sn-typo\"/>") << none << "broken KOVA sn-typo"
+        << false;
+    QTest::newRow("printer type without name")
+        << none << QByteArray("<Device><Printer sn=\"sn-nameless\"/></Device>")
+        << "broken  sn-nameless" << false;
+}
+
+void tst_UserPrinterFile::reviewNamesEntriesNoListOffers()
+{
+    QFETCH(QByteArray, entries);
+    QFETCH(QByteArray, otherDevice);
+    QFETCH(QString, problem);
+    QFETCH(bool, rewritten);
+    writeFile(userFile(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Devices sign=\"1\">\n"
+              "<Device type=\"KOVA\" width=\"3840\" height=\"2400\" z=\"180\" "
+              "pixel_size=\"50.000\">"
+                  + entries
+                  + "<Printer ip=\"10.0.0.2\" sn=\"sn-good\" alias=\"Good\"><Company name=\"Trel\" "
+                    "ModelType=\"Splint\"><Profiles><Profile name=\"G\" ModelType=\"Splint\">"
+                    "<Slice thickness=\"0.1\"/></Profile></Profiles></Company></Printer>"
+                    "</Device>\n"
+                  + otherDevice + "\n</Devices>\n");
+    const QByteArray before = readAll(userFile());
+
+    const TrelResult<QList<TrelPrinterEntryProblem>> review = m_store->reviewUserPrinterEntries();
+    QVERIFY2(review.ok(), qPrintable(review.message));
+    QStringList found;
+    for (const TrelPrinterEntryProblem &entry : review.value) {
+        static const char *const kinds[] = {"unknown", "no profiles", "broken"};
+        found.append(
+            QStringLiteral("%1 %2 %3").arg(QLatin1String(kinds[entry.kind]), entry.type, entry.sn));
+        QVERIFY(entry.line > 1);
+    }
+    QCOMPARE(found, problem.isEmpty() ? QStringList() : QStringList{problem});
+    QCOMPARE(readAll(userFile()) != before, rewritten);
+
+    // The good printer is read and offers its profile whatever stands beside it.
+    m_store->ReadUserProfiles("KOVA", "sn-good", "Splint", "Trel");
+    QCOMPARE(m_store->getPrinterPropertyFromUserMemoryNew("KOVA", "sn-good", "Splint", "Trel")
+                 .profiles.size(),
+             1);
+    if (rewritten) {
+        m_store->ReadUserProfiles("KOVA", "sn-empty", "Splint", "Trel");
+        QVERIFY(!m_store->getPrinterPropertyFromUserMemoryNew("KOVA", "sn-empty", "Splint", "Trel")
+                     .profiles.isEmpty());
+        // Once filled, a second review finds nothing more to do.
+        const QByteArray healed = readAll(userFile());
+        QVERIFY(m_store->reviewUserPrinterEntries().value.isEmpty());
+        QCOMPARE(readAll(userFile()), healed);
+    }
 }
 
 void tst_UserPrinterFile::addPrinterRefusesEmptyIdentity_data()

@@ -6,6 +6,7 @@
 
 #include "../network/TrelFtpTestServers.h"
 #include "TrelScriptedDialogs.h"
+#include "TrelTestFiles.h"
 #include "TrelTestMain.h"
 
 #include "network/ui/TrelPrinterNet.h"
@@ -14,6 +15,8 @@
 #include "settings/TrelSettingsTiles.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +113,7 @@ private slots:
     void addTileOpensTheDialogInAddMode();
     void addByAddress_data();
     void addByAddress();
+    void entriesNoListOffersAreTold();
     void searchAddsAFoundPrinter_data();
     void searchAddsAFoundPrinter();
     void searchAtTheStoredAddressWritesNothing();
@@ -384,6 +388,11 @@ void tst_PrinterList::addByAddress_data()
                                        << "printer.local"
                                        << ""
                                        << "";
+    // KOVA S: a type this version has no profiles for; said, and nothing stored.
+    QTest::newRow("type without profiles") << "VUDUV_S1_lab"
+                                           << "127.0.0.1"
+                                           << ""
+                                           << "";
 }
 
 void tst_PrinterList::addByAddress()
@@ -397,6 +406,10 @@ void tst_PrinterList::addByAddress()
     emit page.printerDialog()->addPrinterWithPrinterInfo(token, address);
     if (sn.isEmpty()) {
         QCOMPARE(userFileBytes(), before);
+        const bool unknownType = token.startsWith(QLatin1String("VUDUV"));
+        QCOMPARE(m_dialogs->messages.size(), unknownType ? 1 : 0);
+        if (unknownType)
+            QVERIFY(m_dialogs->messages.first().text.contains(QLatin1String("KOVA S")));
         return;
     }
     const TrelPrinterProperty stored = storedPrinter(sn);
@@ -405,6 +418,62 @@ void tst_PrinterList::addByAddress()
     QCOMPARE(stored.ip, address);
     QCOMPARE(page.m_PrinterSN, sn);
     QCOMPARE(page.m_PrinterAlias, alias);
+    // The new printer's own manufacturers and profiles are offered at once.
+    QCOMPARE(page.m_Manufacturer, QStringLiteral("Trel"));
+    QVERIFY(!page.getAllProfiles().isEmpty());
+    // and it is the printer the page hands on to slicing and saving.
+    QCOMPARE(page.m_currentPrinterProperty.sn, sn);
+}
+
+void tst_PrinterList::entriesNoListOffersAreTold()
+{
+    // A user file as an earlier version left it: a printer added without any
+    // manufacturer, one of a type this version does not know, and a broken entry.
+    QVERIFY(store()->ReadConfigurePrinters().ok());
+    QDomDocument doc;
+    {
+        QFile file(userFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(doc.setContent(&file));
+    }
+    QDomElement root = doc.documentElement();
+    QDomElement kovaD = root.firstChildElement();
+    while (kovaD.attribute(QStringLiteral("type")) != kKovaD)
+        kovaD = kovaD.nextSiblingElement();
+    const auto printer = [&doc](const QString &sn, const QString &alias) {
+        QDomElement entry = doc.createElement(QStringLiteral("Printer"));
+        if (!sn.isEmpty())
+            entry.setAttribute(QStringLiteral("sn"), sn);
+        entry.setAttribute(QStringLiteral("ip"), QStringLiteral("127.0.0.1"));
+        entry.setAttribute(QStringLiteral("alias"), alias);
+        return entry;
+    };
+    kovaD.appendChild(printer(QStringLiteral("SN-OLD"), QStringLiteral("Old")));
+    kovaD.appendChild(printer(QString(), QStringLiteral("Nameless")));
+    QDomElement kovaS = doc.createElement(QStringLiteral("Device"));
+    kovaS.setAttribute(QStringLiteral("type"), QStringLiteral("KOVA S"));
+    kovaS.appendChild(printer(QStringLiteral("SN-S"), QStringLiteral("Lab S")));
+    root.appendChild(kovaS);
+    TrelTest::writeFile(userFile(), doc.toByteArray(4));
+
+    TrelPrintSetting &page = pageOnKovaD();
+    // Told once, after the page is built, in one box.
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QTRY_COMPARE(m_dialogs->messages.size(), 1);
+    const TrelMessageRequest &told = m_dialogs->messages.first();
+    QCOMPARE(told.kind, TrelMessageRequest::Warning);
+    QVERIFY(told.text.contains(QDir::toNativeSeparators(userFile())));
+    QVERIFY(told.text.contains(QLatin1String("\"Lab S\" (serial number SN-S) is a KOVA S")));
+    QVERIFY(told.text.contains(QLatin1String("entry at line")));
+    QVERIFY(!told.text.contains(QLatin1String("Old")));
+
+    // The other printers are kept; the one without manufacturers now has the built-in
+    // ones of its type and offers their profiles.
+    QCOMPARE(serials(page), (QStringList{QStringLiteral("SN-OLD")}));
+    QCOMPARE(page.m_Manufacturer, QStringLiteral("Trel"));
+    QVERIFY(!page.getAllProfiles().isEmpty());
+    QVERIFY(userFileBytes().contains("Lab S"));
+    QVERIFY(userFileBytes().contains("Nameless"));
 }
 
 void tst_PrinterList::searchAddsAFoundPrinter_data()

@@ -300,6 +300,7 @@ void tst_ProfileEditForm::lockingTheValueWidgets()
                                      f->anti_aliasing_grey_level,
                                      f->lightPower,
                                      f->bottomLayers,
+                                     f->transition_layers,
                                      f->btn_remove,
                                      f->btn_export,
                                      f->btn_save,
@@ -312,14 +313,12 @@ void tst_ProfileEditForm::lockingTheValueWidgets()
                                      f->shrink_out,
                                      f->shrink_bottom,
                                      f->shrink_out_bottom};
-    QCOMPARE(locked.size(), 25);
-    const QList<QWidget *> free
-        = {f->transition_layers, f->Material, f->Application, f->logoPath, f->comboBox_cool};
+    QCOMPARE(locked.size(), 26);
+    const QList<QWidget *> free = {f->Material, f->Application, f->logoPath, f->comboBox_cool};
     f->comboBox_cool->setEnabled(false);
     e.setProfileEnabled(false);
     for (QWidget *w : locked)
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
-    QVERIFY(f->transition_layers->isEnabled());
     QVERIFY(f->Material->isEnabled());
     QVERIFY(f->Application->isEnabled());
     QVERIFY(f->logoPath->isEnabled());
@@ -888,6 +887,7 @@ void tst_ProfileEditForm::openedFromTheSettingsPage()
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->curProfile.name, builtIn);
     QVERIFY(!editor->form()->thickness->isEnabled());
+    QVERIFY(!editor->form()->transition_layers->isEnabled());
 
     // The page's language change reaches its editor.
     TsTranslator german(

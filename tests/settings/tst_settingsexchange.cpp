@@ -741,10 +741,13 @@ void tst_SettingsExchange::copyTo()
     for (const QString &name : added)
         QCOMPARE(storedProfile("Acme", name).modelType, QStringLiteral("Splint"));
     QCOMPARE(m_dialogs->messages.size(), infos);
-    if (infos > 0)
+    if (infos > 0) {
         QCOMPARE(m_dialogs->messages.first().text,
                  QStringLiteral("The profile was successfully imported into the selected "
                                 "Indication"));
+        // In front of the Copy To dialog, not behind it under the page.
+        QCOMPARE(m_dialogs->messages.first().parent, dialog);
+    }
     // The ticks survive OK.
     for (const QString &name : ticked)
         QVERIFY(dialog->findChild<QCheckBox *>(name)->isChecked());

@@ -152,6 +152,33 @@ private slots:
     }
 
     void parentDestroyedWhileOpen_data() { watchedWidgetDestroyed_data(); }
+    void staysOverAWindowThatStaysOnTop_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::newRow("window on top (Copy To)") << true;
+        QTest::newRow("plain window") << false;
+    }
+    void staysOverAWindowThatStaysOnTop()
+    {
+        // A child box alone opens behind a window that stays on top.
+        QFETCH(bool, onTop);
+        WidgetsTest::BoxProvider provider;
+        QWidget window(nullptr, onTop ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Window);
+        QWidget *field = new QWidget(&window);
+        window.show();
+        bool boxOnTop = !onTop;
+        QWidget *boxParent = nullptr;
+        whenBoxShows([&](TrelMessageBox *box) {
+            boxOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            boxParent = box->parentWidget();
+            act(box, ClickYes);
+        });
+        TrelMessageBox::info(field, QPoint(), QStringLiteral("Info"), QStringLiteral("Copied"),
+                             QStringLiteral("OK"));
+        QCOMPARE(boxOnTop, onTop);
+        QCOMPARE(boxParent, field);
+    }
+
     void parentDestroyedWhileOpen()
     {
         // The main window's close question: the window is parent and watched widget.

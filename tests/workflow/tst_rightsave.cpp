@@ -605,7 +605,7 @@ void tst_RightSave::sendUploadsAndDeletesThePackage()
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Info);
     QCOMPARE(m_dialogs->messages.first().text,
-             QStringLiteral("Slice has been send to your printer:Lab/127.0.0.1 successfully."));
+             QStringLiteral("Slice has been sent to your printer:Lab/127.0.0.1 successfully."));
     QCOMPARE(sent.size(), 1);
     QVERIFY(after.isEmpty());
     QVERIFY(!QFile::exists(local));

@@ -101,6 +101,8 @@ private:
         // The network name of the dialog's type when the exchange began.
         QString netName;
         bool loggedIn = false;
+        // The printer turned the account down, rather than going silent.
+        bool refused = false;
     };
     // The work of an exchange runs on its own thread with the stop flag and
     // touches nothing of the dialog; the step it returns runs on the dialog's
@@ -110,6 +112,7 @@ private:
     bool runExchange(Exchange work);
     // Identification steps of "Connect" after the address check, from what the printer said.
     void identifyPrinter(const Greeting &greeting);
+    void showIdentity(const struct TrelPrinterIdentity &identity);
     // What the two listings of a refresh gave; the names are in the listing files.
     struct Listing
     {

@@ -56,7 +56,8 @@ struct Session
 
 // Connects and signs in on the exchange's thread; a failed sign-in ends with QUIT
 // unless the dialog stopped the exchange.
-bool signIn(ftplib &ftp, const Session &session, const std::atomic<bool> &stop)
+// refused: the printer turned the account down, rather than going silent.
+bool signIn(ftplib &ftp, const Session &session, const std::atomic<bool> &stop, bool &refused)
 {
     ftp.SetStopFlag(&stop);
     ftp.SetConnectTimeout(session.timeouts.connectMs);
@@ -66,6 +67,7 @@ bool signIn(ftplib &ftp, const Session &session, const std::atomic<bool> &stop)
     if (ftp.Login(session.user.toLocal8Bit().constData(),
                   session.password.toLocal8Bit().constData()))
         return true;
+    refused = isSignInRefused(ftp.LastResponse());
     if (!stop)
         ftp.Quit();
     return false;
@@ -106,8 +108,11 @@ void TrelPrinterNet::on_btn_RefreshFtpFileList_clicked()
     const Session session{m_ip, m_ftpPort, m_ftpUser, m_ftpPassword, m_timeouts};
     runExchange([=](const std::atomic<bool> &stop) -> std::function<void()> {
         ftplib ftp;
-        if (!signIn(ftp, session, stop))
-            return [this] { setStatus(m_texts->loginFailed); };
+        bool refused = false;
+        if (!signIn(ftp, session, stop, refused))
+            return [this, refused] {
+                setStatus(refused ? m_texts->loginRefused : m_texts->loginFailed);
+            };
         Listing listing;
         listing.printedListed = ftp.Nlst(printedPath.toLatin1().constData(), "/Printed/");
         listing.printedCut = ftp.ListingTruncated();
@@ -216,8 +221,11 @@ void TrelPrinterNet::deleteFtpFile(const QString &name)
     const Session session{m_ip, m_ftpPort, m_ftpUser, m_ftpPassword, m_timeouts};
     runExchange([=](const std::atomic<bool> &stop) -> std::function<void()> {
         ftplib ftp;
-        if (!signIn(ftp, session, stop))
-            return [this] { setStatus(m_texts->loginFailed); };
+        bool refused = false;
+        if (!signIn(ftp, session, stop, refused))
+            return [this, refused] {
+                setStatus(refused ? m_texts->loginRefused : m_texts->loginFailed);
+            };
         const bool deleted = deletable && ftp.Delete(path.constData()) == 1;
         if (!stop)
             ftp.Quit();

@@ -63,8 +63,10 @@ void TrelPrinterNet::on_btn_NewFtpMachine_clicked()
         ftp.Connect(host.constData());
         greeting.line = QString::fromUtf8(ftp.GetResponse());
         // Signed in only when the greeting names a printer of the dialog's type.
-        if (!greeting.line.isEmpty() && machineNameOf(greeting.line).startsWith(netName))
+        if (!greeting.line.isEmpty() && machineNameOf(greeting.line).startsWith(netName)) {
             greeting.loggedIn = ftp.Login(user.constData(), password.constData());
+            greeting.refused = !greeting.loggedIn && isSignInRefused(ftp.LastResponse());
+        }
         if (!stop)
             ftp.Quit();
         return [this, greeting] {
@@ -93,7 +95,7 @@ void TrelPrinterNet::identifyPrinter(const Greeting &greeting)
     }
     setStatus(m_texts->connectingWait);
     if (!greeting.loggedIn) {
-        setStatus(m_texts->loginFailed);
+        setStatus(greeting.refused ? m_texts->loginRefused : m_texts->loginFailed);
         return;
     }
     m_ftpMachineName = m_ftpMachineName.simplified();
@@ -106,6 +108,7 @@ void TrelPrinterNet::identifyPrinter(const Greeting &greeting)
             qUtf8Printable(identity.serial));
     for (const TrelPrinterProperty &printer : std::as_const(m_printerList)) {
         if (printer.sn == identity.serial) {
+            showIdentity(identity);
             emit addPrinterWithPrinterInfo(m_ftpMachineName, m_ftpIPAddress);
             setStatus(m_texts->printerExists + identity.serial);
             setLinkIcon(true, QStringLiteral("test"));
@@ -124,9 +127,18 @@ void TrelPrinterNet::identifyPrinter(const Greeting &greeting)
     row->setData(Qt::UserRole, m_ftpMachineName);
     row->setTextAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     ui->listWidget_machines->addItem(row);
+    showIdentity(identity);
     setStatus(m_texts->printerAdded);
     setLinkIcon(true, QStringLiteral("test"));
     emit addPrinterWithPrinterInfo(m_ftpMachineName, m_ftpIPAddress);
+}
+
+void TrelPrinterNet::showIdentity(const TrelPrinterIdentity &identity)
+{
+    // What the printer said of itself, as the dialog shows a stored printer.
+    setAlias(identity.alias);
+    setSN(identity.serial);
+    setIP(m_ftpIPAddress);
 }
 
 void TrelPrinterNet::on_btn_RefreshFtpList_clicked()

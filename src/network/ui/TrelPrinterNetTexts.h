@@ -10,7 +10,7 @@ struct TrelPrinterNet::Texts
     QString warning, confirm, ok, cancel;
     QString searching, listEmpty, deletePrinterQuestion;
     QString connectingWait, connectingTo, ipInvalid, connectFailed, typeMismatch, loginFailed,
-        printerExists, printerAdded;
+        loginRefused, printerExists, printerAdded;
     QString scanning, noPrinter, connecting, loggingIn, listFailed, noSliceFile,
         deleteSliceQuestion, deleteFailed;
     QString connected, notConnected, listCut;
@@ -34,6 +34,9 @@ struct TrelPrinterNet::Texts
         typeMismatch = tr("The printer type is not match.\nPlease select other printer.");
         loginFailed
             = tr("Failed to login the selected printer.\nPlease check your printer and network.");
+        loginRefused = tr("The printer did not accept the sign-in: the user name or password of "
+                          "the printer account is wrong.\nCheck the printer account in the "
+                          "settings and try again.");
         printerExists = tr("The printer has exist. \n sn:");
         printerAdded = tr("Printer added successfully.");
         scanning = tr("Scanning files. Please wait...");

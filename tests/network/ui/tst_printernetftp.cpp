@@ -193,6 +193,10 @@ void tst_PrinterNetFtp::addsIdentifiedPrinter()
     QCOMPARE(dialog.printerList().at(0).sn, QStringLiteral("A1B2C3"));
     QCOMPARE(dialog.printerList().at(0).alias, QStringLiteral("Lab"));
     QCOMPARE(dialog.printerList().at(0).ip, QStringLiteral("127.0.0.1"));
+    // The dialog shows who answered, as it shows a stored printer.
+    QCOMPARE(dialog.form()->le_MachineName->text(), QStringLiteral("Lab"));
+    QCOMPARE(dialog.form()->le_sn->text(), QStringLiteral("A1B2C3"));
+    QCOMPARE(dialog.form()->le_ftpMachinesIP->text(), QStringLiteral("127.0.0.1"));
     QCOMPARE(dialog.form()->label_wifi_pic->pixmap().toImage(),
              QPixmap(QStringLiteral(":/image/wifi_link_yes.png")).toImage());
     QVERIFY(dialog.form()->btn_NewFtpMachine->isEnabled());
@@ -270,10 +274,16 @@ void tst_PrinterNetFtp::refusedLogin()
     TrelPrinterNet dialog;
     dialog.setPrinterType(QStringLiteral("KOVA D"));
     connectTo(dialog, QStringLiteral("127.0.0.1"));
+    // A refusal names the account, not the network.
     QCOMPARE(status(dialog),
-             QStringLiteral(
-                 "Failed to login the selected printer.\nPlease check your printer and network."));
+             QStringLiteral("The printer did not accept the sign-in: the user name or password of "
+                            "the printer account is wrong.\nCheck the printer account in the "
+                            "settings and try again."));
     QCOMPARE(dialog.form()->listWidget_machines->count(), 0);
+    QVERIFY(dialog.form()->le_MachineName->text().isEmpty());
+    // The file lists of a known printer say the same.
+    showPrinter(dialog);
+    QVERIFY(status(dialog).startsWith(QLatin1String("The printer did not accept the sign-in")));
     QVERIFY(dialog.form()->btn_NewFtpMachine->isEnabled());
 }
 
@@ -620,8 +630,12 @@ void tst_PrinterNetFtp::storedPrinterIsKnownAfterReload()
     dialog.updatePrinterList();
     QCOMPARE(dialog.printerList().size(), 1);
     QCOMPARE(dialog.printerList().at(0).sn, QStringLiteral("A1B2C3"));
+    dialog.setAlias(QString());
+    dialog.setSN(QString());
     connectTo(dialog, QStringLiteral("127.0.0.1"));
     QCOMPARE(status(dialog), QStringLiteral("The printer has exist. \n sn:A1B2C3"));
+    QCOMPARE(dialog.form()->le_MachineName->text(), QStringLiteral("Lab"));
+    QCOMPARE(dialog.form()->le_sn->text(), QStringLiteral("A1B2C3"));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_PrinterNetFtp)
