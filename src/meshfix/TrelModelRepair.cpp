@@ -355,6 +355,34 @@ std::unique_ptr<TrelDefaltProgressHandler> makeHandler(int stages)
     return handler;
 }
 
+// A mesh of the given one's vertex and index lists alone (shared until either is written),
+// with every derived array built as the loader builds them; null when it has none.
+QSharedPointer<TrelModelData> loadedTriangles(const TrelModelData &mesh)
+{
+    if (!mesh.getVertexArray() || !mesh.getIndexArray())
+        return {};
+    auto copy = QSharedPointer<TrelModelData>::create();
+    copy->setVertexArray(QSharedPointer<QList<QVector3D>>::create(*mesh.getVertexArray()));
+    copy->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(*mesh.getIndexArray()));
+    copy->setPickedFaceArray(
+        QSharedPointer<QList<QVector2D>>::create(mesh.getIndexArray()->size()));
+    copy->setValueUnit(mesh.getValueUnit());
+    return copy;
+}
+
+// The repaired copy's triangles made the mesh's own, every derived array built anew.
+void adoptTriangles(TrelModelData &mesh, TrelModelData &repaired)
+{
+    mesh.setVertexArray(
+        QSharedPointer<QList<QVector3D>>::create(std::move(*repaired.getVertexArray())));
+    mesh.setIndiceArray(
+        QSharedPointer<QList<unsigned int>>::create(std::move(*repaired.getIndexArray())));
+    mesh.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(mesh.getIndexArray()->size()));
+    mesh.setOverlapTriangle({});
+    TrelMeshPreparation::rebuildArrays(mesh);
+    mesh.setBuffersCreated(false);
+}
+
 } // namespace
 
 TrelModelRepair::TrelModelRepair(QObject *parent)
@@ -539,6 +567,15 @@ void TrelModelRepair::repair()
                                            "join into a surface.");
                     continue;
                 }
+                if (snapshot.corners > 0 && snapshot.copy->getIndexArray()
+                    && snapshot.copy->getIndexArray()->isEmpty()) {
+                    // Nothing would be left of the model: it stays as it was.
+                    snapshot.readable = false;
+                    m_messages << snapshot.name + QStringLiteral(": ")
+                                      + tr("Nothing of this model would be left: none of its "
+                                           "triangles has an area.");
+                    continue;
+                }
                 if (outcome.open)
                     m_messages << snapshot.name + QStringLiteral(": ")
                                       + leftOpenText(outcome.left, outcome.holesLeftOpen);
@@ -582,6 +619,26 @@ QString TrelModelRepair::leftOpenText(const TrelMeshOpenings &left, int holesBey
     return text;
 }
 
+TrelModelRepair::HandOver TrelModelRepair::repairByHalfEdges(TrelModelData &mesh,
+                                                             TrelProgressHandler *handler)
+{
+    try {
+        TrelHalfEdgeRepair engine(maxHoleEdges);
+        const qsizetype given = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
+        TrelMeshPreparation::rebuildArrays(mesh);
+        const TrelHalfEdgeRepair::Outcome outcome = engine.run(mesh, handler, &m_cancel);
+        if (outcome.cancelled())
+            return HandOver::Cancelled;
+        const qsizetype left = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
+        if (outcome.ok() && !outcome.finish.refused && !outcome.open && outcome.left.clean()
+            && (left > 0 || given == 0))
+            return HandOver::Clean;
+    } catch (const std::exception &e) {
+        qWarning() << "TrelModelRepair: the half-edge road failed:" << e.what();
+    }
+    return HandOver::NotClean;
+}
+
 void TrelModelRepair::CGALrepair()
 {
     startRequest();
@@ -616,6 +673,9 @@ void TrelModelRepair::CGALrepair()
             options.cancel = &m_cancel;
             options.progress = [&handler](float f) { handler->updateProgress(f); };
             options.welded = true; // the loader's models
+            // The triangles as loaded, for the half-edge road should the soup's not end
+            // clean; shared with the mesh's lists until the soup repair writes them.
+            const QSharedPointer<TrelModelData> loaded = loadedTriangles(*mesh);
             TrelSoupRepairResult result;
             try {
                 result = trelRepairSoup(*mesh, options);
@@ -624,6 +684,18 @@ void TrelModelRepair::CGALrepair()
             }
             if (result.cancelled())
                 return;
+            const bool soupClean = result.ok() && result.closed && result.left.clean();
+            if (!soupClean && loaded) {
+                const HandOver handOver = repairByHalfEdges(*loaded, handler.get());
+                if (handOver == HandOver::Cancelled)
+                    return;
+                if (handOver == HandOver::Clean) {
+                    adoptTriangles(*mesh, *loaded);
+                    item._closed = true;
+                    mesh->correctVertexArray();
+                    continue;
+                }
+            }
             if (!result.ok()) {
                 item._closed = false;
                 m_messages << item._name + QStringLiteral(": ") + result.message;
@@ -631,7 +703,7 @@ void TrelModelRepair::CGALrepair()
                 qWarning().noquote() << "TrelModelRepair:" << m_messages.last();
                 continue;
             }
-            item._closed = result.closed && result.left.clean();
+            item._closed = soupClean;
             if (!item._closed) {
                 m_messages << item._name + QStringLiteral(": ") + leftOpenText(result.left);
                 m_jobRecord._leftOpen << m_messages.last();

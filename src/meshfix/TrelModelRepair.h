@@ -14,6 +14,7 @@
 #include <vector>
 
 class TrelModelData;
+class TrelProgressHandler;
 class TrelModelInstance;
 class TrelModelInstanceManager;
 
@@ -106,6 +107,11 @@ signals:
 
 private:
     struct Snapshot;
+    enum class HandOver { Clean, NotClean, Cancelled };
+    // The half-edge road on a copy of a loaded model's triangles, for the repair of loaded
+    // models where the soup's road does not end clean: Clean when it ends closed, manifold
+    // and free of crossings, without losing every triangle.
+    HandOver repairByHalfEdges(TrelModelData &mesh, TrelProgressHandler *handler);
 
     TrelModelInstanceManager *manager() const;
     // Runs on the manager's thread; false when the job was cancelled while waiting.

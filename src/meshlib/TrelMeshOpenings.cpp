@@ -345,6 +345,8 @@ QString TrelMeshOpenings::describe() const
         parts_ << tr("%n non-manifold edge(s)", nonManifoldEdges);
     if (misorientedEdges > 0)
         parts_ << tr("%n wrongly oriented edge(s)", misorientedEdges);
+    if (pinchedVertices > 0)
+        parts_ << tr("%n vertex/vertices where the surface touches itself", pinchedVertices);
     if (selfIntersections > 0) {
         QString text = tr("%n pair(s) of crossing triangles", selfIntersections);
         if (!selfIntersectionPlaces.isEmpty())

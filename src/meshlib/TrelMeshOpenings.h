@@ -31,11 +31,14 @@ struct TrelMeshOpenings
     // that searched for them fills these in, with the centres of the first few pairs.
     int selfIntersections = 0;
     QList<QVector3D> selfIntersectionPlaces;
+    // Vertices where parts of the surface touch at a corner only (the triangles around them
+    // make more than one fan), which no edge shows: a repair that looked fills this in.
+    int pinchedVertices = 0;
 
     bool clean() const
     {
         return openEdges == 0 && nonManifoldEdges == 0 && misorientedEdges == 0
-               && selfIntersections == 0;
+               && selfIntersections == 0 && pinchedVertices == 0;
     }
 
     // For the user, in the context "TrelMeshOpenings": what is left and where, for

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-TrelMeshJobProgress::TrelMeshJobProgress(const QString &caption, int count)
+TrelMeshJobProgress::TrelMeshJobProgress(const QString &caption, int count, bool cancellable)
     : m_handler(std::make_unique<TrelDefaltProgressHandler>())
     , m_count(std::max(1, count))
 {
     m_handler->info = caption;
     m_handler->stage = 1;
     m_handler->stageCount = m_count;
-    m_handler->setCloseBtnshow(false);
+    m_handler->setCloseBtnshow(cancellable);
 }
 
 TrelMeshJobProgress::~TrelMeshJobProgress()

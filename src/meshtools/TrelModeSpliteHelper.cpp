@@ -676,7 +676,8 @@ void TrelModeSpliteHelper::unionSpliteRun(TrelModelInstance *instance, QList<boo
     QList<TrelModelInstance *> created;
     QSharedPointer<TrelModelInstance> standIn;
     {
-        TrelMeshJobProgress progress(QStringLiteral("Splitting Model"), 5);
+        // The chain's last step: a cancel takes the whole chain back once it is in.
+        TrelMeshJobProgress progress(QStringLiteral("Splitting Model"), 5, true);
         progress.report(1);
         const QStringList names{source.name};
         QList<QSharedPointer<TrelModelData>> parts;

@@ -318,12 +318,14 @@ QSharedPointer<TrelModelData> soundSceneMesh(Mesh result, const TrelBox3 &change
     return mendedSceneMesh(std::move(result));
 }
 
-// Specks the unions may leave where the model's bottom meets the lattice's top (slivers a
-// tenth of a millimetre thick, closed but loose) are taken out: they would lie loose on the
-// tray. Each piece of a closed mesh is closed, so what stays is closed too.
-void dropSpecks(TrelModelData &data)
+// The model with its base is one piece: whatever the unions leave apart from the largest
+// piece would lie loose on the tray and is taken out. That is specks where the model's
+// bottom meets the lattice's top (slivers a tenth of a millimetre thick, closed but loose)
+// and a socket block that the plate does not reach (it stands in the arch's opening, or
+// beyond a model narrower than the sockets' spacing). Each piece of a closed mesh is closed,
+// so what stays is closed too.
+void dropLoosePieces(TrelModelData &data)
 {
-    constexpr double speck = 1.0; // cubic millimetres
     QList<QVector3D> &vertices = *data.getVertexArray();
     QList<unsigned int> &indices = *data.getIndexArray();
     const std::vector<unsigned> shell = trelShellOfEachVertex(indices, vertices.size());
@@ -337,14 +339,20 @@ void dropSpecks(TrelModelData &data)
     }
     if (volume.size() < 2)
         return;
+    // The largest by volume, the first of equal ones by shell number, so that the same
+    // pieces always give the same result.
+    unsigned largest = volume.begin()->first;
+    for (const auto &[shell, v] : volume)
+        if (v > volume.at(largest))
+            largest = shell;
     QList<unsigned int> kept;
     kept.reserve(indices.size());
     for (qsizetype t = 0; t + 2 < indices.size(); t += 3)
-        if (volume.at(find(indices[t])) >= speck)
+        if (find(indices[t]) == largest)
             kept << indices[t] << indices[t + 1] << indices[t + 2];
     if (kept.size() == indices.size())
         return;
-    qWarning("createHexagonalInstace2: %d loose specks left out", int(volume.size()) - 1);
+    qWarning("createHexagonalInstace2: %d loose pieces left out", int(volume.size()) - 1);
     std::vector<qint64> renumber(std::size_t(vertices.size()), -1);
     QList<QVector3D> used;
     for (unsigned int &index : kept) {
@@ -504,6 +512,31 @@ QSharedPointer<TrelModelData> socketCollars(const QList<QVector2D> &centres, flo
             f << ob << obn << ot << ot << obn << otn; // outer wall, facing out
             f << ib << it << ibn << ibn << it << itn; // inner wall, facing the bore
         }
+    }
+    *data->getPickedFaceArray() = QList<QVector2D>(f.size(), QVector2D(0, 0));
+    return data;
+}
+
+// A square pad under each socket block, as thick as the plate but for a fiftieth of a
+// millimetre at either face (so that no union meets coplanar faces), and wider than the
+// block's collar: united with the plate it carries the lattice under a block that stands
+// where the model's outline leaves no plate (in an arch's opening, or at the edge of a
+// narrow model), and the collar ties the block to it.
+QSharedPointer<TrelModelData> socketPads(const QList<QVector2D> &centres, float bottom, float top)
+{
+    constexpr float half = 8.0f;
+    auto data = emptyMeshData();
+    QList<QVector3D> &v = *data->getVertexArray();
+    QList<unsigned int> &f = *data->getIndexArray();
+    for (const QVector2D &c : centres) {
+        const auto b = unsigned(v.size());
+        for (int i = 0; i < 8; ++i)
+            v << QVector3D(c.x() + (i & 1 ? half : -half), c.y() + (i & 2 ? half : -half),
+                           i & 4 ? top : bottom);
+        const unsigned box[] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+        for (const unsigned k : box)
+            f << b + k;
     }
     *data->getPickedFaceArray() = QList<QVector2D>(f.size(), QVector2D(0, 0));
     return data;
@@ -754,12 +787,6 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
                 qWarning("createHexagonalInstace2: a mesh cannot be converted");
                 return {};
             }
-            Mesh windowed = diffModel2(std::move(plateMesh), std::move(cutterMesh));
-            if (!soundStep(windowed, "windows"))
-                return {};
-            Mesh latticePlate = intersectModel2(std::move(windowed), std::move(latticeMesh));
-            if (!soundStep(latticePlate, "lattice"))
-                return {};
             // The blocks' centres, as their resource has them after centring.
             QList<QVector2D> centres;
             for (const QVector2D &offset :
@@ -775,8 +802,35 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
             Mesh standing = unionModel2(std::move(blockMesh), std::move(collarMesh));
             if (!soundStep(standing, "collars"))
                 return {};
-            Mesh base = unionModel2(std::move(latticePlate), std::move(standing));
-            if (!soundStep(base, "sockets"))
+            // The lattice plate with its windows, on pads under the blocks or, where the
+            // booleans of the pads fail, on the model's outline alone.
+            const auto socketBase = [&](bool padded) -> Mesh {
+                Mesh plateCopy = plateMesh.copy();
+                if (padded) {
+                    Mesh padMesh;
+                    if (!TrelModelDataToOffInternal(
+                             socketPads(centres, -h / 2 + 0.02f, h / 2 - 0.02f).data(), padMesh)
+                             .ok())
+                        return {};
+                    plateCopy = unionModel2(std::move(plateCopy), std::move(padMesh));
+                    if (!soundStep(plateCopy, "pads"))
+                        return {};
+                }
+                Mesh windowed = diffModel2(std::move(plateCopy), cutterMesh.copy());
+                if (!soundStep(windowed, "windows"))
+                    return {};
+                Mesh latticePlate = intersectModel2(std::move(windowed), latticeMesh.copy());
+                if (!soundStep(latticePlate, "lattice"))
+                    return {};
+                Mesh base = unionModel2(std::move(latticePlate), standing.copy());
+                if (!soundStep(base, "sockets"))
+                    return {};
+                return base;
+            };
+            Mesh base = socketBase(true);
+            if (base.isEmpty())
+                base = socketBase(false);
+            if (base.isEmpty())
                 return {};
             changed = regionAround(base);
             result = unionModel2(std::move(modelMesh), std::move(base));
@@ -792,7 +846,7 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
         QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(result), changed);
         if (!data)
             return {};
-        dropSpecks(*data);
+        dropLoosePieces(*data);
         return {data};
     } catch (const std::exception &e) {
         qWarning() << "createHexagonalInstace2: the base failed:" << e.what();
@@ -903,7 +957,7 @@ QSharedPointer<TrelModelData> TrelModelDataToOffFormat::unitedWithLabel(const Tr
             return {};
         QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(joined), changed);
         if (data)
-            dropSpecks(*data);
+            dropLoosePieces(*data);
         return data;
     } catch (const std::exception &e) {
         qWarning() << "unitedWithLabel:" << e.what();

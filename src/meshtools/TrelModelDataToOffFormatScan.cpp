@@ -263,7 +263,8 @@ void TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole(
         return;
     TrelModelInstance *created = nullptr;
     {
-        TrelMeshJobProgress progress(captionAddingBase(), 5);
+        // The chain takes a cancel once this step is in (see TrelMeshTools::cancelChain).
+        TrelMeshJobProgress progress(captionAddingBase(), 5, true);
         progress.report(1);
         try {
             const QList<Source> sources = takeSources({instance});

@@ -637,6 +637,8 @@ void TrelMainWidget::cancelJobFlags()
 {
     // Only flags: every job ends on its own thread and reports as usual.
     m_jobs.cancelAll();
+    if (meshTools())
+        meshTools()->cancelChain();
     if (rightTools)
         rightTools->cancelExport();
     if (sliceView)

@@ -671,6 +671,7 @@ void TrelMeshTools::beginChain()
         return;
     m_chainOpen = true;
     m_chainBaseFailed = false;
+    m_chainCancelled = false;
     m_chainStart = m_widget->undoRedoStack() ? m_widget->undoRedoStack()->index() : 0;
     m_widget->getModelInstanceManager()->beginBoolOperation();
 }
@@ -683,14 +684,29 @@ void TrelMeshTools::endChain()
     m_widget->getModelInstanceManager()->endBoolOperation();
 }
 
+void TrelMeshTools::cancelChain()
+{
+    if (m_chainOpen)
+        m_chainCancelled = true;
+}
+
 void TrelMeshTools::finishChain()
+{
+    if (m_chainOpen && (m_chainBaseFailed || m_chainCancelled))
+        takeBackChain();
+    else
+        endChain();
+}
+
+void TrelMeshTools::takeBackChain()
 {
     const bool wasOpen = m_chainOpen;
     endChain();
-    QUndoStack *stack = m_widget->undoRedoStack();
-    if (!wasOpen || !m_chainBaseFailed || !stack || stack->index() != m_chainStart + 1)
-        return;
     m_chainBaseFailed = false;
+    m_chainCancelled = false;
+    QUndoStack *stack = m_widget->undoRedoStack();
+    if (!wasOpen || !stack || stack->index() != m_chainStart + 1)
+        return;
     stack->undo();
     // And dropped from the history: a redo must not bring the half-made model back (an
     // obsolete command is deleted by the redo that reaches it, undone or redone by none).
@@ -714,8 +730,13 @@ void TrelMeshTools::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instan
                                                        QList<bool> steps, float wallThickness,
                                                        float holeDiameter, QList<QVector3D> &points)
 {
-    // Exactly one next step; with none the chain ends here and the window comes back.
-    if (steps.value(0))
+    // Exactly one next step; with none the chain ends here and the window comes back. A
+    // cancel that came meanwhile starts none and takes back what the chain made.
+    if (m_chainCancelled) {
+        takeBackChain();
+        emit canReclickReapairScanDentalModel(true);
+        emit endUIset(true);
+    } else if (steps.value(0))
         emit unionHollow(instance, steps, wallThickness, holeDiameter, points);
     else if (steps.value(1))
         emit UnionDigHole(instance, steps, wallThickness, holeDiameter, points);

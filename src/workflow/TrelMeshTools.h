@@ -72,6 +72,10 @@ public:
     void wireEditorTools();
     // A tool's failure, told in the one warning box of the tools.
     void warnToolFailed(const QString &text);
+    // The progress bar's cancel while the one-click chain runs: the step that runs ends as
+    // it would, no further step starts, and the chain is taken back whole, so the scan
+    // stands as it was before the click.
+    void cancelChain();
 
 public slots:
     void onsigRigidRegistMode(TrelModelInstance *, TrelModelInstance *) {}
@@ -147,8 +151,12 @@ private:
     // its steps' replacements go into one macro. The window stays locked meanwhile.
     void beginChain();
     void endChain();
-    // Ends the chain after its last step; one whose base failed is taken back whole.
+    // Ends the chain after its last step; one whose base failed, or that was cancelled, is
+    // taken back whole.
     void finishChain();
+    // The chain taken back whole where it stands: the scan as it was before the chain, and
+    // nothing of it to redo.
+    void takeBackChain();
 
     TrelMainWidget *const m_widget;
     const Parts m_parts;
@@ -163,5 +171,8 @@ private:
     bool m_chainOpen = false;
     // The chain's base failed: its steps are taken back, so the scan stands as it was.
     bool m_chainBaseFailed = false;
+    // The user cancelled while the chain ran: its next step is not started, and it is
+    // taken back once the step that runs is in.
+    bool m_chainCancelled = false;
     int m_chainStart = 0;
 };

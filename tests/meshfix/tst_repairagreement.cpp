@@ -1,10 +1,17 @@
 #include "TrelTestMain.h"
 
+#include "ArchMesh.h"
 #include "meshfix/TrelHalfEdgeRepair.h"
+#include "meshfix/TrelModelRepair.h"
+#include "meshlib/TrelRepairMark.h"
 #include "meshlib/TrelSoupRepair.h"
 #include "meshlib/cgal/TrelCgalTypes.h"
+#include "modelio/TrelModelLoader.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelGroup.h"
 
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/polygon_mesh_to_polygon_soup.h>
@@ -12,8 +19,10 @@
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/boost/graph/helpers.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QVector2D>
 
 #include <array>
@@ -154,6 +163,59 @@ CgalReading readWithCgal(const TrelModelData &mesh)
     return reading;
 }
 
+// A cone of `segments` around an apex, closed below, with the side triangles of `open`
+// left out: two that are not neighbours leave two holes that meet only at the apex.
+Soup pinchedCone(int segments, const QList<int> &open)
+{
+    Soup s;
+    s.points << QVector3D(0, 0, 10) << QVector3D(0, 0, 0);
+    for (int k = 0; k < segments; ++k) {
+        const double a = 2 * M_PI * k / segments;
+        s.points << QVector3D(float(6 * std::cos(a)), float(6 * std::sin(a)), 0.0f);
+    }
+    const auto ring = [segments](int k) { return unsigned(2 + (k % segments)); };
+    for (int k = 0; k < segments; ++k) {
+        if (!open.contains(k))
+            s.triangles << Triangle{0, ring(k), ring(k + 1)};
+        s.triangles << Triangle{1, ring(k + 1), ring(k)};
+    }
+    return s;
+}
+
+// The soup as a binary STL file, corner by corner, as a scanner writes one.
+bool writeStl(const QString &path, const std::vector<float> &corners)
+{
+    return TrelBench::writeBinaryStl(path.toStdString(), corners);
+}
+
+std::vector<float> cornersOf(const Soup &soup)
+{
+    std::vector<float> out;
+    for (const Triangle &t : soup.triangles)
+        for (const unsigned v : t)
+            out.insert(out.end(), {soup.points[v].x(), soup.points[v].y(), soup.points[v].z()});
+    return out;
+}
+
+// The file loaded as the work-flow loads one: welded, repeated triangles dropped.
+TrelInstanceItem loadFile(const QString &path)
+{
+    TrelModelLoader loader;
+    TrelModelLoader::ModelInfo info;
+    QObject::connect(&loader, &TrelModelLoader::loadModelFinished, &loader,
+                     [&](const TrelModelLoader::ModelInfo &result, bool) { info = result; });
+    loader.loadModels({path}, false);
+    return info._instanceItems.value(0);
+}
+
+TrelModelData *meshOfInstance(TrelModelInstance *instance)
+{
+    for (unsigned k = 0; instance && k < instance->getNumChildren(); ++k)
+        if (auto *mesh = dynamic_cast<TrelModelData *>(instance->getChild(k).data()))
+            return mesh;
+    return nullptr;
+}
+
 } // namespace
 
 class tst_RepairAgreement : public QObject
@@ -165,6 +227,10 @@ private slots:
     void reportAgreesWithCgal();
     void hopelessMeshIsRefusedUnchanged_data();
     void hopelessMeshIsRefusedUnchanged();
+    void loadedModelsEndClean_data();
+    void loadedModelsEndClean();
+    void repairThatLeavesNothingIsRefused_data();
+    void repairThatLeavesNothingIsRefused();
 };
 
 void tst_RepairAgreement::reportAgreesWithCgal_data()
@@ -312,6 +378,151 @@ void tst_RepairAgreement::hopelessMeshIsRefusedUnchanged()
                      && message.contains(QLatin1String(" edges are open (") + triangles),
                  qPrintable(message));
     }
+}
+
+void tst_RepairAgreement::loadedModelsEndClean_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("soup");
+    for (const char *fixture : {"defective arch", "defective arch, many defects",
+                                "defective arch, corners nudged 0.2 mm", "pinched cone"})
+        for (const bool soup : {false, true})
+            QTest::addRow("%s, %s", fixture, soup ? "soup" : "half-edge")
+                << QString::fromLatin1(fixture) << soup;
+    // The half-edge road leaves non-manifold edges here; the soup's must not.
+    QTest::newRow("defective arch, many corners nudged 0.1 mm, soup")
+        << QStringLiteral("defective arch, many corners nudged 0.1 mm") << true;
+}
+
+// A file as the user opens one, repaired by the Repair command (half-edge) or by the repair
+// of loaded models (soup): the result is one closed, outward, manifold part free of
+// crossings by CGAL's reading, and the job's closed flag and the "Needs Repair" rule say so.
+// The pinched cone's two holes meet at its apex: filled as one hole, the patch ran across
+// the cone's inside.
+void tst_RepairAgreement::loadedModelsEndClean()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, soup);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("model.stl"));
+    if (fixture == QLatin1String("pinched cone")) {
+        QVERIFY(writeStl(path, cornersOf(pinchedCone(12, {0, 6}))));
+    } else {
+        const TrelBench::ArchMesh arch = TrelBench::makeDentalArch(420, 60);
+        TrelBench::ArchDefects defects;
+        if (fixture.endsWith(QLatin1String("many defects"))) {
+            defects.dropped = defects.flipped = defects.duplicated = 0.01;
+            defects.moved = 0.005;
+            defects.moveDistance = 0.02f;
+        } else if (fixture.endsWith(QLatin1String("nudged 0.2 mm"))) {
+            defects.moved = 0.003;
+            defects.moveDistance = 0.2f;
+        } else if (fixture.endsWith(QLatin1String("nudged 0.1 mm"))) {
+            defects.dropped = 0.03;
+            defects.moved = 0.01;
+            defects.moveDistance = 0.1f;
+        }
+        QVERIFY(writeStl(path, TrelBench::defectiveSoup(arch, defects)));
+    }
+    const TrelInstanceItem item = loadFile(path);
+    QVERIFY(item._loaded);
+    TrelModelInstanceManager scene(QSharedPointer<TrelGroup>::create());
+    scene.setUndoRedoStack(TrelModelInstanceManager::createUndoStack(&scene));
+    TrelModelRepair worker;
+    bool closed = false;
+    if (soup) {
+        TrelModelRepair::ModelInfo record;
+        QObject::connect(&worker, &TrelModelRepair::repairFinished,
+                         [&](const TrelModelRepair::ModelInfo &done) { record = done; });
+        TrelModelRepair::ModelInfo given;
+        given._instanceItems = {item};
+        worker.setModelInstance(given);
+        worker.CGALrepair();
+        QCOMPARE(record._instanceItems.size(), 1);
+        closed = record._instanceItems.first()._closed;
+    } else {
+        auto entry = TrelModelInstanceManager::EntryPtr::create();
+        entry->instance = item._instance;
+        entry->filePath = path;
+        scene.addInstanceEntryListWithoutLocation({entry});
+        scene.selectInstances(scene.getAllInstances());
+        worker.setInstanceManager(&scene);
+        worker.repair();
+        closed = !item._instance->getNeedRepairTopoFlag();
+    }
+    const TrelModelData *mesh = meshOfInstance(item._instance.data());
+    QVERIFY(mesh);
+    const TrelMeshOpenings census = trelFindOpenings(*mesh);
+    const CgalReading cgal = readWithCgal(*mesh);
+    const QString messages = worker.lastMessages().join(QLatin1Char('\n'));
+    QVERIFY2(cgal.manifold && cgal.closed && cgal.outward && !cgal.selfIntersecting,
+             qPrintable(census.describe() + QLatin1Char('\n') + messages));
+    QCOMPARE(census.parts, 1);
+    QVERIFY2(closed, qPrintable(messages));
+    QVERIFY(!trelNeedsRepair(census));
+    item._instance->setNeedRepairTopoFlag(true);
+    trelMarkRepairNeed(*item._instance);
+    QVERIFY(!item._instance->getNeedRepairTopoFlag());
+}
+
+void tst_RepairAgreement::repairThatLeavesNothingIsRefused_data()
+{
+    QTest::addColumn<bool>("soup");
+    QTest::newRow("half-edge") << false;
+    QTest::newRow("soup") << true;
+}
+
+// A thousand triangles whose corners all lie on one point: every repair step would drop
+// them all. Both roads refuse with a message and leave the model as it was, marked.
+void tst_RepairAgreement::repairThatLeavesNothingIsRefused()
+{
+    QFETCH(bool, soup);
+    Soup input;
+    for (int k = 0; k < 1000; ++k) {
+        const unsigned b = unsigned(input.points.size());
+        input.points << QVector3D(1, 2, 3) << QVector3D(1, 2, 3) << QVector3D(1, 2, 3);
+        input.triangles << Triangle{b, b + 1, b + 2};
+    }
+    const QSharedPointer<TrelModelData> mesh = meshOf(input);
+    const QList<unsigned int> indicesBefore = *mesh->getIndexArray();
+    const QList<QVector3D> verticesBefore = *mesh->getVertexArray();
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(mesh);
+    instance->setNeedRepairTopoFlag(true);
+    TrelModelInstanceManager scene(QSharedPointer<TrelGroup>::create());
+    scene.setUndoRedoStack(TrelModelInstanceManager::createUndoStack(&scene));
+    TrelModelRepair worker;
+    TrelInstanceItem item;
+    item._instance = instance;
+    item._name = QStringLiteral("/point.stl");
+    item._loaded = true;
+    if (soup) {
+        TrelModelRepair::ModelInfo record;
+        QObject::connect(&worker, &TrelModelRepair::repairFinished,
+                         [&](const TrelModelRepair::ModelInfo &done) { record = done; });
+        TrelModelRepair::ModelInfo given;
+        given._instanceItems = {item};
+        worker.setModelInstance(given);
+        worker.CGALrepair();
+        QCOMPARE(record._instanceItems.size(), 1);
+        QVERIFY(!record._instanceItems.first()._closed);
+        QCOMPARE(record._leftOpen.size(), 1);
+    } else {
+        auto entry = TrelModelInstanceManager::EntryPtr::create();
+        entry->instance = instance;
+        entry->filePath = item._name;
+        scene.addInstanceEntryListWithoutLocation({entry});
+        scene.selectInstances(scene.getAllInstances());
+        worker.setInstanceManager(&scene);
+        worker.repair();
+    }
+    QVERIFY(instance->getNeedRepairTopoFlag());
+    QCOMPARE(worker.lastMessages().size(), 1);
+    QVERIFY2(worker.lastMessages().first().startsWith(QLatin1String("/point.stl: ")),
+             qPrintable(worker.lastMessages().first()));
+    const TrelModelData *after = meshOfInstance(instance.data());
+    QCOMPARE(*after->getIndexArray(), indicesBefore);
+    QCOMPARE(*after->getVertexArray(), verticesBefore);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_RepairAgreement)

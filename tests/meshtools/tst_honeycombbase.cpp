@@ -12,6 +12,7 @@
 #include <QtMath>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -217,6 +218,8 @@ private slots:
     void outlineAfterFloorDropAndLift();
     void prismSquareAndRing();
     void honeycombOnHorseshoe();
+    void honeycombIsOnePiece_data();
+    void honeycombIsOnePiece();
     void honeycombWindows();
     void honeycombStyles_data();
     void honeycombStyles();
@@ -515,6 +518,45 @@ void tst_HoneycombBase::honeycombOnHorseshoe()
     QVERIFY((first.maxPoint() - next.maxPoint()).length() < 1e-4f);
     for (const QVector2D &socket : honeycombSockets())
         QVERIFY(!insideSolid(*again.first(), QVector3D(socket, 2.0f)));
+}
+
+void tst_HoneycombBase::honeycombIsOnePiece_data()
+{
+    QTest::addColumn<float>("radius");
+    // The sockets stand 25 mm either side of the middle: on a wide horseshoe a block stands
+    // in its opening, where the plate does not reach, on a narrow one beside it.
+    QTest::newRow("narrow, the side blocks beside it") << 21.0f;
+    QTest::newRow("the blocks over its walls") << 26.5f;
+    QTest::newRow("wide, a block in its opening") << 33.75f;
+}
+
+// Whatever the plate does not reach would lie loose on the tray: the base is one closed
+// piece, free of crossing and degenerate triangles, and the same every time.
+void tst_HoneycombBase::honeycombIsOnePiece()
+{
+    QFETCH(float, radius);
+    QList<QVector3D> v;
+    QList<unsigned int> f;
+    addHorseshoe(v, f, 10, false, radius);
+    const auto model = placedModel(MeshToolsTest::meshOf(v, f));
+    int triangles = -1;
+    for (int run = 0; run < 2; ++run) {
+        const QList<QSharedPointer<TrelModelData>> based
+            = worker.createHexagonalInstace2(model.data(), 1.99f, 1, 1);
+        QCOMPARE(based.size(), 1);
+        const TrelModelData &mesh = *based.first();
+        QCOMPARE(honeycombShells(mesh), 1);
+        Mesh solid;
+        QVERIFY(worker.TrelModelDataToOffInternal(const_cast<TrelModelData *>(&mesh), solid).ok());
+        QVERIFY(trelIsClosed(solid));
+        QVERIFY(trelBoundsVolume(solid));
+        QVERIFY(!trelDoesSelfIntersect(solid));
+        // The model itself is kept.
+        QVERIFY(insideSolid(mesh, QVector3D(-radius + 0.2f, 45.2f, 5.1f)));
+        if (run == 1)
+            QCOMPARE(int(mesh.getIndexArray()->size() / 3), triangles);
+        triangles = int(mesh.getIndexArray()->size() / 3);
+    }
 }
 
 void tst_HoneycombBase::honeycombWindows()

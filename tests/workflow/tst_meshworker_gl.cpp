@@ -454,13 +454,27 @@ void tst_MeshWorkerWindow::chainGivesOneBasedModelAfterACancel()
                       &TrelModelDataToOffFormat::cannotReapairScanDentalModel);
     const int before = stack->count();
 
-    for (int run = 0; run < 2; ++run) {
+    // The progress bar's cancel while the base is made: no further step starts, and the
+    // chain is taken back whole, with nothing of it left to redo.
+    startChain(scan, 3);
+    m_widget->cancelAllStuff();
+    QTRY_COMPARE_WITH_TIMEOUT(reclick.count(), 1, 60000);
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
+    QCOMPARE(*meshWorkerMeshOf(scan)->getVertexArray(), scanVertices);
+    QCOMPARE(stack->index(), before);
+    // Nothing of the chain to redo: the redo that reaches its step drops it.
+    stack->redo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
+    QCOMPARE(stack->count(), before);
+
+    // The same options on the same scan give the same model every time.
+    int triangles = -1;
+    for (int run = 0; run < 5; ++run) {
         startChain(scan, 3);
-        // The progress bar's cancel while the chain runs: the chain goes on to its end.
-        if (run == 0)
-            m_widget->cancelAllStuff();
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), run + 1, 60000);
-        QTRY_COMPARE(reclick.count(), run + 1);
+        QTRY_COMPARE(reclick.count(), run + 2);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(noBase.count(), 0);
         QCOMPARE(manager->getAllInstances().size(), 1);
@@ -479,6 +493,10 @@ void tst_MeshWorkerWindow::chainGivesOneBasedModelAfterACancel()
         QVERIFY(std::abs(model->getBoundingBox().zMin()) < 1e-3f);
         const int loops = meshWorkerSectionLoops(model, 0.5f);
         QVERIFY2(loops >= 8, qPrintable(QStringLiteral("run %1: %2 loops").arg(run).arg(loops)));
+        const int count = int(meshWorkerMeshOf(model)->getIndexArray()->size() / 3);
+        if (run > 0)
+            QCOMPARE(count, triangles);
+        triangles = count;
         // One undo step takes the whole chain back to the scan.
         QCOMPARE(stack->count(), before + 1);
         stack->undo();

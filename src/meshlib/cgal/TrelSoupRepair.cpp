@@ -24,6 +24,7 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <new>
 #include <numeric>
 #include <type_traits>
@@ -551,6 +552,153 @@ bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &tri
     return false;
 }
 
+// A hole whose rim passes one point twice: two holes that meet at a corner, whose shared
+// corner the orientation split into one vertex per fan. Filled as one hole, its patch
+// would run across the surface from one of them to the other; split at that point, each
+// stretch between two visits is a hole of its own. Those stretches are closed here with
+// the patch of least area over their corners, and the copies of the point are made one
+// vertex again, around which the fans and patches now close. True when the soup changed;
+// it is then still a polygon mesh (else it is left as it was), and *around has the
+// patches' corners.
+bool closePinchedRims(std::vector<Point> &points, std::vector<TrelTriangle> &triangles,
+                      std::vector<QVector3D> *around)
+{
+    constexpr std::size_t narrow = std::numeric_limits<std::uint32_t>::max() / 4;
+    if (points.size() >= narrow || triangles.size() >= narrow)
+        return false;
+    const SoupSides soup{triangles, points.size()};
+    SoupEdges table(soup);
+    table.build();
+    const std::vector<std::uint32_t> &open = table.openSides();
+    if (open.empty())
+        return false;
+    // The point of each rim vertex as a key: a rim that meets itself meets at one point.
+    struct Key
+    {
+        double x, y, z;
+        bool operator<(const Key &o) const
+        {
+            return x != o.x ? x < o.x : (y != o.y ? y < o.y : z < o.z);
+        }
+    };
+    const auto keyOf = [&points](std::size_t v) {
+        const Point &p = points[v];
+        return Key{p.x() + 0.0, p.y() + 0.0, p.z() + 0.0};
+    };
+    {
+        std::vector<std::pair<Key, std::uint32_t>> rim;
+        rim.reserve(open.size());
+        for (const std::uint32_t side : open)
+            rim.emplace_back(keyOf(table.from(side)), table.from(side));
+        std::sort(rim.begin(), rim.end(), [](const auto &a, const auto &b) {
+            return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+        });
+        bool meets = false;
+        for (std::size_t k = 1; k < rim.size() && !meets; ++k)
+            meets = !(rim[k - 1].first < rim[k].first);
+        if (!meets)
+            return false;
+    }
+    // The rims in the patches' turn: a patch side runs against each open side.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> patchSides; // from, to
+    patchSides.reserve(open.size());
+    for (const std::uint32_t side : open)
+        patchSides.emplace_back(table.to(side), table.from(side));
+    std::sort(patchSides.begin(), patchSides.end());
+    std::vector<char> used(patchSides.size(), 0);
+    constexpr std::size_t missing = std::numeric_limits<std::size_t>::max();
+    const auto firstFrom = [&](std::uint32_t v) {
+        auto at = std::lower_bound(patchSides.begin(), patchSides.end(),
+                                   std::make_pair(v, std::uint32_t(0)));
+        for (; at != patchSides.end() && at->first == v; ++at)
+            if (!used[std::size_t(at - patchSides.begin())])
+                return std::size_t(at - patchSides.begin());
+        return missing;
+    };
+    std::vector<std::size_t> same(points.size());
+    std::iota(same.begin(), same.end(), std::size_t(0));
+    std::vector<TrelTriangle> added;
+    bool split = false;
+    for (std::size_t i = 0; i < patchSides.size(); ++i) {
+        if (used[i])
+            continue;
+        std::vector<std::uint32_t> loop;
+        std::size_t at = i;
+        const std::uint32_t begin = patchSides[i].first;
+        while (at != missing) {
+            used[at] = 1;
+            loop.push_back(patchSides[at].first);
+            if (patchSides[at].second == begin)
+                break;
+            at = firstFrom(patchSides[at].second);
+        }
+        if (at == missing)
+            continue; // a rim that does not close is the filling's to judge
+        std::vector<std::uint32_t> stack;
+        std::map<Key, std::size_t> seen;
+        for (const std::uint32_t v : loop) {
+            const Key key = keyOf(v);
+            const auto found = seen.find(key);
+            if (found == seen.end()) {
+                seen.emplace(key, stack.size());
+                stack.push_back(v);
+                continue;
+            }
+            std::vector<std::uint32_t> inner(stack.begin() + std::ptrdiff_t(found->second),
+                                             stack.end());
+            for (std::size_t k = found->second + 1; k < stack.size(); ++k)
+                seen.erase(keyOf(stack[k]));
+            stack.resize(found->second + 1);
+            same[v] = stack.back();
+            split = true;
+            if (inner.size() < 3)
+                continue; // two sides back and forth: they pair once the copies are one
+            std::vector<Point> polyline;
+            for (const std::uint32_t c : inner)
+                polyline.push_back(points[c]);
+            std::vector<CGAL::Triple<int, int, int>> patch;
+            PMP::triangulate_hole_polyline(polyline, std::back_inserter(patch));
+            if (patch.size() != inner.size() - 2)
+                return false;
+            for (const CGAL::Triple<int, int, int> &t : patch) {
+                std::array<int, 3> c{t.first, t.second, t.third};
+                // A triangle of a polygon's triangulation, corners in the polygon's order,
+                // runs the polygon's way: against the open sides.
+                std::sort(c.begin(), c.end());
+                added.push_back(
+                    {inner[std::size_t(c[0])], inner[std::size_t(c[1])], inner[std::size_t(c[2])]});
+            }
+        }
+    }
+    if (!split)
+        return false;
+    std::vector<TrelTriangle> joined = triangles;
+    joined.insert(joined.end(), added.begin(), added.end());
+    const auto root = [&same](std::size_t v) {
+        while (same[v] != v)
+            v = same[v];
+        return v;
+    };
+    for (TrelTriangle &t : joined)
+        for (std::size_t &v : t)
+            v = root(v);
+    joined.erase(std::remove_if(joined.begin(), joined.end(),
+                                [](const TrelTriangle &t) {
+                                    return t[0] == t[1] || t[1] == t[2] || t[2] == t[0];
+                                }),
+                 joined.end());
+    if (!trelSoupIsPolygonMesh(joined))
+        return false;
+    triangles = std::move(joined);
+    if (around)
+        for (const TrelTriangle &t : added)
+            for (const std::size_t v : t) {
+                const Point &p = points[v];
+                around->emplace_back(float(p.x()), float(p.y()), float(p.z()));
+            }
+    return true;
+}
+
 // CGAL's merge of duplicate polygons for triangles: the first of the triangles on one set
 // of three corners (in either turn) is kept, the others go, the order of the rest kept.
 void mergeDuplicateTriangles(std::vector<TrelTriangle> &triangles)
@@ -882,6 +1030,26 @@ bool closedAsItStands(TrelModelData &mesh)
     return TrelMeshPreparation::rebuildArrays(mesh);
 }
 
+// Vertices whose triangles make more than one fan, in a mesh where no directed edge is
+// used twice.
+int pinchedVerticesOf(const TrelModelData &mesh)
+{
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    const qsizetype n = mesh.getVertexArray() ? mesh.getVertexArray()->size() : 0;
+    if (!indices || indices->isEmpty()
+        || n >= qsizetype(std::numeric_limits<std::uint32_t>::max() / 4)
+        || indices->size() >= qsizetype(std::numeric_limits<std::uint32_t>::max() / 4))
+        return 0;
+    std::vector<TrelTriangle> triangles(std::size_t(indices->size() / 3));
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        triangles[t] = {indices->at(qsizetype(3 * t)), indices->at(qsizetype(3 * t + 1)),
+                        indices->at(qsizetype(3 * t + 2))};
+    std::vector<Pinch> pinches;
+    if (!fansAreDiscs(triangles, std::size_t(n), 3 * triangles.size(), nullptr, &pinches))
+        return 0; // a directed edge twice: the census of edges tells that already
+    return int(pinches.size());
+}
+
 TrelSoupRepairResult failure(const TrelOutcome &why)
 {
     TrelSoupRepairResult result;
@@ -997,6 +1165,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     bool polygonMesh = false;
     std::vector<char> rim;
     bool rimKnown = false;
+    std::vector<QVector3D> pinchedPatches;
     if (!clean) {
         // repair_polygon_soup's steps as it takes them for polygons of any size, in its order:
         // merge equal points; drop triangles with a repeated corner (its simplification leaves
@@ -1027,6 +1196,12 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         }
         if (PMP::remove_isolated_points_in_polygon_soup(points, polygons) > 0)
             renumbered = true;
+        // Triangles that all lie on a point or a line make no surface: a mesh the repair
+        // would leave without a triangle stays as it was.
+        if (polygons.empty())
+            return failure(TrelOutcome::failure(QCoreApplication::translate(
+                "TrelSoupRepair",
+                "Nothing of this model would be left: none of its triangles has an area.")));
         // CGAL's orientation keeps a record per vertex and per edge: on a dental arch it took
         // a third of the repair and its peak memory. A soup it would only turn is turned here.
         rimKnown = orientSimpleSoup(points, polygons, &polygonMesh, &rim);
@@ -1034,6 +1209,14 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
             PMP::orient_polygon_soup(points, polygons);
             polygonMesh = false;
             renumbered = true; // it may split and renumber vertices
+        }
+        // Only an orientation that split a vertex leaves a rim through one point twice.
+        if ((points.size() > vertexCount || renumbered)
+            && closePinchedRims(points, polygons, &pinchedPatches)) {
+            rimKnown = false;
+            polygonMesh = true;
+            if (PMP::remove_isolated_points_in_polygon_soup(points, polygons) > 0)
+                renumbered = true;
         }
     }
     steps.report(0.5f);
@@ -1049,6 +1232,9 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     TrelMeshFinishOptions finish;
     finish.cancel = options.cancel;
     Fill fill;
+    const auto nearPinches = [&finish, &pinchedPatches] {
+        finish.around.insert(finish.around.end(), pinchedPatches.begin(), pinchedPatches.end());
+    };
     Filled filled = Filled::Done;
     {
         constexpr std::size_t narrow = std::numeric_limits<std::uint32_t>::max() / 4;
@@ -1089,12 +1275,18 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     result.status = TrelResultStatus::Ok;
     // Not cancelled past this point: the mesh is written already.
     finish.cancel = nullptr;
+    nearPinches();
     result.finish = trelFinishRepair(target, finish);
     // The census reads only the vertex and index lists: it runs before the derived arrays
     // are built, so that its tables come and go below their peak.
     result.left = trelFindOpenings(target);
     result.left.selfIntersections = result.finish.selfIntersections;
     result.left.selfIntersectionPlaces = result.finish.selfIntersectionPlaces;
+    // Where every edge is sound a vertex may still join two fans, which the census of
+    // edges cannot see and a surface mesh cannot hold.
+    if (result.left.openEdges == 0 && result.left.nonManifoldEdges == 0
+        && result.left.misorientedEdges == 0)
+        result.left.pinchedVertices = pinchedVerticesOf(target);
     // What the working copies and the last stage freed stays with the process otherwise,
     // and the derived arrays would be built on top of it.
     TrelParallel::releaseFreeMemory();
