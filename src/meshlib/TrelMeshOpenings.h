@@ -31,11 +31,14 @@ struct TrelMeshOpenings
     // that searched for them fills these in, with the centres of the first few pairs.
     int selfIntersections = 0;
     QList<QVector3D> selfIntersectionPlaces;
+    // Why that search could not finish (its bounds, coordinates that are no numbers), for
+    // the user: a mesh it could not check is not taken for clean.
+    QString unchecked;
 
     bool clean() const
     {
         return openEdges == 0 && nonManifoldEdges == 0 && misorientedEdges == 0
-               && selfIntersections == 0;
+               && selfIntersections == 0 && unchecked.isEmpty();
     }
 
     // For the user, in the context "TrelMeshOpenings": what is left and where, for
