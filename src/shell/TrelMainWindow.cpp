@@ -11,7 +11,6 @@
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelUtils.h"
 #include "shell/AboutUsUI.h"
-#include "shell/QtSingleApplication.h"
 #include "shell/TrelStartUp.h"
 #include "shell/softWareSet.h"
 #include "view/TrelWorldView.h"
@@ -300,10 +299,7 @@ void TrelMainWindow::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    // First: a start while this process winds its jobs down opens a window of its own
-    // with its files, where this one would drop them.
-    if (auto *single = qobject_cast<QtSingleApplication *>(QCoreApplication::instance()))
-        single->closeChannel();
+    emit closing();
     saveWindowPosition();
     TrelEventHub::getInstance()->dispatchCloseEvent(event);
     if (m_mainWidget)

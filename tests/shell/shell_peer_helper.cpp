@@ -11,7 +11,9 @@
 
 int main(int argc, char *argv[])
 {
-    QtSingleCoreApplication app(argc, argv);
+    // TREL_PEER_ID: the channel of a test's own process instead of this executable's.
+    const QString id = qEnvironmentVariable("TREL_PEER_ID");
+    QtSingleCoreApplication app(id, argc, argv);
     if (!app.lockError().isEmpty())
         std::printf("lockerror\n");
     if (app.isRunning()) {
