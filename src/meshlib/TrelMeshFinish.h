@@ -38,11 +38,11 @@ struct TrelMeshFinishOptions
     int rounds = 4;
     // The crossing search's bounds, whatever the mesh (triangles crowded on one spot, long
     // triangles whose boxes all meet): crossing pairs past maxCrossingPairs are counted,
-    // not kept, and the search stops once its box tests, each test of a pair that met
-    // counted pairTestWeight times, pass testsPerTriangle for each triangle searched plus
-    // baseTests. A search stopped by either leaves the mesh as it was (beyondBounds). A
-    // whole mesh of even triangles takes under 200 tests a triangle, and a search near a
-    // repair's changes fewer.
+    // not kept, and the search stops once the box tests of the stage's searches, each test
+    // of a pair that met counted pairTestWeight times, pass testsPerTriangle for each of
+    // the mesh's triangles plus baseTests. A search stopped by either leaves the mesh as it was
+    // (beyondBounds). A whole mesh of even triangles takes under 200 tests a triangle, and a search
+    // near a repair's changes fewer.
     int maxCrossingPairs = 1 << 20;
     std::uint64_t testsPerTriangle = 1024;
     std::uint64_t baseTests = std::uint64_t(1) << 27;

@@ -569,7 +569,8 @@ struct Crossings
 // at a time, the pairs past the kept ones are only counted, and the search stops once its
 // tests are spent or the cancel flag is set.
 Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &near,
-                        const TrelMeshFinishOptions &options)
+                        const TrelMeshFinishOptions &options, std::uint64_t budget,
+                        std::uint64_t &spentBefore)
 {
     const auto isNear
         = [&near](const Tri &tri) { return near[tri[0]] || near[tri[1]] || near[tri[2]]; };
@@ -630,11 +631,11 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     // triangle's box meets its neighbours', so the pairs are many more than the triangles
     // and are never all held. Where the triangles crowd (many on one spot, long ones whose
     // boxes all meet) the pairs grow with the square of the triangles: the tests spent are
-    // added up across the parts, and all stop once they pass the bound.
-    const std::uint64_t budget = options.baseTests + options.testsPerTriangle * filed.size();
+    // added up across the parts and the stage's searches, and all stop once they pass the
+    // bound.
     const TrelBoxPairs grid(work.vertices.constData(), work.tris[0].data(), std::move(filed),
                             2 * typicalEdge(work));
-    std::atomic<std::uint64_t> spent{0}, found{search.found};
+    std::atomic<std::uint64_t> spent{spentBefore}, found{search.found};
     std::atomic<bool> halt{false}, beyondKept{search.beyondKept}, beyondTests{false},
         cancelled{false};
     std::vector<std::vector<Crossing>> crossedIn(static_cast<std::size_t>(grid.parts()));
@@ -670,6 +671,7 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
                 return true;
             });
     });
+    spentBefore = spent.load();
     search.found = found.load();
     search.beyondKept = beyondKept.load();
     search.beyondTests = beyondTests.load();
@@ -1028,10 +1030,13 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         return centres;
     };
     // A search that could not finish within its bounds leaves nothing to go by: the mesh
-    // stays as the repair left it, with what was counted.
+    // stays as the repair left it, with what was counted. The tests are bounded for the
+    // stage, its rounds' searches together.
+    const std::uint64_t budget = options.baseTests + options.testsPerTriangle * n;
+    std::uint64_t spent = 0;
     const auto search = [&](const std::vector<char> &near, std::vector<Crossing> &into,
                             TrelMeshFinishResult &left) {
-        Crossings found = findCrossings(work, whole, near, options);
+        Crossings found = findCrossings(work, whole, near, options, budget, spent);
         if (found.complete()) {
             into = std::move(found.pairs);
             return true;
