@@ -1545,6 +1545,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     outcome.left = unpaired ? trelFindOpenings(mesh) : trelFindOpeningsOfPaired(mesh);
     outcome.left.selfIntersections = outcome.finish.selfIntersections;
     outcome.left.selfIntersectionPlaces = outcome.finish.selfIntersectionPlaces;
+    outcome.left.unchecked = trelFinishLeftMessage(outcome.finish);
     outcome.open = unpaired || !outcome.left.clean();
     openEdges.clear();
     outcome.holesLeftOpen = holesLeftOpen;

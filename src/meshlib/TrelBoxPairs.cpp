@@ -284,6 +284,14 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
 
 void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
 {
+    pairsOf(part, std::size_t(1) << 12, [&out](const std::vector<Pair> &pairs, std::uint64_t) {
+        out.insert(out.end(), pairs.begin(), pairs.end());
+        return true;
+    });
+}
+
+bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
+{
     const auto [first, last] = m_parts[std::size_t(part)];
     const auto globalBox = [this](std::uint32_t entry, std::int64_t x, std::int64_t y,
                                   std::int64_t z, std::int64_t box[6]) {
@@ -294,9 +302,25 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
             box[k + 3] = corner[k] + q[std::size_t(k) + 3];
         }
     };
-    const auto add = [&out](std::uint32_t a, std::uint32_t b) {
-        out.emplace_back(std::min(a, b), std::max(a, b));
+    std::vector<Pair> out;
+    out.reserve(batch);
+    std::uint64_t tests = 0;
+    const auto flush = [&] {
+        const bool goOn = take(out, tests);
+        out.clear();
+        tests = 0;
+        return goOn;
     };
+    // One box test; false once the taker stopped the part.
+    const auto test = [&](bool met, std::uint32_t a, std::uint32_t b) {
+        ++tests;
+        if (met)
+            out.emplace_back(std::min(a, b), std::max(a, b));
+        return (out.size() < batch && tests < testsPerBatch) || flush();
+    };
+    // A cell looked up or passed over counts as a test: a long box over a crowded finer
+    // level passes many.
+    const auto pass = [&] { return ++tests < testsPerBatch || flush(); };
     for (std::uint32_t i = first; i < last; ++i) {
         const std::uint32_t c = m_order[i];
         const std::uint32_t begin = m_start[c], end = m_end[c];
@@ -314,8 +338,8 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
             globalBox(e, x, y, z, a);
             for (std::uint32_t f = e + 1; f < end; ++f) {
                 globalBox(f, x, y, z, b);
-                if (meet(a, b))
-                    add(m_triangle[e], m_triangle[f]);
+                if (!test(meet(a, b), m_triangle[e], m_triangle[f]))
+                    return false;
             }
         }
         for (int dx = 0; dx <= 1; ++dx)
@@ -331,8 +355,8 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
                         globalBox(e, x, y, z, a);
                         for (std::uint32_t f = m_start[n]; f < m_end[n]; ++f) {
                             globalBox(f, x + dx, y + dy, z + dz, b);
-                            if (meet(a, b))
-                                add(m_triangle[e], m_triangle[f]);
+                            if (!test(meet(a, b), m_triangle[e], m_triangle[f]))
+                                return false;
                         }
                     }
                 }
@@ -363,9 +387,10 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
                           for (std::uint32_t f = m_start[n]; f < m_end[n]; ++f) {
                               std::int64_t b[6];
                               globalBox(f, i, j, k, b);
-                              if (meet(mine, b))
-                                  add(m_triangle[e], m_triangle[f]);
+                              if (!test(meet(mine, b), m_triangle[e], m_triangle[f]))
+                                  return false;
                           }
+                          return true;
                       };
                 // The finer level's cells in the slab of this box's thinnest side, from
                 // their list by that coordinate.
@@ -384,12 +409,14 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
                         for (std::int64_t j = from[1]; j <= to[1]; ++j)
                             for (std::int64_t k = from[2]; k <= to[2]; ++k) {
                                 const std::uint32_t n = find(cellKey(down, i, j, k));
-                                if (n != none)
-                                    visit(n, i, j, k);
+                                if (!pass() || (n != none && !visit(n, i, j, k)))
+                                    return false;
                             }
                     continue;
                 }
                 for (auto at = first; at != last; ++at) {
+                    if (!pass())
+                        return false;
                     const std::uint32_t n = std::uint32_t(*at);
                     const std::uint64_t other = m_key[n];
                     const std::int64_t i
@@ -397,12 +424,13 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
                         j = std::int64_t(other >> coordinateBits) & coordinateMask,
                         k = std::int64_t(other) & coordinateMask;
                     if (i >= from[0] && i <= to[0] && j >= from[1] && j <= to[1] && k >= from[2]
-                        && k <= to[2])
-                        visit(n, i, j, k);
+                        && k <= to[2] && !visit(n, i, j, k))
+                        return false;
                 }
             }
         }
     }
+    return (out.empty() && tests == 0) || flush();
 }
 
 std::vector<TrelBoxPairs::Pair> TrelBoxPairs::allPairs() const

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,17 @@ public:
     int parts() const { return int(m_parts.size()); }
     // Appends the pairs of part k to out.
     void pairsOf(int part, std::vector<Pair> &out) const;
+
+    // Takes a part's pairs a batch at a time, with the box tests made since the batch
+    // before; false stops the part.
+    using Take = std::function<bool(const std::vector<Pair> &pairs, std::uint64_t boxTests)>;
+    // Every box test this many, a batch is handed on however few of its boxes met: the
+    // tests of a crowded cell grow with the square of its entries, so a taker that bounds
+    // the search must hear of them before they are done.
+    static constexpr std::uint64_t testsPerBatch = std::uint64_t(1) << 16;
+    // Hands part k's pairs to take in batches of at most `batch` pairs; memory stays
+    // within a batch whatever the part holds. False when take stopped the part.
+    bool pairsOf(int part, std::size_t batch, const Take &take) const;
 
     // Every pair of the table (the parts in turn), for tests.
     std::vector<Pair> allPairs() const;

@@ -36,7 +36,19 @@ struct TrelMeshFinishOptions
     // Holes longer than this stay open: the filling costs time with the cube of the length.
     int maxHoleEdges = 300;
     int rounds = 4;
-    // Polled between the steps; a cancelled stage leaves the mesh as it was.
+    // The crossing search's bounds, whatever the mesh (triangles crowded on one spot, long
+    // triangles whose boxes all meet): crossing pairs past maxCrossingPairs are counted,
+    // not kept, and the search stops once the box tests of the stage's searches, each test
+    // of a pair that met counted pairTestWeight times, pass testsPerTriangle for each of
+    // the mesh's triangles plus baseTests. A search stopped by either leaves the mesh as it was
+    // (beyondBounds). A whole mesh of even triangles takes under 200 tests a triangle, and a search
+    // near a repair's changes fewer.
+    int maxCrossingPairs = 1 << 20;
+    std::uint64_t testsPerTriangle = 1024;
+    std::uint64_t baseTests = std::uint64_t(1) << 27;
+    static constexpr std::uint64_t pairTestWeight = 16;
+    // Polled between the steps and through the crossing search, a part of its grid at a
+    // time; a cancelled stage leaves the mesh as it was.
     const std::atomic<bool> *cancel = nullptr;
     // When given, one entry per triangle kept in step with the index list like the
     // normals: a kept triangle keeps its entry, a turned or new one gets originNew.
@@ -67,12 +79,30 @@ struct TrelMeshFinishResult
     // A stage that cannot end clean otherwise also leaves the mesh as it was; either way
     // the crossings it found first are reported.
     bool refused = false;
+    // The crossing search stopped at one of its bounds (more crossing pairs than it keeps,
+    // more box tests than it makes): the mesh was left as it was. selfIntersections holds
+    // the pairs counted until then.
+    bool beyondBounds = false;
+    bool crossingsBeyondKept = false; // of those, more crossing pairs than were kept
+    // A vertex with a coordinate that is no number or infinite: nothing was done.
+    bool nonFinite = false;
 
     bool changed() const { return removedTriangles || addedTriangles || turnedTriangles; }
 };
 
 TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh,
                                       const TrelMeshFinishOptions &options = {});
+
+// For the user, in the context "TrelMeshFinish": why the stage left the mesh as it was (its
+// bounds, non-finite coordinates); empty when it did its work or had none to do.
+QString trelFinishLeftMessage(const TrelMeshFinishResult &result);
+
+// The crossing (or degenerate) triangle pairs of the whole mesh, changing nothing:
+// selfIntersections and the first places. Past `bound` pairs they are only counted, within
+// the test bounds, and crossingsBeyondKept tells so; beyondBounds tells that the count is
+// a lower bound (past `bound`, or the tests ran out); cancelled, that the flag was set.
+TrelMeshFinishResult trelCountCrossings(TrelModelData &mesh, int bound,
+                                        const std::atomic<bool> *cancel = nullptr);
 
 // Read by both repairs before any work of theirs. The repairs mend a surface with holes:
 // their fill, their last stage and its search for crossings grow with the holes, and a

@@ -353,6 +353,8 @@ QString TrelMeshOpenings::describe() const
             text += tr(", the first at ") + point(selfIntersectionPlaces.first());
         parts_ << text;
     }
+    if (!unchecked.isEmpty())
+        parts_ << unchecked;
     if (parts_.isEmpty())
         return QString();
     if (partsWithDefects == 0) // crossings alone, which the census does not place in parts

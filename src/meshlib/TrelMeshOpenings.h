@@ -34,11 +34,14 @@ struct TrelMeshOpenings
     // Vertices where parts of the surface touch at a corner only (the triangles around them
     // make more than one fan), which no edge shows: a repair that looked fills this in.
     int pinchedVertices = 0;
+    // Why that search could not finish (its bounds, coordinates that are no numbers), for
+    // the user: a mesh it could not check is not taken for clean.
+    QString unchecked;
 
     bool clean() const
     {
         return openEdges == 0 && nonManifoldEdges == 0 && misorientedEdges == 0
-               && selfIntersections == 0 && pinchedVertices == 0;
+               && selfIntersections == 0 && pinchedVertices == 0 && unchecked.isEmpty();
     }
 
     // For the user, in the context "TrelMeshOpenings": what is left and where, for

@@ -18,7 +18,8 @@ struct TrelSoupRepairOptions
 {
     // Fraction of the repair done, 0 to 1, between the steps.
     std::function<void(float)> progress;
-    // Polled between the steps; a cancel before the write-back leaves the mesh as it was.
+    // Polled between the steps and in the last stage; a cancel before the write-back leaves
+    // the mesh as it was, one in the last stage leaves it as the filling wrote it.
     const std::atomic<bool> *cancel = nullptr;
     // Boundary cycles longer than this are filled only where a Delaunay search finds a
     // patch, never by the search whose time grows with the cube of the length; a cycle it
@@ -36,7 +37,7 @@ struct TrelSoupRepairOptions
 };
 
 // Ok once the mesh was written back; otherwise (a failure with its message, or a
-// cancellation) the mesh is unchanged.
+// cancellation before the last stage) the mesh is unchanged.
 struct [[nodiscard]] TrelSoupRepairResult : TrelOutcome
 {
     // Every half-edge of the written-back mesh has a partner. A mesh without triangles

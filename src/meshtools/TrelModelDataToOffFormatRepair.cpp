@@ -40,7 +40,9 @@ QVector3D pointOf(const Mesh &mesh, TrelVertexIndex v)
 // or more triangles, flat shells, triangles that cannot be turned alike and crossings near
 // what the repair changed are cut out and filled again. The mesh is replaced only when the
 // stage changed it and the result is still a surface mesh; the stage says what is left.
-TrelMeshFinishResult finishRepaired(Mesh &mesh, std::vector<QVector3D> around)
+// A cancelled stage leaves the mesh as it was.
+TrelMeshFinishResult finishRepaired(Mesh &mesh, std::vector<QVector3D> around,
+                                    const std::atomic<bool> *cancel)
 {
     TrelModelData work;
     work.setVertexArray(QSharedPointer<QList<QVector3D>>::create());
@@ -48,6 +50,7 @@ TrelMeshFinishResult finishRepaired(Mesh &mesh, std::vector<QVector3D> around)
     offToModelData(mesh, work);
     TrelMeshFinishOptions options;
     options.around = std::move(around);
+    options.cancel = cancel;
     const TrelMeshFinishResult finish = trelFinishRepair(work, options);
     if (!finish.changed())
         return finish;
@@ -120,7 +123,7 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
             // A mesh that is more rim than surface is refused untouched, as the Repair
             // command refuses it: filling it would take minutes and gigabytes and still
             // leave it open.
-            if (const TrelOpenEdgeShare share = trelMeasureOpenEdges(*source.mesh);
+            if (const TrelOpenEdgeShare share = trelMeasureOpenEdges(*source.mesh, &shutdownFlag);
                 share.beyondRepair()) {
                 leftDefects << source.name + QStringLiteral(": ") + share.message();
                 progress.report(3 * u + 4);
@@ -139,8 +142,15 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
                 progress.report(3 * u + 4);
                 continue;
             }
-            const TrelMeshFinishResult finish = finishRepaired(mesh, std::move(around));
+            // The user cannot cancel this job; the shut-down can, and the stage is where it
+            // may take long (triangles crowded on one spot).
+            if (shutdownFlag.load())
+                break;
+            const TrelMeshFinishResult finish
+                = finishRepaired(mesh, std::move(around), &shutdownFlag);
             progress.report(3 * u + 4);
+            if (finish.cancelled || shutdownFlag.load())
+                break;
             TrelModelInstance *instance = source.instance.data();
             QString left;
             if (swapInRepaired(instance, mesh, closed, &left, &finish))
@@ -202,11 +212,17 @@ bool TrelModelDataToOffFormat::swapInRepaired(TrelModelInstance *instance, const
             TrelFloorInstanceVistor floor;
             instance->accept(floor);
             TrelMeshOpenings openings = trelMarkRepairNeed(*instance);
-            // Crossing triangles the last stage could not take out keep the mark too.
+            // Crossing triangles the last stage could not take out keep the mark too, and
+            // so does a search it could not finish.
             if (finish && finish->selfIntersections > 0) {
                 openings.selfIntersections = finish->selfIntersections;
                 openings.selfIntersectionPlaces = finish->selfIntersectionPlaces;
                 instance->setNeedRepairTopoFlag(true);
+            }
+            if (finish) {
+                openings.unchecked = trelFinishLeftMessage(*finish);
+                if (!openings.unchecked.isEmpty())
+                    instance->setNeedRepairTopoFlag(true);
             }
             return trelNeedsRepair(openings) ? openings.describe() : QString();
         },

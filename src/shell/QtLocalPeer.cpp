@@ -105,8 +105,20 @@ void QtLocalPeer::setReceiveTimeout(int messageWaitMs)
     m_messageWaitMs = messageWaitMs;
 }
 
+void QtLocalPeer::closeChannel()
+{
+    m_closed = true;
+    // Connections not yet read are dropped: their senders get no answer and start on
+    // their own.
+    m_server->close();
+    if (m_lockFile.isLocked())
+        m_lockFile.unlock();
+}
+
 bool QtLocalPeer::isClient()
 {
+    if (m_closed)
+        return false;
     if (m_folder.isEmpty())
         return false; // no channel: this process runs on its own
     if (m_lockFile.isLocked())

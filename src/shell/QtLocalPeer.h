@@ -30,6 +30,10 @@ public:
     // this process the running one: it holds the lock and listens from then on.
     bool isClient();
     bool sendMessage(const QString &message, int timeout);
+    // For a process that is closing: it stops listening and lets the lock go, so that a
+    // start meanwhile runs on its own rather than handing its files to a process that
+    // will not open them. Not undone; isClient() answers false from then on.
+    void closeChannel();
 
     QString applicationId() const { return m_id; }
     // "qtsingleapp-" + up to six letters of the name + "-" + CRC-16 + "-" + uid.
@@ -68,4 +72,5 @@ private:
     QLocalServer *m_server = nullptr;
     QtLP_Private::QtLockedFile m_lockFile;
     int m_messageWaitMs = 5000;
+    bool m_closed = false;
 };

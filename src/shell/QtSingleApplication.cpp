@@ -27,6 +27,11 @@ bool QtSingleApplication::isRunning()
     return m_peer->isClient();
 }
 
+void QtSingleApplication::closeChannel()
+{
+    m_peer->closeChannel();
+}
+
 QString QtSingleApplication::id() const
 {
     return m_peer->applicationId();
@@ -81,6 +86,11 @@ QtSingleCoreApplication::QtSingleCoreApplication(const QString &id, int &argc, c
 bool QtSingleCoreApplication::isRunning()
 {
     return m_peer->isClient();
+}
+
+void QtSingleCoreApplication::closeChannel()
+{
+    m_peer->closeChannel();
 }
 
 QString QtSingleCoreApplication::id() const

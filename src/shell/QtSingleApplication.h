@@ -20,6 +20,8 @@ public:
     QString id() const;
     // Why the lock file could not be used; empty when it could.
     QString lockError() const;
+    // The process is closing: a later start becomes the running instance (QtLocalPeer).
+    void closeChannel();
 
     void setActivationWindow(QWidget *window, bool activateOnMessage = true);
     QWidget *activationWindow() const;
@@ -49,6 +51,7 @@ public:
     bool isRunning();
     QString id() const;
     QString lockError() const;
+    void closeChannel();
     QtLocalPeer *peer() const { return m_peer; }
 
 public slots:

@@ -88,6 +88,9 @@ int main_impl(int argc, char *argv[])
     QObject::connect(&app, SIGNAL(messageReceived(const QString &)), &window,
                      SLOT(handleMessage(const QString &)));
     QObject::connect(&window, SIGNAL(needToShow()), &app, SLOT(activateWindow()));
+    // A start while this process winds its jobs down opens a window of its own with its
+    // files, where this one would drop them.
+    QObject::connect(&window, &TrelMainWindow::closing, &app, &QtSingleApplication::closeChannel);
     window.setExecuteFlag(TrelStartUp::executeFlagFor(arguments));
     if (!arguments.isEmpty())
         window.setLoadParameters(TrelStartUp::joinArguments(arguments));

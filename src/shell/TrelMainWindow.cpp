@@ -299,6 +299,7 @@ void TrelMainWindow::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    emit closing();
     saveWindowPosition();
     TrelEventHub::getInstance()->dispatchCloseEvent(event);
     if (m_mainWidget)

@@ -111,6 +111,9 @@ signals:
     void updateLanguage(QString scope, QString language);
     void needToShow();
     void mainWinSizeChanged();
+    // The close is decided, before the jobs are wound down: the single-instance channel
+    // goes first, so that a start meanwhile opens a window of its own.
+    void closing();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

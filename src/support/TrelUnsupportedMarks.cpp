@@ -12,6 +12,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -58,6 +59,7 @@ void TrelUnsupportedMarks::setPoints(const QSharedPointer<TrelModelInstance> &in
 {
     if (!instance)
         return;
+    m_changed = true;
     for (int i = m_marks.size() - 1; i >= 0; --i)
         if (m_marks[i].instance.toStrongRef() == instance || !m_marks[i].instance)
             m_marks.removeAt(i);
@@ -68,15 +70,53 @@ void TrelUnsupportedMarks::setPoints(const QSharedPointer<TrelModelInstance> &in
     if (!invertible)
         return;
     ModelMarks marks{instance, {}};
-    marks.localPoints.reserve(worldPoints.size());
-    for (const QVector3D &p : worldPoints)
-        marks.localPoints.append(toLocal.map(p));
+    const qsizetype kept = std::min<qsizetype>(worldPoints.size(), maxPoints);
+    marks.localPoints.reserve(kept);
+    for (qsizetype k = 0; k < kept; ++k)
+        marks.localPoints.append(toLocal.map(worldPoints[k * worldPoints.size() / kept]));
     m_marks.append(std::move(marks));
 }
 
 void TrelUnsupportedMarks::clear()
 {
     m_marks.clear();
+    m_changed = true;
+}
+
+QList<TrelUnsupportedMarks::Placement> TrelUnsupportedMarks::placements() const
+{
+    QList<Placement> placed;
+    placed.reserve(m_marks.size());
+    for (const ModelMarks &marks : m_marks) {
+        const QSharedPointer<TrelModelInstance> instance = marks.instance.toStrongRef();
+        if (!instance || (m_hasSupports && !m_hasSupports(instance.data())))
+            placed.append(std::nullopt);
+        else
+            placed.append(localToWorld(*instance));
+    }
+    return placed;
+}
+
+const QList<QVector3D> &TrelUnsupportedMarks::markerVertices()
+{
+    QList<Placement> placed = placements();
+    if (!m_changed && placed == m_builtFor)
+        return m_vertices;
+    m_changed = false;
+    m_uploaded = false;
+    m_vertices.clear();
+    int count = 0;
+    for (qsizetype m = 0; m < m_marks.size(); ++m) {
+        if (!placed[m])
+            continue;
+        for (const QVector3D &p : m_marks[m].localPoints) {
+            if (count++ >= maxPoints)
+                break;
+            appendMarker(m_vertices, placed[m]->map(p));
+        }
+    }
+    m_builtFor = std::move(placed);
+    return m_vertices;
 }
 
 QList<QVector3D> TrelUnsupportedMarks::shownPoints() const
@@ -99,20 +139,18 @@ void TrelUnsupportedMarks::draw(TrelRenderInfo &renderInfo)
     QOpenGLContext *context = QOpenGLContext::currentContext();
     if (m_marks.isEmpty() || !program || !context)
         return;
-    // Recomputed each frame: a few hundred points at most, and models move between frames.
-    QList<QVector3D> vertices;
-    for (const QVector3D &p : shownPoints())
-        appendMarker(vertices, p);
+    // Built and uploaded when something changed, not for every frame.
+    const QList<QVector3D> &vertices = markerVertices();
     if (vertices.isEmpty())
         return;
-    if (vertices != m_uploaded) {
+    if (!m_uploaded) {
         if (!TrelDrawableBuffers::upload(m_buffer, vertices.constData(),
                                          int(vertices.size() * sizeof(QVector3D))))
             return;
-        m_uploaded = std::move(vertices);
+        m_uploaded = true;
     }
     QList<int> enabled;
     TrelDrawableBuffers::bindAttribute(*program, "a_position", m_buffer, 3, enabled);
-    context->functions()->glDrawArrays(GL_TRIANGLES, 0, GLsizei(m_uploaded.size()));
+    context->functions()->glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
     TrelDrawableBuffers::releaseAttributes(*program, enabled);
 }

@@ -3,12 +3,14 @@
 #include "scenegraph/TrelDrawable.h"
 
 #include <QList>
+#include <QMatrix4x4>
 #include <QOpenGLBuffer>
 #include <QSharedPointer>
 #include <QVector3D>
 #include <QWeakPointer>
 
 #include <functional>
+#include <optional>
 
 class TrelModelInstance;
 
@@ -24,18 +26,25 @@ public:
     explicit TrelUnsupportedMarks(HasSupports hasSupports = {});
     ~TrelUnsupportedMarks() override;
 
-    // Replaces the model's marks by points given in world coordinates.
+    // Replaces the model's marks by points given in world coordinates; past maxPoints an
+    // even share of them, spread as they were.
     void setPoints(const QSharedPointer<TrelModelInstance> &instance,
                    const QList<QVector3D> &worldPoints);
     void clear();
     // The marks shown now, in world coordinates, model by model in the order they were set.
     QList<QVector3D> shownPoints() const;
+    // The markers' triangles as drawn, built again only when the points, a model's
+    // placement or whether it shows its marks changed since the last call.
+    const QList<QVector3D> &markerVertices();
 
     void draw(TrelRenderInfo &renderInfo) override;
 
     // The marker's half size in millimetres: seen at the whole tray's zoom, small beside
     // the sampling's spacing of a few millimetres.
     static constexpr float markerRadius = 0.6f;
+    // Marks kept and drawn at most, over all models: a generation that left a whole model
+    // unsupported would otherwise draw hundreds of thousands of markers.
+    static constexpr int maxPoints = 2000;
 
 private:
     struct ModelMarks
@@ -44,8 +53,15 @@ private:
         QList<QVector3D> localPoints;
     };
 
+    // Per model, the placement of its markers; none where they do not show.
+    using Placement = std::optional<QMatrix4x4>;
+    QList<Placement> placements() const;
+
     HasSupports m_hasSupports;
     QList<ModelMarks> m_marks;
-    QList<QVector3D> m_uploaded;
+    bool m_changed = true;
+    QList<Placement> m_builtFor;
+    QList<QVector3D> m_vertices;
+    bool m_uploaded = false;
     QOpenGLBuffer m_buffer;
 };

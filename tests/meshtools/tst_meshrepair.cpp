@@ -1,3 +1,4 @@
+#include "CrowdedMeshes.h"
 #include "MeshToolsTestMeshes.h"
 #include "MeshWorkerTestSupport.h"
 #include "TrelTestMain.h"
@@ -76,6 +77,10 @@ private slots:
     void lastStageRunsAndKeepsTheMarkForWhatIsLeft_data();
     void lastStageRunsAndKeepsTheMarkForWhatIsLeft();
     void meshBeyondRepairIsLeftAsItWas();
+    void crowdedModelEndsWithinBoundsMarked_data();
+    void crowdedModelEndsWithinBoundsMarked();
+    void shutdownEndsTheRepairOfACrowdedModel_data();
+    void shutdownEndsTheRepairOfACrowdedModel();
 
 private:
     void runRepair(MeshWorkerTest::WorkerOnThread &w, double size, int mode);
@@ -395,6 +400,72 @@ void tst_MeshRepair::meshBeyondRepairIsLeftAsItWas()
     QCOMPARE(left.count(), 1);
     const QString told = left.first().at(0).toStringList().join(' ');
     QVERIFY2(told.contains(QLatin1String("cannot be closed")), qPrintable(told));
+}
+
+static void crowdedRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    for (const int count : {1000, 10000, 20000})
+        QTest::addRow("%d tetrahedra on one spot", count) << QStringLiteral("tetrahedra") << count;
+    for (const int count : {10000, 40000, 100000})
+        QTest::addRow("spike ball of %d triangles", count) << QStringLiteral("spikes") << count;
+}
+
+static QSharedPointer<TrelModelData> crowdedMesh(const QString &kind, int count)
+{
+    return kind == QLatin1String("tetrahedra") ? CrowdedMeshes::tetrahedraCluster(count)
+                                               : CrowdedMeshes::spikeBallOf(count);
+}
+
+void tst_MeshRepair::crowdedModelEndsWithinBoundsMarked_data()
+{
+    crowdedRows();
+}
+
+// Closed models whose crossing search grows with the square of their triangles: the repair
+// ends within seconds; tetrahedra crossing everywhere keep their mark with the reason.
+void tst_MeshRepair::crowdedModelEndsWithinBoundsMarked()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    MeshWorkerTest::WorkerOnThread w;
+    auto instance = repairAddModel(crowdedMesh(kind, count));
+    TrelTest::QueuedSpy left(w.worker, &TrelModelDataToOffFormat::repairLeftDefects);
+    QElapsedTimer clock;
+    clock.start();
+    runRepair(w, 10.0, 0);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    if (kind == QLatin1String("tetrahedra")) {
+        QVERIFY(instance->getNeedRepairTopoFlag());
+        QCOMPARE(left.count(), 1);
+        const QString told = left.first().at(0).toStringList().join(' ');
+        QVERIFY2(told.contains(QLatin1String("left this model as it was")), qPrintable(told));
+    }
+}
+
+void tst_MeshRepair::shutdownEndsTheRepairOfACrowdedModel_data()
+{
+    crowdedRows();
+}
+
+// The user cannot cancel the repair, but the shut-down ends it within a second.
+void tst_MeshRepair::shutdownEndsTheRepairOfACrowdedModel()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    MeshWorkerTest::WorkerOnThread w;
+    repairAddModel(crowdedMesh(kind, count));
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::repairFinish);
+    QMetaObject::invokeMethod(w.worker, "repairModel", Qt::QueuedConnection, Q_ARG(double, 10.0),
+                              Q_ARG(int, 0));
+    // The job's snapshot is served meanwhile.
+    QTest::qWait(150);
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    w.worker->stopForShutdown();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_MeshRepair)

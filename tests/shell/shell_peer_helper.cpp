@@ -1,13 +1,19 @@
 // Either the running instance (prints "running", then "message:<text>" for every message)
-// or a later start (sends its arguments joined with "?", prints the outcome, exits 0).
+// or a later start (sends its arguments joined with "?", prints the outcome, exits 0). The
+// message "close-channel" makes the running instance close its channel, print "closed" and
+// stay busy for three seconds before it ends, as a closing window winds its jobs down.
 #include "shell/QtSingleApplication.h"
 #include "shell/TrelStartUp.h"
+
+#include <QThread>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    QtSingleCoreApplication app(argc, argv);
+    // TREL_PEER_ID: the channel of a test's own process instead of this executable's.
+    const QString id = qEnvironmentVariable("TREL_PEER_ID");
+    QtSingleCoreApplication app(id, argc, argv);
     if (!app.lockError().isEmpty())
         std::printf("lockerror\n");
     if (app.isRunning()) {
@@ -20,9 +26,16 @@ int main(int argc, char *argv[])
         return 0;
     }
     QObject::connect(&app, &QtSingleCoreApplication::messageReceived, &app,
-                     [](const QString &text) {
+                     [&app](const QString &text) {
                          std::printf("message:%s\n", text.toUtf8().constData());
                          std::fflush(stdout);
+                         if (text != QLatin1String("close-channel"))
+                             return;
+                         app.closeChannel();
+                         std::printf("closed\n");
+                         std::fflush(stdout);
+                         QThread::sleep(3);
+                         app.quit();
                      });
     std::printf("running\n");
     std::fflush(stdout);

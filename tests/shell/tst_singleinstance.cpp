@@ -117,6 +117,7 @@ private slots:
     void socketNames_data();
     void socketNames();
     void secondStartHandsOver();
+    void startWhileClosingRunsOnItsOwn();
     void secondStartWithoutArgumentsSendsNothing();
     void staleSocketDoesNotBlock();
     void channelFilesAreUserOnly();
@@ -180,6 +181,33 @@ void tst_SingleInstance::secondStartHandsOver()
     QCOMPARE(out.trimmed(), QByteArray("sent ok"));
     QCOMPARE(messagesOf(running.get(), 200), QList<QByteArray>{"a.stl?b.stl"});
     stop(running);
+}
+
+// A process that is closing lets the channel go first: a start meanwhile becomes the running
+// instance itself at once, rather than handing its files to a process that drops them.
+void tst_SingleInstance::startWhileClosingRunsOnItsOwn()
+{
+    Session session;
+    auto closing = session.startRunning();
+    QVERIFY(closing);
+    int exitCode = -2;
+    QCOMPARE(session.runLater({QStringLiteral("close-channel")}, &exitCode).trimmed(),
+             QByteArray("sent ok"));
+    bool closed = false;
+    while (!closed && (closing->canReadLine() || closing->waitForReadyRead(5000)))
+        closed = closing->readLine().trimmed() == "closed";
+    QVERIFY(closed);
+    QElapsedTimer clock;
+    clock.start();
+    auto next = session.startRunning();
+    QVERIFY(next);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    // The new instance holds the channel: a third start hands its files to it.
+    QCOMPARE(session.runLater({QStringLiteral("c.stl")}, &exitCode).trimmed(),
+             QByteArray("sent ok"));
+    QCOMPARE(messagesOf(next.get(), 200), QList<QByteArray>{"c.stl"});
+    QVERIFY(closing->waitForFinished(5000));
+    stop(next);
 }
 
 void tst_SingleInstance::secondStartWithoutArgumentsSendsNothing()

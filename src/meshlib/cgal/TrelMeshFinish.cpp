@@ -552,16 +552,33 @@ struct Crossing
     bool near; // one of the two lies near a change
 };
 
+struct Crossings
+{
+    std::vector<Crossing> pairs; // those kept, in the order of their triangles
+    std::uint64_t found = 0;     // kept or only counted
+    bool beyondKept = false;
+    bool beyondTests = false;
+    bool cancelled = false;
+
+    bool complete() const { return !beyondKept && !beyondTests && !cancelled; }
+};
+
 // The crossing pairs among the live triangles, all of them (whole) or those near places;
 // a degenerate triangle is a pair with itself. In the order of their triangles, whatever
-// the order the boxes met in.
-std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vector<char> &near)
+// the order the boxes met in. Within the options' bounds: the boxes that meet come a batch
+// at a time, the pairs past the kept ones are only counted, and the search stops once its
+// tests are spent or the cancel flag is set.
+Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &near,
+                        const TrelMeshFinishOptions &options, std::uint64_t budget,
+                        std::uint64_t &spentBefore)
 {
     const auto isNear
         = [&near](const Tri &tri) { return near[tri[0]] || near[tri[1]] || near[tri[2]]; };
     const std::size_t n = work.tris.size();
+    Crossings search;
     if (n == 0)
-        return {};
+        return search;
+    const std::uint64_t maxKept = std::uint64_t(std::max(0, options.maxCrossingPairs));
     // Which triangles take part, and which are degenerate, per block side by side and then
     // in block order.
     constexpr std::size_t block = std::size_t(1) << 14;
@@ -576,15 +593,6 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
             const Tri &tri = work.tris[t];
             if (!whole && !isNear(tri))
                 continue;
-            const QVector3D &a = work.vertices[qsizetype(tri[0])],
-                            &c = work.vertices[qsizetype(tri[1])],
-                            &d = work.vertices[qsizetype(tri[2])];
-            bool finite = true;
-            for (int k = 0; k < 3; ++k)
-                finite
-                    = finite && std::isfinite(a[k]) && std::isfinite(c[k]) && std::isfinite(d[k]);
-            if (!finite)
-                continue;
             if (CGAL::collinear(work.point(tri[0]), work.point(tri[1]), work.point(tri[2])))
                 pairsIn[std::size_t(b)].push_back(
                     {std::uint32_t(t), std::uint32_t(t), isNear(tri)});
@@ -593,49 +601,85 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
         }
     });
     std::vector<std::uint32_t> filed;
-    std::vector<Crossing> pairs;
     {
-        std::size_t filedCount = 0, pairCount = 0;
+        std::size_t filedCount = 0;
         for (int b = 0; b < blocks; ++b) {
             filedCount += filedIn[std::size_t(b)].size();
-            pairCount += pairsIn[std::size_t(b)].size();
+            search.found += pairsIn[std::size_t(b)].size();
         }
         filed.reserve(filedCount);
-        pairs.reserve(pairCount);
         for (int b = 0; b < blocks; ++b) {
             filed.insert(filed.end(), filedIn[std::size_t(b)].begin(),
                          filedIn[std::size_t(b)].end());
-            pairs.insert(pairs.end(), pairsIn[std::size_t(b)].begin(),
-                         pairsIn[std::size_t(b)].end());
             std::vector<std::uint32_t>().swap(filedIn[std::size_t(b)]);
+            for (const Crossing &pair : pairsIn[std::size_t(b)])
+                if (search.pairs.size() < maxKept)
+                    search.pairs.push_back(pair);
+            std::vector<Crossing>().swap(pairsIn[std::size_t(b)]);
         }
+        search.beyondKept = search.found > maxKept;
     }
+    const auto inOrder = [](const Crossing &a, const Crossing &b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    };
     if (filed.size() < 2) {
-        std::sort(pairs.begin(), pairs.end(),
-                  [](const Crossing &a, const Crossing &b) { return a.first < b.first; });
-        return pairs;
+        std::sort(search.pairs.begin(), search.pairs.end(), inOrder);
+        return search;
     }
     // The boxes that meet are found on a grid of cells about an edge long, part by part
-    // side by side, and each part's pairs are tested exactly as they come: every triangle's
-    // box meets its neighbours', so the pairs are many more than the triangles and are
-    // never all held.
+    // side by side, and each part's pairs are tested exactly a batch at a time: every
+    // triangle's box meets its neighbours', so the pairs are many more than the triangles
+    // and are never all held. Where the triangles crowd (many on one spot, long ones whose
+    // boxes all meet) the pairs grow with the square of the triangles: the tests spent are
+    // added up across the parts and the stage's searches, and all stop once they pass the
+    // bound.
     const TrelBoxPairs grid(work.vertices.constData(), work.tris[0].data(), std::move(filed),
                             2 * typicalEdge(work));
+    std::atomic<std::uint64_t> spent{spentBefore}, found{search.found};
+    std::atomic<bool> halt{false}, beyondKept{search.beyondKept}, beyondTests{false},
+        cancelled{false};
     std::vector<std::vector<Crossing>> crossedIn(static_cast<std::size_t>(grid.parts()));
     TrelParallel::forEach(grid.parts(), [&](int part) {
-        std::vector<TrelBoxPairs::Pair> candidates;
-        grid.pairsOf(part, candidates);
+        if (halt.load(std::memory_order_relaxed))
+            return;
         std::vector<Crossing> &crossed = crossedIn[std::size_t(part)];
-        for (const auto &[s, t] : candidates)
-            if (crossing(work, s, t))
-                crossed.push_back({s, t, isNear(work.tris[s]) || isNear(work.tris[t])});
+        grid.pairsOf(
+            part, 4096,
+            [&](const std::vector<TrelBoxPairs::Pair> &candidates, std::uint64_t tests) {
+                if (halt.load(std::memory_order_relaxed))
+                    return false;
+                if (stop(options)) {
+                    cancelled = true;
+                    halt = true;
+                    return false;
+                }
+                const std::uint64_t cost
+                    = tests + TrelMeshFinishOptions::pairTestWeight * candidates.size();
+                if (spent.fetch_add(cost, std::memory_order_relaxed) + cost > budget) {
+                    beyondTests = true;
+                    halt = true;
+                    return false;
+                }
+                for (const auto &[s, t] : candidates) {
+                    if (!crossing(work, s, t))
+                        continue;
+                    if (found.fetch_add(1, std::memory_order_relaxed) < maxKept)
+                        crossed.push_back({s, t, isNear(work.tris[s]) || isNear(work.tris[t])});
+                    else
+                        beyondKept = true;
+                }
+                return true;
+            });
     });
+    spentBefore = spent.load();
+    search.found = found.load();
+    search.beyondKept = beyondKept.load();
+    search.beyondTests = beyondTests.load();
+    search.cancelled = cancelled.load();
     for (const std::vector<Crossing> &crossed : crossedIn)
-        pairs.insert(pairs.end(), crossed.begin(), crossed.end());
-    std::sort(pairs.begin(), pairs.end(), [](const Crossing &a, const Crossing &b) {
-        return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
-    return pairs;
+        search.pairs.insert(search.pairs.end(), crossed.begin(), crossed.end());
+    std::sort(search.pairs.begin(), search.pairs.end(), inOrder);
+    return search;
 }
 
 // The holes bordered by open sides, each as the corners of the patch that closes it, in
@@ -934,6 +978,14 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     for (const unsigned int v : std::as_const(*indices))
         if (qsizetype(v) >= vertexCount)
             return {};
+    // A coordinate that is no number has no cell, no box and no side of a plane: every
+    // search here would read it as some place it is not.
+    for (const QVector3D &p : *vertices)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z())) {
+            TrelMeshFinishResult refused;
+            refused.nonFinite = true;
+            return refused;
+        }
     Work work{*vertices, TriList(*indices), {}, {}, {}, {}, {}, {}, nullptr};
     const std::size_t n = std::size_t(indices->size() / 3);
     // Room for what the rounds add (a small share of the mesh), asked for once: growing the
@@ -957,6 +1009,50 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     work.result.searchedWhole = whole;
     const double cellSize = 0.5 * typicalEdge(work);
     std::vector<QVector3D> places = options.around;
+    places.erase(std::remove_if(places.begin(), places.end(),
+                                [](const QVector3D &p) {
+                                    return !std::isfinite(p.x()) || !std::isfinite(p.y())
+                                           || !std::isfinite(p.z());
+                                }),
+                 places.end());
+    // The centres of the first few pairs, while the triangles are the stage's.
+    const auto placesOf = [&work](const std::vector<Crossing> &pairs) {
+        QList<QVector3D> centres;
+        for (const Crossing &pair : pairs) {
+            if (centres.size() >= 20)
+                break;
+            QVector3D centre;
+            for (const std::uint32_t t : {pair.first, pair.second})
+                for (const std::uint32_t v : work.tris[t])
+                    centre += work.vertices[qsizetype(v)];
+            centres.append(centre / 6.0f);
+        }
+        return centres;
+    };
+    // A search that could not finish within its bounds leaves nothing to go by: the mesh
+    // stays as the repair left it, with what was counted. The tests are bounded for the
+    // stage, its rounds' searches together.
+    const std::uint64_t budget = options.baseTests + options.testsPerTriangle * n;
+    std::uint64_t spent = 0;
+    const auto search = [&](const std::vector<char> &near, std::vector<Crossing> &into,
+                            TrelMeshFinishResult &left) {
+        Crossings found = findCrossings(work, whole, near, options, budget, spent);
+        if (found.complete()) {
+            into = std::move(found.pairs);
+            return true;
+        }
+        left = TrelMeshFinishResult();
+        left.searchedWhole = whole;
+        left.cancelled = found.cancelled;
+        left.beyondBounds = !found.cancelled;
+        left.crossingsBeyondKept = found.beyondKept;
+        left.selfIntersections = int(
+            std::min<std::uint64_t>(found.found, std::uint64_t(std::numeric_limits<int>::max())));
+        left.selfIntersectionPlaces = placesOf(found.pairs);
+        restore();
+        return false;
+    };
+    TrelMeshFinishResult left;
     Edges edges(work);
     work.edges = &edges;
     std::vector<Crossing> crossings;
@@ -975,16 +1071,16 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         const std::vector<char> near = nearPlaces(work, places, cellSize);
         const bool searched = whole || !places.empty();
         if (round == options.rounds) {
-            if (searched)
-                crossings = findCrossings(work, whole, near);
+            if (searched && !search(near, crossings, left))
+                return left;
             break;
         }
         // The crossings are searched before this round's cuts, and the pairs those take away
         // dropped after: a pair is the same whichever others are searched beside it, and in
         // the first round the search's boxes then come before the edge table, not beside it.
         crossings.clear();
-        if (searched)
-            crossings = findCrossings(work, whole, near);
+        if (searched && !search(near, crossings, left))
+            return left;
         // Built once, and kept true from here on as triangles are cut, turned and added.
         if (!edges.built())
             edges.build(work.tris.capacity());
@@ -1037,9 +1133,13 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
             return cancelled;
         }
         bool filled = false;
-        for (const std::vector<std::uint32_t> &loop : holeLoops(edges))
+        for (const std::vector<std::uint32_t> &loop : holeLoops(edges)) {
+            // A fill's cost grows with the cube of its loop: the next round's start stops.
+            if (stop(options))
+                break;
             if (int(loop.size()) <= options.maxHoleEdges)
                 filled = fillLoop(work, edges, loop) || filled;
+        }
         edges.fileAdded();
         if (!cut && !filled) {
             if (!crossingsLeft)
@@ -1071,29 +1171,13 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         kept.removedTriangles = refuse ? work.result.removedTriangles : 0;
         kept.searchedWhole = whole;
         kept.selfIntersections = int(firstCrossings.size());
-        for (const Crossing &pair : firstCrossings) {
-            if (kept.selfIntersectionPlaces.size() >= 20)
-                break;
-            QVector3D centre;
-            for (const std::uint32_t t : {pair.first, pair.second})
-                for (const std::uint32_t v : work.tris[t])
-                    centre += work.vertices[qsizetype(v)];
-            kept.selfIntersectionPlaces.append(centre / 6.0f);
-        }
+        kept.selfIntersectionPlaces = placesOf(firstCrossings);
         restore();
         return kept;
     }
     // Pairs that share a triangle count once per pair, as CGAL lists them.
     work.result.selfIntersections = int(crossings.size());
-    for (const Crossing &pair : crossings) {
-        if (work.result.selfIntersectionPlaces.size() >= 20)
-            break;
-        QVector3D centre;
-        for (const std::uint32_t t : {pair.first, pair.second})
-            for (const std::uint32_t v : work.tris[t])
-                centre += work.vertices[qsizetype(v)];
-        work.result.selfIntersectionPlaces.append(centre / 6.0f);
-    }
+    work.result.selfIntersectionPlaces = placesOf(crossings);
     // The partners come from the table while it still names the stage's triangles.
     if (options.mirrors && endsClean) {
         edges.releaseLookup();
@@ -1105,6 +1189,38 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         writeBack(mesh, work, options.origins, n);
 
     return work.result;
+}
+
+QString trelFinishLeftMessage(const TrelMeshFinishResult &result)
+{
+    const QLocale locale;
+    if (result.nonFinite)
+        return QCoreApplication::translate("TrelMeshFinish",
+                                           "This model has coordinates that are not numbers; "
+                                           "the repair left it as it was.");
+    if (!result.beyondBounds)
+        return QString();
+    if (result.crossingsBeyondKept)
+        return QCoreApplication::translate("TrelMeshFinish",
+                                           "At least %1 pairs of crossing triangles, more "
+                                           "than the repair takes out: it left this model as "
+                                           "it was.")
+            .arg(locale.toString(result.selfIntersections));
+    return QCoreApplication::translate("TrelMeshFinish",
+                                       "Its triangles crowd so that the search for crossing "
+                                       "triangles stopped at its bound: the repair left this "
+                                       "model as it was.");
+}
+
+TrelMeshFinishResult trelCountCrossings(TrelModelData &mesh, int bound,
+                                        const std::atomic<bool> *cancel)
+{
+    TrelMeshFinishOptions count;
+    count.rounds = 0;
+    count.wholeSearchTriangles = std::numeric_limits<int>::max();
+    count.maxCrossingPairs = bound;
+    count.cancel = cancel;
+    return trelFinishRepair(mesh, count);
 }
 
 QString TrelOpenEdgeShare::message() const

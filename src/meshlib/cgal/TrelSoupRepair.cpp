@@ -1148,9 +1148,13 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
             // mesh is small enough to be searched whole.
             TrelMeshFinishOptions count;
             count.rounds = 0;
+            count.cancel = options.cancel;
             result.finish = trelFinishRepair(target, count);
+            if (result.finish.cancelled)
+                return cancelled;
             result.left.selfIntersections = result.finish.selfIntersections;
             result.left.selfIntersectionPlaces = result.finish.selfIntersectionPlaces;
+            result.left.unchecked = trelFinishLeftMessage(result.finish);
         }
         // The stages the repair would have passed.
         for (const float fraction : {0.5f, 0.6f, 0.7f, 0.8f, 1.0f})
@@ -1273,15 +1277,17 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     steps.report(0.8f);
 
     result.status = TrelResultStatus::Ok;
-    // Not cancelled past this point: the mesh is written already.
-    finish.cancel = nullptr;
     nearPinches();
+    // A cancel here leaves the mesh as the filling wrote it, which every caller drops.
     result.finish = trelFinishRepair(target, finish);
+    if (result.finish.cancelled)
+        return cancelled;
     // The census reads only the vertex and index lists: it runs before the derived arrays
     // are built, so that its tables come and go below their peak.
     result.left = trelFindOpenings(target);
     result.left.selfIntersections = result.finish.selfIntersections;
     result.left.selfIntersectionPlaces = result.finish.selfIntersectionPlaces;
+    result.left.unchecked = trelFinishLeftMessage(result.finish);
     // Where every edge is sound a vertex may still join two fans, which the census of
     // edges cannot see and a surface mesh cannot hold.
     if (result.left.openEdges == 0 && result.left.nonManifoldEdges == 0
