@@ -74,6 +74,18 @@ struct TrelMeshFinishResult
 TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh,
                                       const TrelMeshFinishOptions &options = {});
 
+// The last stage's search for crossing (or degenerate) triangle pairs, over the whole mesh
+// and without changing it: the check behind the "Needs Repair" mark and the tools that must
+// leave no crossing. Pairs count as CGAL's test of a surface mesh lists them; the centres
+// of the first few are kept. A mesh whose index list is not whole triangles of its
+// vertices counts as one pair.
+struct TrelCrossingSearch
+{
+    int pairs = 0;
+    QList<QVector3D> places;
+};
+TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh);
+
 // Read by both repairs before any work of theirs. The repairs mend a surface with holes:
 // their fill, their last stage and its search for crossings grow with the holes, and a
 // mesh with this many holes and this large a share of its edges open (loose triangles, a

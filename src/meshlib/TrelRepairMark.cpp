@@ -1,5 +1,7 @@
 #include "meshlib/TrelRepairMark.h"
 
+#include "meshlib/TrelMeshFinish.h"
+
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelSceneQueryVisitors.h"
@@ -11,7 +13,18 @@ bool trelNeedsRepair(const TrelMeshOpenings &openings)
 
 bool trelNeedsRepair(const TrelModelData &mesh)
 {
-    return trelNeedsRepair(trelFindOpenings(mesh));
+    return trelNeedsRepair(trelRepairCensus(mesh));
+}
+
+TrelMeshOpenings trelRepairCensus(const TrelModelData &mesh)
+{
+    TrelMeshOpenings openings = trelFindOpenings(mesh);
+    if (openings.triangles > 0 && openings.clean()) {
+        const TrelCrossingSearch crossings = trelFindCrossings(mesh);
+        openings.selfIntersections = crossings.pairs;
+        openings.selfIntersectionPlaces = crossings.places;
+    }
+    return openings;
 }
 
 TrelMeshOpenings trelMarkRepairNeed(TrelModelInstance &instance)
@@ -23,7 +36,7 @@ TrelMeshOpenings trelMarkRepairNeed(TrelModelInstance &instance)
     for (const TrelModelData *mesh : meshes) {
         if (!mesh)
             continue;
-        const TrelMeshOpenings one = trelFindOpenings(*mesh);
+        const TrelMeshOpenings one = trelRepairCensus(*mesh);
         sum.triangles += one.triangles;
         sum.openEdges += one.openEdges;
         sum.holes += one.holes;
@@ -33,6 +46,8 @@ TrelMeshOpenings trelMarkRepairNeed(TrelModelInstance &instance)
         sum.partsWithDefects += one.partsWithDefects;
         sum.holeCentres += one.holeCentres;
         sum.holeEdges += one.holeEdges;
+        sum.selfIntersections += one.selfIntersections;
+        sum.selfIntersectionPlaces += one.selfIntersectionPlaces;
     }
     instance.setNeedRepairTopoFlag(trelNeedsRepair(sum));
     return sum;

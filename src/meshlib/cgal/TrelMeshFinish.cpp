@@ -1107,6 +1107,40 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     return work.result;
 }
 
+TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh)
+{
+    TrelCrossingSearch found;
+    const QList<QVector3D> *vertices = mesh.getVertexArray();
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    if (!vertices || !indices || indices->isEmpty())
+        return found;
+    const qsizetype vertexCount = vertices->size();
+    bool whole = indices->size() % 3 == 0;
+    for (const unsigned int v : std::as_const(*indices))
+        whole = whole && qsizetype(v) < vertexCount;
+    if (!whole) {
+        found.pairs = 1;
+        return found;
+    }
+    // The stage reads its triangles in a list it may change; this one is a copy.
+    QList<unsigned int> triangles = *indices;
+    Work work{*vertices, TriList(triangles), {}, {}, {}, {}, {}, {}, nullptr};
+    work.dead.assign(work.tris.size(), 0);
+    const std::vector<char> near(std::size_t(vertexCount), 0);
+    const std::vector<Crossing> crossings = findCrossings(work, true, near);
+    found.pairs = int(crossings.size());
+    for (const Crossing &pair : crossings) {
+        if (found.places.size() >= 20)
+            break;
+        QVector3D centre;
+        for (const std::uint32_t t : {pair.first, pair.second})
+            for (const std::uint32_t v : work.tris[t])
+                centre += work.vertices[qsizetype(v)];
+        found.places.append(centre / 6.0f);
+    }
+    return found;
+}
+
 QString TrelOpenEdgeShare::message() const
 {
     const QLocale locale;
