@@ -1,7 +1,8 @@
 // Both repair jobs on the shared defective dental arch (about 566k triangles with dropped,
 // flipped, doubled and moved triangles), loaded through the model loader as a file would
 // be: the half-edge repair step by step, and the polygon-soup repair stage by stage. Reports
-// wall time per step, the peak resident memory of each job and what is left open.
+// wall time per step, the peak resident memory of each job and what is left open, and the
+// repair mark's crossing search on the repaired mesh.
 //
 // Usage: bench_meshrepair [along across]      (default: 1400 200)
 //
@@ -24,6 +25,7 @@
 
 #include "meshfix/TrelHalfEdgeRepair.h"
 #include "meshfix/TrelModelRepair.h"
+#include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelSoupRepair.h"
 #include "modelio/TrelMeshReaders.h"
 #include "modelio/TrelModelLoader.h"
@@ -143,6 +145,13 @@ void halfEdgeJob(const TrelModelData &loaded)
                 "total", total, double(rssKb("VmHWM:") - base) / 1024.0,
                 (long long)(mesh->getIndexArray()->size() / 3), TrelBench::openHalfEdges(*mesh),
                 repair.holesLeftOpen);
+    // The "Needs Repair" mark's search for crossing triangles over the whole repaired mesh,
+    // against the repair it follows.
+    const auto t0 = Clock::now();
+    const TrelCrossingSearch crossings = trelFindCrossings(*mesh);
+    const double search = seconds(t0, Clock::now());
+    std::printf("  %-20s %8.3f s   %d crossing pairs, %.1f %% of the repair\n", "mark's search",
+                search, crossings.pairs, total > 0 ? 100.0 * search / total : 0.0);
 }
 
 void soupJob(const TrelModelData &loaded)

@@ -72,6 +72,8 @@ public:
     void wireEditorTools();
     // A tool's failure, told in the one warning box of the tools.
     void warnToolFailed(const QString &text);
+    // After a repair or fill: the models that still need repair, one line each.
+    void warnNotFullyRepaired(const QStringList &lines);
 
 public slots:
     void onsigRigidRegistMode(TrelModelInstance *, TrelModelInstance *) {}

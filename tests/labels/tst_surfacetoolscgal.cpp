@@ -130,6 +130,11 @@ class tst_SurfaceToolsCgal : public QObject
 private slots:
     void labelLeavesOneSoundSolid_data();
     void labelLeavesOneSoundSolid();
+    void bumpStrokeLeavesOneSoundSolid_data();
+    void bumpStrokeLeavesOneSoundSolid();
+    void fairedFillLeavesOneSoundSolid_data();
+    void fairedFillLeavesOneSoundSolid();
+    void fairedFillRefusesACrossingPatch();
 };
 
 void tst_SurfaceToolsCgal::labelLeavesOneSoundSolid_data()
@@ -223,6 +228,149 @@ void tst_SurfaceToolsCgal::labelLeavesOneSoundSolid()
     QVERIFY(!trelNeedsRepair(*mesh));
     // The letters changed the surface: more triangles than the arch's own.
     QVERIFY(mesh->getIndexArray()->size() > meshOf(*arch)->getIndexArray()->size());
+}
+
+void tst_SurfaceToolsCgal::bumpStrokeLeavesOneSoundSolid_data()
+{
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<float>("diameter");
+    QTest::addColumn<float>("level");
+    QTest::addColumn<int>("side"); // of the arch's section: 1 the outer wall, 2 the top
+    // Wall triangles 10 mm high and 1 to 3 mm wide; the brush reaches the top's edge.
+    QTest::newRow("outer wall, thin triangles") << 48 << 10.0f << 1.0f << 1;
+    QTest::newRow("outer wall, thin triangles, high bump") << 48 << 10.0f << 5.0f << 1;
+    QTest::newRow("outer wall, wide brush") << 24 << 16.0f << 5.0f << 1;
+    QTest::newRow("along the top") << 48 << 8.0f << 5.0f << 2;
+}
+
+void tst_SurfaceToolsCgal::bumpStrokeLeavesOneSoundSolid()
+{
+    QFETCH(int, segments);
+    QFETCH(float, diameter);
+    QFETCH(float, level);
+    QFETCH(int, side);
+    auto arch = archModel(segments);
+    TrelModelData &mesh = *const_cast<TrelModelData *>(meshOf(*arch));
+    const float radius = diameter / 2;
+    const QList<QVector3D> before = *mesh.getVertexArray();
+    // A stroke along the wall, one brush step at each facet, each raising the triangles
+    // within the brush around the facet's first triangle, as the editor's brush does.
+    for (int step = 0; step < segments / 3; ++step) {
+        const int seed = 8 * (segments / 3 + step) + 2 * side;
+        const QList<QVector3D> &v = *mesh.getVertexArray();
+        const QList<unsigned int> &index = *mesh.getIndexArray();
+        const QVector3D centre
+            = (v[index[3 * seed]] + v[index[3 * seed + 1]] + v[index[3 * seed + 2]]) / 3.0f;
+        QList<int> region;
+        for (int t = 0; 3 * t + 2 < index.size(); ++t)
+            for (int k = 0; k < 3; ++k)
+                if ((v[index[3 * t + k]] - centre).length() < radius) {
+                    region << 3 * t << 3 * t + 1 << 3 * t + 2;
+                    break;
+                }
+        mesh.setFairingCenter(3 * seed);
+        QVERIFY(mesh.surfaceFairingLoop(1, region, {}, level, radius));
+    }
+    const Verdict verdict = judge(mesh);
+    QVERIFY2(verdict.sound(), qPrintable(verdict.text()));
+    QCOMPARE(trelNeedsRepair(mesh), false);
+    // The stroke still moved the surface where it could.
+    float furthest = 0;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        furthest = std::max(furthest, (mesh.getVertexArray()->at(i) - before.at(i)).length());
+    QVERIFY2(furthest > 0.05f, qPrintable(QString::number(furthest)));
+}
+
+void tst_SurfaceToolsCgal::fairedFillLeavesOneSoundSolid_data()
+{
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<int>("from"); // the segments whose triangles the editor removed
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QList<int>>("sides"); // of the section: 1 outer wall, 2 top, 3 inner
+    QTest::addColumn<float>("width");      // of the section
+    QTest::newRow("in the outer wall") << 24 << 10 << 13 << QList<int>{1} << 6.0f;
+    QTest::newRow("over the top's edge") << 24 << 10 << 13 << QList<int>{1, 2} << 6.0f;
+    QTest::newRow("long thin triangles, over the edge")
+        << 72 << 30 << 40 << QList<int>{1, 2} << 6.0f;
+    QTest::newRow("through the section") << 48 << 20 << 26 << QList<int>{1, 2, 3} << 6.0f;
+    // A wide hole in a thin wall: the faired patch bulges towards the wall behind it.
+    QTest::newRow("wide hole, thin wall") << 24 << 6 << 18 << QList<int>{1} << 0.8f;
+    QTest::newRow("wide hole over the edge, thin wall")
+        << 48 << 10 << 38 << QList<int>{1, 2} << 0.8f;
+}
+
+void tst_SurfaceToolsCgal::fairedFillLeavesOneSoundSolid()
+{
+    QFETCH(int, segments);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QList<int>, sides);
+    QFETCH(float, width);
+    // The arch as the editor's marking and delete leave it, with its hole.
+    const TrelTestModels::MeshArrays a = TrelTestModels::archArrays(segments, 20, width, 10);
+    QList<unsigned int> kept;
+    for (qsizetype t = 0; 3 * t + 2 < a.indices.size(); ++t) {
+        const qsizetype segment = t / 8;
+        if (segment >= from && segment < to && sides.contains(int(t % 8) / 2))
+            continue;
+        kept << a.indices[3 * t] << a.indices[3 * t + 1] << a.indices[3 * t + 2];
+    }
+    auto mesh = QSharedPointer<TrelModelData>::create();
+    mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(a.vertices));
+    mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(kept));
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto model = QSharedPointer<TrelModelInstance>::create();
+    model->addChild(mesh);
+    QSharedPointer<TrelGroup> container = QSharedPointer<TrelGroup>::create();
+    TrelModelInstanceManager manager{container};
+    manager.addInstanceEntry(model);
+    TrelModelDataToOffFormat worker;
+    worker.setModelInstanceManager(&manager);
+    worker.triangulateRefineAndFairHole(model.data());
+    const TrelModelData *filled = meshOf(*model);
+    QVERIFY(filled);
+    const Verdict verdict = judge(*filled);
+    QVERIFY(filled->getIndexArray()->size() > kept.size());
+    QVERIFY2(verdict.sound(), qPrintable(verdict.text()));
+    QCOMPARE(model->getNeedRepairTopoFlag(), false);
+}
+
+void tst_SurfaceToolsCgal::fairedFillRefusesACrossingPatch()
+{
+    // A flat sheet with a hole: closing its outer rim lays a patch on the sheet itself, and
+    // no last stage can part the two. The model stays as it was, marked, and the worker says
+    // why.
+    QList<QVector3D> vertices;
+    QList<unsigned int> indices;
+    const int n = 8;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            vertices << QVector3D(float(i), float(j), 0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            if (i == 4 && j == 4)
+                continue; // the hole
+            const unsigned a = unsigned(j * (n + 1) + i), b = a + 1, c = a + unsigned(n) + 1,
+                           d = c + 1;
+            indices << a << b << d << a << d << c;
+        }
+    auto model = TrelTestModels::instanceOf(vertices, indices);
+    auto *mesh = const_cast<TrelModelData *>(meshOf(*model));
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    model->setNeedRepairTopoFlag(true);
+    QSharedPointer<TrelGroup> container = QSharedPointer<TrelGroup>::create();
+    TrelModelInstanceManager manager{container};
+    manager.addInstanceEntry(model);
+    TrelModelDataToOffFormat worker;
+    worker.setModelInstanceManager(&manager);
+    QStringList told;
+    QObject::connect(&worker, &TrelModelDataToOffFormat::repairLeftDefects,
+                     [&told](const QStringList &lines) { told << lines; });
+    worker.triangulateRefineAndFairHole(model.data());
+    QCOMPARE(*meshOf(*model)->getIndexArray(), indices);
+    QVERIFY(model->getNeedRepairTopoFlag());
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("Repair Model")), qPrintable(told.first()));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_SurfaceToolsCgal)
