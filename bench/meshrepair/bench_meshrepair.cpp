@@ -347,12 +347,23 @@ int wholeProcess(const std::string &mode, const QString &path)
         command.setInstanceManager(&scene);
         bool finished = false;
         QObject::connect(&command, &TrelModelRepair::repairFinish, [&] { finished = true; });
+        const auto start = Clock::now();
         command.repair();
+        const double repairSeconds = seconds(start, Clock::now());
         auto *repaired = dynamic_cast<TrelModelData *>(item._instance->getChild(0).data());
         if (!finished || !repaired)
             return 1;
         for (const QString &line : command.lastMessages())
             std::printf("%s\n", qPrintable(line));
+        // The mark's search over the whole repaired mesh (which the repair runs once on a
+        // mesh this large), against the whole command.
+        const auto searchStart = Clock::now();
+        const TrelCrossingSearch crossings = trelFindCrossings(*repaired);
+        const double searchSeconds = seconds(searchStart, Clock::now());
+        std::printf("repair %.3f s, the mark's crossing search %.3f s (%.1f %%), %d crossing "
+                    "pairs\n",
+                    repairSeconds, searchSeconds, 100.0 * searchSeconds / repairSeconds,
+                    crossings.pairs);
         TrelBench::printDigest(item._instance->getNeedRepairTopoFlag() ? "half-edge repair (open)"
                                                                        : "half-edge repair",
                                *repaired);
