@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TrelModelData;
@@ -78,13 +79,17 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh,
 // and without changing it: the check behind the "Needs Repair" mark and the tools that must
 // leave no crossing. Pairs count as CGAL's test of a surface mesh lists them; the centres
 // of the first few are kept. A mesh whose index list is not whole triangles of its
-// vertices counts as one pair.
+// vertices counts as one pair. With boxes (lower and upper corners), only the triangles
+// with a corner in one of them are searched, among themselves: where a tool changed a large
+// mesh, the rest being as it was.
 struct TrelCrossingSearch
 {
     int pairs = 0;
     QList<QVector3D> places;
 };
-TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh);
+TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh,
+                                     const std::vector<std::pair<QVector3D, QVector3D>> *within
+                                     = nullptr);
 
 // Read by both repairs before any work of theirs. The repairs mend a surface with holes:
 // their fill, their last stage and its search for crossings grow with the holes, and a

@@ -220,6 +220,17 @@ bool TrelModelDataToOffFormat::instanceBoolean(const char *operation, TrelModelI
             || !unitedToolsMesh(tools, maskFirstTool, merged))
             return false;
         progress.report(3);
+        // Each tool's box, widened by half its size and a millimetre, so that a long triangle
+        // of the model cut by a tool still has a corner in it.
+        std::vector<std::pair<QVector3D, QVector3D>> reach;
+        for (TrelModelInstance *tool : tools) {
+            const TrelBoundingBoxf box = tool->getBoundingBox();
+            if (!box.valid())
+                continue;
+            const QVector3D margin
+                = (box.maxPoint() - box.minPoint()) * 0.5f + QVector3D(1.0f, 1.0f, 1.0f);
+            reach.emplace_back(box.minPoint() - margin, box.maxPoint() + margin);
+        }
         // The census of the model as it was, asked only when a result is not sound: a model
         // that is open or crosses itself is the reason, and a repair its remedy.
         TrelMeshOpenings before;
@@ -246,7 +257,15 @@ bool TrelModelDataToOffFormat::instanceBoolean(const char *operation, TrelModelI
             if (combined) {
                 data = QSharedPointer<TrelModelData>::create();
                 offToModelData(result, data.data());
-                left = trelRepairCensus(*data);
+                left = trelFindOpenings(*data);
+                // Crossings are looked for where the tools reached: elsewhere the surface
+                // is the model's own, whose mark already says whether it crosses itself.
+                if (left.triangles > 0 && left.clean()) {
+                    const TrelCrossingSearch crossings
+                        = trelFindCrossings(*data, reach.empty() ? nullptr : &reach);
+                    left.selfIntersections = crossings.pairs;
+                    left.selfIntersectionPlaces = crossings.places;
+                }
             }
         };
         attempt(combine);

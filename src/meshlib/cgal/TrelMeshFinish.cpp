@@ -1107,7 +1107,8 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     return work.result;
 }
 
-TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh)
+TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh,
+                                     const std::vector<std::pair<QVector3D, QVector3D>> *within)
 {
     TrelCrossingSearch found;
     const QList<QVector3D> *vertices = mesh.getVertexArray();
@@ -1126,8 +1127,18 @@ TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh)
     QList<unsigned int> triangles = *indices;
     Work work{*vertices, TriList(triangles), {}, {}, {}, {}, {}, {}, nullptr};
     work.dead.assign(work.tris.size(), 0);
-    const std::vector<char> near(std::size_t(vertexCount), 0);
-    const std::vector<Crossing> crossings = findCrossings(work, true, near);
+    std::vector<char> near(std::size_t(vertexCount), 0);
+    if (within)
+        for (qsizetype v = 0; v < vertexCount; ++v) {
+            const QVector3D &p = (*vertices)[v];
+            for (const auto &[lo, hi] : *within)
+                if (p.x() >= lo.x() && p.y() >= lo.y() && p.z() >= lo.z() && p.x() <= hi.x()
+                    && p.y() <= hi.y() && p.z() <= hi.z()) {
+                    near[std::size_t(v)] = 1;
+                    break;
+                }
+        }
+    const std::vector<Crossing> crossings = findCrossings(work, !within, near);
     found.pairs = int(crossings.size());
     for (const Crossing &pair : crossings) {
         if (found.places.size() >= 20)
