@@ -1,7 +1,8 @@
 // Both repair jobs on the shared defective dental arch (about 566k triangles with dropped,
 // flipped, doubled and moved triangles), loaded through the model loader as a file would
 // be: the half-edge repair step by step, and the polygon-soup repair stage by stage. Reports
-// wall time per step, the peak resident memory of each job and what is left open.
+// wall time per step, the peak resident memory of each job and what is left open, and the
+// repair mark's crossing search on the repaired mesh.
 //
 // Usage: bench_meshrepair [along across]      (default: 1400 200)
 //
@@ -24,6 +25,7 @@
 
 #include "meshfix/TrelHalfEdgeRepair.h"
 #include "meshfix/TrelModelRepair.h"
+#include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelSoupRepair.h"
 #include "modelio/TrelMeshReaders.h"
 #include "modelio/TrelModelLoader.h"
@@ -143,6 +145,13 @@ void halfEdgeJob(const TrelModelData &loaded)
                 "total", total, double(rssKb("VmHWM:") - base) / 1024.0,
                 (long long)(mesh->getIndexArray()->size() / 3), TrelBench::openHalfEdges(*mesh),
                 repair.holesLeftOpen);
+    // The "Needs Repair" mark's search for crossing triangles over the whole repaired mesh,
+    // against the repair it follows.
+    const auto t0 = Clock::now();
+    const TrelCrossingSearch crossings = trelFindCrossings(*mesh);
+    const double search = seconds(t0, Clock::now());
+    std::printf("  %-20s %8.3f s   %d crossing pairs, %.1f %% of the repair\n", "mark's search",
+                search, crossings.pairs, total > 0 ? 100.0 * search / total : 0.0);
 }
 
 void soupJob(const TrelModelData &loaded)
@@ -338,12 +347,23 @@ int wholeProcess(const std::string &mode, const QString &path)
         command.setInstanceManager(&scene);
         bool finished = false;
         QObject::connect(&command, &TrelModelRepair::repairFinish, [&] { finished = true; });
+        const auto start = Clock::now();
         command.repair();
+        const double repairSeconds = seconds(start, Clock::now());
         auto *repaired = dynamic_cast<TrelModelData *>(item._instance->getChild(0).data());
         if (!finished || !repaired)
             return 1;
         for (const QString &line : command.lastMessages())
             std::printf("%s\n", qPrintable(line));
+        // The mark's search over the whole repaired mesh (which the repair runs once on a
+        // mesh this large), against the whole command.
+        const auto searchStart = Clock::now();
+        const TrelCrossingSearch crossings = trelFindCrossings(*repaired);
+        const double searchSeconds = seconds(searchStart, Clock::now());
+        std::printf("repair %.3f s, the mark's crossing search %.3f s (%.1f %%), %d crossing "
+                    "pairs\n",
+                    repairSeconds, searchSeconds, 100.0 * searchSeconds / repairSeconds,
+                    crossings.pairs);
         TrelBench::printDigest(item._instance->getNeedRepairTopoFlag() ? "half-edge repair (open)"
                                                                        : "half-edge repair",
                                *repaired);

@@ -508,15 +508,25 @@ void TrelText3dModelInstance::onSelectModelForAddFont(QList<trelFontMatrixProper
         const trelFontMatrixProperty &record = records.at(i);
         letter.setAttitude(record.attitude);
         // The solid is centred on its origin, so without a shift half of it would stand
-        // out of the surface: engraved letters go in until their front cap lies on the
-        // surface, raised ones out until only 0.1 mm of their back stays inside, so that
-        // the union joins them to the model.
+        // out of the surface: raised letters go out until only 0.1 mm of their back stays
+        // inside, so that the union joins them to the model. Engraved ones go in to their
+        // depth and reach 0.1 mm out of the surface: a front cap on the surface lies in a
+        // flat wall's plane or touches a bent one along a line, and the cut leaves slivers
+        // that cross the wall there.
         const QVector3D out = record.attitude.rotatedVector(QVector3D(0, 0, 1)).normalized();
-        const QVector2D caps = letterCaps(letter) * record.scale.z();
-        const float shift = raised ? -caps.x() - 0.1f : -caps.y();
+        const QVector2D solid = letterCaps(letter);
+        const QVector2D caps = solid * record.scale.z();
+        QVector3D scale = record.scale;
+        float shift = -caps.x() - 0.1f;
+        const float deep = caps.y() - caps.x();
+        if (!raised && deep > 0) {
+            scale.setZ(record.scale.z() * (deep + 0.1f) / deep);
+            // The front cap at +0.1 mm; the back stays where the depth puts it.
+            shift = 0.1f - solid.y() * scale.z();
+        }
         const QVector3D position = record.position + out * shift;
         letter.setPosition(position);
-        letter.setScale(record.scale);
+        letter.setScale(scale);
         letter.setNodeMask(1);
     }
     addText3dToModle();
@@ -558,6 +568,9 @@ void TrelText3dModelInstance::addText3dToModle()
         emit addTextFinsh(true);
         emit endUIset(true);
     } else {
+        const QString reason = meshWorker->instanceBooleanFailure();
+        if (!reason.isEmpty())
+            emit labelFailedBecause(reason);
         emit addlabelfailed();
         emit addTextFinsh(true);
         emit endUIset(true);

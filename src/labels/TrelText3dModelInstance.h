@@ -98,6 +98,9 @@ signals:
     void addTextFinsh(bool finished);
     void endUIset(bool finished);
     void addlabelfailed();
+    // Sent just before addlabelfailed when the worker could say why, in the technician's
+    // words (a model to repair first, a place where the label would leave flaws).
+    void labelFailedBecause(QString reason);
 
 private:
     bool panInterpolationVertAndNorm(QList<QVector3D> &points, QList<QVector3D> &normals);

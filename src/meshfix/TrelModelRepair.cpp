@@ -1,6 +1,7 @@
 #include "meshfix/TrelModelRepair.h"
 
 #include "meshfix/TrelHalfEdgeRepair.h"
+#include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelRepairMark.h"
 #include "meshlib/TrelSoupRepair.h"
 
@@ -582,6 +583,17 @@ void TrelModelRepair::repair()
                 snapshot.copy->correctVertexArray();
                 snapshot.open = outcome.open;
                 snapshot.left = outcome.left;
+                // On a large model the last stage looked for crossings only near what it
+                // changed; the mark asks of the whole surface, as it does after every tool.
+                if (!outcome.open && !outcome.finish.searchedWhole && snapshot.left.clean()) {
+                    const TrelCrossingSearch crossings = trelFindCrossings(*snapshot.copy);
+                    snapshot.left.selfIntersections = crossings.pairs;
+                    snapshot.left.selfIntersectionPlaces = crossings.places;
+                    if (crossings.pairs > 0)
+                        m_messages
+                            << snapshot.name + QStringLiteral(": ")
+                                   + tr("still crosses itself: %1").arg(snapshot.left.describe());
+                }
                 snapshot.origins = std::move(engine.origins);
                 snapshot.mirrors
                     = QSharedPointer<std::vector<std::uint32_t>>::create(std::move(engine.mirrors));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TrelModelData;
@@ -103,6 +104,25 @@ QString trelFinishLeftMessage(const TrelMeshFinishResult &result);
 // a lower bound (past `bound`, or the tests ran out); cancelled, that the flag was set.
 TrelMeshFinishResult trelCountCrossings(TrelModelData &mesh, int bound,
                                         const std::atomic<bool> *cancel = nullptr);
+
+// The last stage's search for crossing (or degenerate) triangle pairs, over the whole mesh
+// and without changing it: the check behind the "Needs Repair" mark and the tools that must
+// leave no crossing. Pairs count as CGAL's test of a surface mesh lists them; the centres
+// of the first few are kept. A mesh whose index list is not whole triangles of its
+// vertices counts as one pair. With boxes (lower and upper corners), only the triangles
+// with a corner in one of them are searched, among themselves: where a tool changed a large
+// mesh, the rest being as it was.
+// The search keeps the stage's bounds: where they stop it (or a coordinate is no number),
+// complete is false and pairs is at least 1, a lower bound.
+struct TrelCrossingSearch
+{
+    int pairs = 0;
+    QList<QVector3D> places;
+    bool complete = true;
+};
+TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh,
+                                     const std::vector<std::pair<QVector3D, QVector3D>> *within
+                                     = nullptr);
 
 // Read by both repairs before any work of theirs. The repairs mend a surface with holes:
 // their fill, their last stage and its search for crossings grow with the holes, and a

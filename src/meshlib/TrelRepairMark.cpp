@@ -1,8 +1,12 @@
 #include "meshlib/TrelRepairMark.h"
 
+#include "meshlib/TrelMeshFinish.h"
+
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelSceneQueryVisitors.h"
+
+#include <QCoreApplication>
 
 bool trelNeedsRepair(const TrelMeshOpenings &openings)
 {
@@ -11,7 +15,22 @@ bool trelNeedsRepair(const TrelMeshOpenings &openings)
 
 bool trelNeedsRepair(const TrelModelData &mesh)
 {
-    return trelNeedsRepair(trelFindOpenings(mesh));
+    return trelNeedsRepair(trelRepairCensus(mesh));
+}
+
+TrelMeshOpenings trelRepairCensus(const TrelModelData &mesh)
+{
+    TrelMeshOpenings openings = trelFindOpenings(mesh);
+    if (openings.triangles > 0 && openings.clean()) {
+        const TrelCrossingSearch crossings = trelFindCrossings(mesh);
+        openings.selfIntersections = crossings.pairs;
+        openings.selfIntersectionPlaces = crossings.places;
+        if (!crossings.complete)
+            openings.unchecked = QCoreApplication::translate(
+                "TrelMeshFinish", "Its triangles crowd so that the search for crossing "
+                                  "triangles stopped at its bound: it could not be checked.");
+    }
+    return openings;
 }
 
 TrelMeshOpenings trelMarkRepairNeed(TrelModelInstance &instance)
@@ -23,7 +42,7 @@ TrelMeshOpenings trelMarkRepairNeed(TrelModelInstance &instance)
     for (const TrelModelData *mesh : meshes) {
         if (!mesh)
             continue;
-        const TrelMeshOpenings one = trelFindOpenings(*mesh);
+        const TrelMeshOpenings one = trelRepairCensus(*mesh);
         sum.triangles += one.triangles;
         sum.openEdges += one.openEdges;
         sum.holes += one.holes;
@@ -33,6 +52,10 @@ TrelMeshOpenings trelMarkRepairNeed(TrelModelInstance &instance)
         sum.partsWithDefects += one.partsWithDefects;
         sum.holeCentres += one.holeCentres;
         sum.holeEdges += one.holeEdges;
+        sum.selfIntersections += one.selfIntersections;
+        sum.selfIntersectionPlaces += one.selfIntersectionPlaces;
+        if (sum.unchecked.isEmpty())
+            sum.unchecked = one.unchecked;
     }
     instance.setNeedRepairTopoFlag(trelNeedsRepair(sum));
     return sum;

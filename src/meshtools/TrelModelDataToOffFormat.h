@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -107,6 +108,9 @@ public:
 
     void setModelInstanceManager(TrelModelInstanceManager *manager);
     TrelModelInstanceManager *getModelInstanceManager() const { return modelInstanceManager; }
+    // Why the last union or kernel difference of a model with tools gave nothing, for the
+    // technician; empty after one that succeeded.
+    QString instanceBooleanFailure() const { return lastInstanceFailure; }
 
     // Records the request; no job reads it, so a running job always runs to its end and
     // the next one runs as if nothing was asked.
@@ -396,9 +400,15 @@ private:
     bool instanceBoolean(const char *operation, TrelModelInstance *instance,
                          const QList<TrelModelInstance *> &tools, TrelModelLoader *loader,
                          const PlacedModels &placed, bool maskFirstTool,
-                         const InstanceCombine &combine);
+                         const InstanceCombine &combine,
+                         std::optional<TrelBooleanOp> exactFallback = std::nullopt);
     bool targetWorldMesh(const Source &target, Mesh &mesh);
     bool mergedToolsMesh(const QList<TrelModelInstance *> &tools, bool maskFirst, Mesh &merged);
+    // The tools as one solid: joined, or united one after another by the kernel where they
+    // overlap, since the kernel reads a mesh that crosses itself as no solid at all.
+    bool unitedToolsMesh(const QList<TrelModelInstance *> &tools, bool maskFirst, Mesh &united);
+    // One kernel operation on two solids; false when the kernel gives nothing.
+    bool kernelBoolean(unsigned type, const Mesh &one, const Mesh &two, Mesh &result);
     bool bringInstanceResult(const Source &target, QSharedPointer<TrelModelData> data,
                              const Mesh *mesh, TrelModelLoader *loader, const PlacedModels &placed);
     // A failed scan job's answer: the finish, then the warning.
@@ -424,4 +434,5 @@ private:
     QString addingLabelText;
     QString addingBaseText;
     QString repairingText;
+    QString lastInstanceFailure;
 };

@@ -243,13 +243,34 @@ void TrelModelDataToOffFormat::triangulateRefineAndFairHole(TrelModelInstance *i
         if (!sources.isEmpty() && sources.first().valid) {
             Mesh mesh;
             bool closed = false;
+            std::vector<QVector3D> around;
             const TrelOutcome status
-                = repairedMeshOf(*sources.first().mesh, 0, 0, mesh, &closed, true);
-            if (status.ok())
-                swapInRepaired(instance, mesh, closed);
-            else
+                = repairedMeshOf(*sources.first().mesh, 0, 0, mesh, &closed, true, &around);
+            progress.report(3);
+            // A faired patch bulges and may reach through the surface beside the hole; the
+            // repair's last stage cuts such crossings out near the patch and fills again.
+            const TrelMeshFinishResult finish
+                = status.ok() ? finishRepaired(mesh, std::move(around)) : TrelMeshFinishResult();
+            if (!status.ok()) {
                 qWarning().noquote()
                     << "triangulateRefineAndFairHole: the model was not filled:" << status.message;
+            } else if (finish.selfIntersections > 0 || finish.refused) {
+                // Kept as the marking left it, with its mark: a patch through the wall would
+                // fail every later tool.
+                TrelMeshOpenings crossings;
+                crossings.selfIntersections = finish.selfIntersections;
+                crossings.selfIntersectionPlaces = finish.selfIntersectionPlaces;
+                emit repairLeftDefects(
+                    {sources.first().name + QStringLiteral(": ")
+                     + tr("the hole was not filled, as its patch would cross the surface (%1). "
+                          "Repair Model may close it.")
+                           .arg(crossings.describe())});
+            } else {
+                QString left;
+                swapInRepaired(instance, mesh, closed, &left, &finish);
+                if (!left.isEmpty())
+                    emit repairLeftDefects({sources.first().name + QStringLiteral(": ") + left});
+            }
         }
         progress.report(5);
     } catch (const std::exception &e) {

@@ -243,6 +243,67 @@ void TrelModelData::changeMatrix(QMatrix4x4 &m)
     m_buffersCreated = false;
 }
 
+namespace {
+
+void limitFold(QList<QVector3D> &positions, const QList<unsigned int> &indices,
+               const QList<QVector3D> &start)
+{
+    const qsizetype vertexCount = std::min(positions.size(), start.size());
+    std::vector<char> moved(size_t(vertexCount), 0);
+    bool any = false;
+    for (qsizetype v = 0; v < vertexCount; ++v)
+        if (positions[v] != start[v]) {
+            moved[size_t(v)] = 1;
+            any = true;
+        }
+    if (!any)
+        return;
+    // The triangles a moved corner belongs to, with their normals before the step.
+    std::vector<qsizetype> touched;
+    std::vector<QVector3D> before;
+    for (qsizetype k = 0; k + 2 < indices.size(); k += 3) {
+        const unsigned int a = indices[k], b = indices[k + 1], c = indices[k + 2];
+        if (qsizetype(a) >= vertexCount || qsizetype(b) >= vertexCount
+            || qsizetype(c) >= vertexCount)
+            continue;
+        if (!moved[a] && !moved[b] && !moved[c])
+            continue;
+        touched.push_back(k);
+        before.push_back(QVector3D::crossProduct(start[b] - start[a], start[c] - start[a]));
+    }
+    const QList<QVector3D> target = positions;
+    // A step that turns a triangle by more than 60 degrees, or flattens it, would fold it
+    // over its neighbours: a long thin triangle whose near corner is lifted and pulled
+    // beside its far ones turns through the faces next to it. Such a step is taken in part,
+    // halved until no triangle turns that far, and not at all if none is safe.
+    const auto safe = [&] {
+        for (size_t i = 0; i < touched.size(); ++i) {
+            const qsizetype k = touched[i];
+            const QVector3D &a = positions[indices[k]], &b = positions[indices[k + 1]],
+                            &c = positions[indices[k + 2]];
+            const QVector3D now = QVector3D::crossProduct(b - a, c - a);
+            const double was = double(before[i].length()), is = double(now.length());
+            if (was <= 0.0)
+                continue; // flat before: nothing to keep
+            if (is < 0.05 * was || double(QVector3D::dotProduct(now, before[i])) < 0.5 * was * is)
+                return false;
+        }
+        return true;
+    };
+    for (float share = 1.0f; share >= 1.0f / 64; share /= 2) {
+        for (qsizetype v = 0; v < vertexCount; ++v)
+            if (moved[size_t(v)])
+                positions[v] = start[v] + share * (target[v] - start[v]);
+        if (safe())
+            return;
+    }
+    for (qsizetype v = 0; v < vertexCount; ++v)
+        if (moved[size_t(v)])
+            positions[v] = start[v];
+}
+
+} // namespace
+
 bool TrelModelData::fairingInputValid(const QList<int> &region, const QList<int> &rim,
                                       float radius) const
 {
@@ -305,6 +366,8 @@ bool TrelModelData::selectSurfaceFairing(QList<int> region, QList<int> rim, floa
     // outside it, where the cosine turns negative: its magnitude there raised those corners
     // in full and the averaging then dragged them across, tearing a wall of long triangles.
     const QVector3D brushCentre = positions[centreVertex];
+    // Where the step starts, so that it can be taken back in part (below).
+    const QList<QVector3D> start = positions;
     std::vector<bool> inside(vertexCount, false);
     const auto within = [&](unsigned int v) {
         return double((positions[v] - brushCentre).length()) < double(radius);
@@ -379,6 +442,7 @@ bool TrelModelData::selectSurfaceFairing(QList<int> region, QList<int> rim, floa
         }
     }
 
+    limitFold(*m_vertexArray, *m_indexArray, start);
     regenerateNormals();
     dirtyBound();
     m_buffersCreated = false;

@@ -210,6 +210,8 @@ signals:
     void ChangeFontProperty(TrelFontProperty property);
     // Face marks deleted: the listed models' repair marks follow their flags.
     void refreshNeedRepair(QList<TrelModelInstance *> instancelist);
+    // The editor's fill could not close the hole soundly: one line per model, saying why.
+    void holeFillLeftDefects(QStringList lines);
     // Scan to model: the jobs a click or the panel's Repair starts, the panel's controls.
     void scanDentalModelReapair(TrelModelInstance *instance, float z, float basehight,
                                 QVector3D norm, QVector3D point);

@@ -313,6 +313,8 @@ void TrelWorldView::OnRepairModelWithHole()
         connect(_holeFillThread, &QThread::finished, _holeFillWorker, &QObject::deleteLater);
         connect(_holeFillWorker, &TrelModelDataToOffFormat::repairFinish, this,
                 &TrelWorldView::onHoleFillFinished);
+        connect(_holeFillWorker, &TrelModelDataToOffFormat::repairLeftDefects, this,
+                &TrelWorldView::holeFillLeftDefects);
         _holeFillThread->start();
     }
     _holeFillRunning = true;

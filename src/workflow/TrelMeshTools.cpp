@@ -97,13 +97,7 @@ void TrelMeshTools::makeMeshWorker()
     // A repair that could not make a model closed and manifold says what is left; the model
     // keeps its mark.
     connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::repairLeftDefects, this,
-            [this](const QStringList &lines) {
-                const TrelMainWidgetTexts &texts = m_parts.texts;
-                TrelMessageBox::warning(nullptr, QPoint(0, 0), texts.strWarning,
-                                        texts.strNotFullyRepaired + QLatin1Char('\n')
-                                            + lines.join(QLatin1Char('\n')),
-                                        texts.strOK);
-            });
+            &TrelMeshTools::warnNotFullyRepaired);
     // A result and the models it replaces arrive together and make one undo step.
     connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::BoolOperateModelReplacing, this,
             &TrelMeshTools::onBoolOperateReplacingModelFinished);
@@ -565,6 +559,9 @@ void TrelMeshTools::wireSurfaceTools()
     m_wiring.wireFrame('M', 10,
                        connect(view, &TrelWorldView::refreshNeedRepair, m_parts.rightTools,
                                &RightTools::refresh_NeedRetopo));
+    // The dental editor's fill runs on the view's own worker and says what it left as the
+    // repair does.
+    connect(view, &TrelWorldView::holeFillLeftDefects, this, &TrelMeshTools::warnNotFullyRepaired);
     // An undo or redo of a tool's edit gives the models their marks back.
     TrelWiringRecord::checked(connect(m_widget->getModelInstanceManager(),
                                       &TrelModelInstanceManager::modelsRestored, m_parts.rightTools,
@@ -616,6 +613,14 @@ void TrelMeshTools::updateUIAfterBoolOperate(bool ok)
         m_parts.worldView->update();
     m_widget->update();
     m_widget->onSetWorkFlowStateEnable();
+}
+
+void TrelMeshTools::warnNotFullyRepaired(const QStringList &lines)
+{
+    const TrelMainWidgetTexts &texts = m_parts.texts;
+    TrelMessageBox::warning(
+        nullptr, QPoint(0, 0), texts.strWarning,
+        texts.strNotFullyRepaired + QLatin1Char('\n') + lines.join(QLatin1Char('\n')), texts.strOK);
 }
 
 void TrelMeshTools::warnToolFailed(const QString &text)

@@ -76,6 +76,8 @@ public:
     // it would, no further step starts, and the chain is taken back whole, so the scan
     // stands as it was before the click.
     void cancelChain();
+    // After a repair or fill: the models that still need repair, one line each.
+    void warnNotFullyRepaired(const QStringList &lines);
 
 public slots:
     void onsigRigidRegistMode(TrelModelInstance *, TrelModelInstance *) {}

@@ -10,6 +10,8 @@
 
 #include <QThread>
 
+#include <utility>
+
 TrelTextTools::TrelTextTools(TrelMainWidget *widget, const Parts &parts)
     : QObject(widget)
     , m_widget(widget)
@@ -62,6 +64,9 @@ void TrelTextTools::makeTextTool()
     m_wiring.wireFrame('C', 9,
                        connect(text, &TrelText3dModelInstance::addlabelfailed, this,
                                &TrelTextTools::onaddlabelfailed));
+    // The worker's reason comes just before the failure on the same queue.
+    connect(text, &TrelText3dModelInstance::labelFailedBecause, this,
+            [this](const QString &reason) { m_failureReason = reason; });
     m_wiring.wireFrame('C', 10,
                        connect(text, &TrelText3dModelInstance::addTextFinsh, view,
                                &TrelWorldView::onCanAddTextToModel));
@@ -96,7 +101,10 @@ void TrelTextTools::onSelectModelForAddFont(QList<trelFontMatrixProperty> *place
 
 void TrelTextTools::onaddlabelfailed()
 {
-    m_widget->meshTools()->warnToolFailed(m_parts.texts.strLabelFailed);
+    const QString reason = std::exchange(m_failureReason, QString());
+    m_widget->meshTools()->warnToolFailed(reason.isEmpty() ? m_parts.texts.strLabelFailed
+                                                           : m_parts.texts.strLabelFailed
+                                                                 + QLatin1Char('\n') + reason);
 }
 
 #include "moc_TrelTextTools.cpp"

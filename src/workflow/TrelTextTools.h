@@ -57,4 +57,6 @@ private:
     TrelMainWidget *const m_widget;
     const Parts m_parts;
     TrelWiringRecord &m_wiring;
+    // The last merge's reason for failing, shown with its warning.
+    QString m_failureReason;
 };

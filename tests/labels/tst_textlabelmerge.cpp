@@ -197,9 +197,12 @@ void tst_TextLabelMerge::mergesTheLetter()
         highest = std::max(highest, resultWorld.map(p).z());
     const double change = mergeVolume(result) - 8000.0;
     if (raised) {
-        // Stands out by its depth less the 0.1 mm left inside; the shells are concatenated.
+        // Stands out by its depth less the 0.1 mm left inside, which the union takes into
+        // the model.
+        const double depth = double(hi.z() - lo.z()) * double(scale.z());
         QVERIFY(std::abs(highest - (top.z() + (hi.z() - lo.z()) * scale.z() - 0.1f)) < 1e-3f);
-        QVERIFY2(std::abs(change - letterVolume) < 0.01 * letterVolume,
+        const double outside = letterVolume * (depth - 0.1) / depth;
+        QVERIFY2(std::abs(change - outside) < 0.01 * letterVolume,
                  qPrintable(QStringLiteral("added %1, letter %2").arg(change).arg(letterVolume)));
     } else {
         QVERIFY(std::abs(highest - top.z()) < 1e-3f);

@@ -550,8 +550,8 @@ void tst_MeshBooleans::cancelAllThenEachToolWorks_data()
     QTest::newRow("selection intersection") << "intersectModel" << 2.0;
     QTest::newRow("selection difference") << "diffModel" << 6.0;
     QTest::newRow("A minus B") << "diffTwoModel" << 6.0;
-    // The labels' union: the tools' meshes appended, not cut.
-    QTest::newRow("union with tools") << "boolUnionOfObject" << 16.0;
+    // The labels' union, united as the selection union is.
+    QTest::newRow("union with tools") << "boolUnionOfObject" << 14.0;
     QTest::newRow("difference with tools, kernel") << "boolDiffOfObject_cork" << 6.0;
 }
 

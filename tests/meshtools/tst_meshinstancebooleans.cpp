@@ -4,6 +4,7 @@
 #include "modelio/TrelModelLoader.h"
 
 #include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelRepairMark.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelMeshPreparation.h"
@@ -79,7 +80,7 @@ private slots:
     void init();
     void cleanup();
     void noToolsGiveFalse();
-    void unionConcatenates();
+    void unionUnites();
     void mirroredTargetsFaceOut_data();
     void mirroredTargetsFaceOut();
     void differenceThroughTheLoader_data();
@@ -123,7 +124,7 @@ void tst_MeshInstanceBooleans::noToolsGiveFalse()
     QVERIFY(bar.calls.isEmpty());
 }
 
-void tst_MeshInstanceBooleans::unionConcatenates()
+void tst_MeshInstanceBooleans::unionUnites()
 {
     auto target = instanceBoolTarget(instanceBoolBox({0, 0, 2}, 2), "/lab/arch.stl");
     // Letters sunk into the surface, not in the scene.
@@ -147,21 +148,12 @@ void tst_MeshInstanceBooleans::unionConcatenates()
     const auto info = loaded.first().at(0).value<TrelModelLoader::ModelInfo>();
     TrelModelInstance *result = info._instanceItems.first()._instance.data();
     const TrelModelData &mesh = *instanceBoolMeshOf(result);
-    // The target's twelve triangles, then the tools' twelve each, none of them cut.
-    QCOMPARE(mesh.getIndexArray()->size(), 36 * 3);
+    // One solid: the target and the halves of the tools that stand out of its top, cut
+    // where they meet, with no triangle crossing another.
     const double volume = MeshToolsTest::signedVolume(mesh);
-    QVERIFY(std::abs(volume - (64 + 1 + 0.125)) < 1e-4);
-    // The first twelve lie on the target's box, the next on the first tool's.
-    QMatrix4x4 toWorld;
-    result->computeLocalToWorldMatrix(toWorld);
-    for (int t = 0; t < 24; ++t) {
-        const QVector3D p = toWorld.map(mesh.getVertexArray()->at(mesh.getIndexArray()->at(3 * t)));
-        if (t < 12)
-            QVERIFY(std::abs(std::abs(p.x()) - 2) < 1e-4f || std::abs(std::abs(p.y()) - 2) < 1e-4f
-                    || std::abs(p.z()) < 1e-4f || std::abs(p.z() - 4) < 1e-4f);
-        else
-            QVERIFY(std::abs(p.x()) <= 0.5f + 1e-4f && std::abs(p.y()) <= 0.5f + 1e-4f);
-    }
+    QVERIFY2(std::abs(volume - (64 + 0.5 + 0.0625)) < 1e-4, qPrintable(QString::number(volume)));
+    QVERIFY(!trelNeedsRepair(mesh));
+    QVERIFY(!result->getNeedRepairTopoFlag());
     QCOMPARE(TrelModelInstanceManager::getInstance()->getAllInstances().size(), 1);
 }
 
@@ -180,14 +172,15 @@ void tst_MeshInstanceBooleans::mirroredTargetsFaceOut()
     auto model = instanceBoolBox({0, 0, 1}, 1);
     model->setMirrorFlag(mirror);
     auto target = instanceBoolTarget(model, "m.stl");
-    auto tool = instanceBoolBox({5, 0, 1}, 0.5f);
+    // Reaching a quarter of its width into the model, which the union joins it to.
+    auto tool = instanceBoolBox({1.25f, 0, 1}, 0.5f);
     TrelModelDataToOffFormat worker;
     TrelModelLoader loader;
     QSignalSpy loaded(&loader, &TrelModelLoader::BoolOperateModelFinished);
     QVERIFY(worker.boolUnionOfObject(target.data(), {tool.data()}, &loader));
     const auto info = loaded.first().at(0).value<TrelModelLoader::ModelInfo>();
     const TrelModelData &mesh = *instanceBoolMeshOf(info._instanceItems.first()._instance.data());
-    QVERIFY2(std::abs(MeshToolsTest::signedVolume(mesh) - 9) < 1e-4,
+    QVERIFY2(std::abs(MeshToolsTest::signedVolume(mesh) - 8.75) < 1e-4,
              qPrintable(QString::number(MeshToolsTest::signedVolume(mesh))));
 }
 

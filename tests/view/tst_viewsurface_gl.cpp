@@ -477,7 +477,9 @@ void tst_ViewSurface::holeRepairNeedsMarking()
 {
     Scene s;
     QVERIFY(s.open());
-    TrelModelInstance *grid = surfaceAdd(s, SurfaceTest::grid(20, 1.0f), 0, 0);
+    // A scan's dome: its fill closes into a solid, where a flat sheet's would fold onto
+    // itself and be refused.
+    TrelModelInstance *grid = surfaceAdd(s, SurfaceTest::dome(20), 0, 0);
     TrelWorldView &v = s.view();
     Scene::manager()->selectInstanceWithClear(grid);
     v.onOperationModeChanged(TrelOperationMode::DentalEditor);

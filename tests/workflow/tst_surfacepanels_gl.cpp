@@ -144,7 +144,9 @@ void tst_SurfacePanels::editorPanelDrivesTheView()
     d._camera->setAttitude(QQuaternion());
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     auto grid = QSharedPointer<TrelModelInstance>::create();
-    grid->addChild(SurfaceTest::prepared(SurfaceTest::grid(40, 1.0f)));
+    // A scan's dome: its fill closes into a solid, where a flat sheet's would fold onto
+    // itself and be refused.
+    grid->addChild(SurfaceTest::prepared(SurfaceTest::dome(40)));
     auto entry = TrelModelInstanceManager::EntryPtr::create();
     entry->instance = grid;
     manager->addInstanceEntryListWithoutLocation({entry});

@@ -1223,6 +1223,68 @@ TrelMeshFinishResult trelCountCrossings(TrelModelData &mesh, int bound,
     return trelFinishRepair(mesh, count);
 }
 
+TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh,
+                                     const std::vector<std::pair<QVector3D, QVector3D>> *within)
+{
+    TrelCrossingSearch found;
+    const QList<QVector3D> *vertices = mesh.getVertexArray();
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    if (!vertices || !indices || indices->isEmpty())
+        return found;
+    const qsizetype vertexCount = vertices->size();
+    bool whole = indices->size() % 3 == 0;
+    for (const unsigned int v : std::as_const(*indices))
+        whole = whole && qsizetype(v) < vertexCount;
+    if (!whole) {
+        found.pairs = 1;
+        return found;
+    }
+    // A coordinate that is no number has no cell and no box: such a mesh cannot be checked.
+    for (const QVector3D &p : std::as_const(*vertices))
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z())) {
+            found.pairs = 1;
+            found.complete = false;
+            return found;
+        }
+    // The stage reads its triangles in a list it may change; this one is a copy.
+    QList<unsigned int> triangles = *indices;
+    Work work{*vertices, TriList(triangles), {}, {}, {}, {}, {}, {}, nullptr};
+    work.dead.assign(work.tris.size(), 0);
+    std::vector<char> near(std::size_t(vertexCount), 0);
+    if (within)
+        for (qsizetype v = 0; v < vertexCount; ++v) {
+            const QVector3D &p = (*vertices)[v];
+            for (const auto &[lo, hi] : *within)
+                if (p.x() >= lo.x() && p.y() >= lo.y() && p.z() >= lo.z() && p.x() <= hi.x()
+                    && p.y() <= hi.y() && p.z() <= hi.z()) {
+                    near[std::size_t(v)] = 1;
+                    break;
+                }
+        }
+    // Within the stage's own bounds, so that a crowded mesh is told as one that could not
+    // be checked rather than searched for minutes.
+    const TrelMeshFinishOptions options;
+    const std::uint64_t budget
+        = options.baseTests + options.testsPerTriangle * std::uint64_t(work.tris.size());
+    std::uint64_t spent = 0;
+    const Crossings crossings = findCrossings(work, !within, near, options, budget, spent);
+    found.pairs = int(
+        std::min<std::uint64_t>(crossings.found, std::uint64_t(std::numeric_limits<int>::max())));
+    found.complete = crossings.complete();
+    if (!found.complete)
+        found.pairs = std::max(found.pairs, 1);
+    for (const Crossing &pair : crossings.pairs) {
+        if (found.places.size() >= 20)
+            break;
+        QVector3D centre;
+        for (const std::uint32_t t : {pair.first, pair.second})
+            for (const std::uint32_t v : work.tris[t])
+                centre += work.vertices[qsizetype(v)];
+        found.places.append(centre / 6.0f);
+    }
+    return found;
+}
+
 QString TrelOpenEdgeShare::message() const
 {
     const QLocale locale;

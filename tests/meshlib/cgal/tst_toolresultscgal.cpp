@@ -189,11 +189,11 @@ void tst_ToolResultsCgal::markAgreesWithCgal_data()
         f << p << r << q << p << q << t << p << t << r << q << r << t;
         return toolMeshOf(v, f);
     }) << true << false;
-    // The mark reads closed and manifold only: a lump through the wall is neither open nor
-    // non-manifold, and CGAL sees the crossing.
+    // A lump through the wall is neither open nor non-manifold; the mark's crossing search
+    // sees the crossing, as CGAL does.
     QTest::newRow("closed, crossing itself") << std::function<ToolMesh()>([] {
         return withLump(toolArch(), QVector3D(-1, 21, 4), QVector3D(1, 25, 6));
-    }) << false << true;
+    }) << true << true;
 }
 
 void tst_ToolResultsCgal::markAgreesWithCgal()
@@ -210,8 +210,8 @@ void tst_ToolResultsCgal::markAgreesWithCgal()
                       << "does_self_intersect:" << cgal.selfIntersects
                       << "| Needs Repair:" << trelNeedsRepair(openings);
     QCOMPARE(trelNeedsRepair(*mesh), marked);
-    // The project's check and CGAL's agree on closed and manifold.
-    QCOMPARE(!marked, cgal.polygonMesh && cgal.closed);
+    // The project's check and CGAL's agree on closed, manifold and free of crossings.
+    QCOMPARE(!marked, cgal.polygonMesh && cgal.closed && !cgal.selfIntersects);
     QCOMPARE(cgal.selfIntersects, selfIntersects);
 }
 
