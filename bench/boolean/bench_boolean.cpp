@@ -293,12 +293,12 @@ int main(int argc, char **argv)
                     "triangles, volume %.6f mm3, digest %016llx\n        attempts %d, predicate "
                     "calls %d, exact tier %d, "
                     "ray recasts %d; find %.0f ms, resolve %.0f ms, classify %.0f ms\n"
-                    "        exact corefinement %d; crossing pairs %ld, collapsed %ld\n",
+                    "        exact corefinement %d, shifted %d; crossing pairs %ld, collapsed %ld\n",
                     kernel.seconds, kernel.cpuSeconds, double(kernel.unionPeakKb) / 1024.0,
                     kernelMb, kernel.ok, kernel.closed, kernel.triangles, kernel.volume,
                     kernel.digest, kernel.stats.attempts, kernel.stats.predicateCalls,
                     kernel.stats.exactCount, kernel.stats.rayRecasts, kernel.stats.findMs,
-                    kernel.stats.resolveMs, kernel.stats.classifyMs, int(kernel.stats.corefined),
+                    kernel.stats.resolveMs, kernel.stats.classifyMs, int(kernel.stats.corefined), int(kernel.stats.shifted),
                     kernel.crossingPairs, kernel.collapsed);
     else
         std::printf("kernel: did not run to the end\n");

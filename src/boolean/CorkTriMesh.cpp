@@ -6,6 +6,7 @@
 #include "boolean/KernelError.h"
 #include "boolean/KernelMesh.h"
 #include "boolean/KernelStats.h"
+#include "boolean/ShiftedBoolean.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,10 +156,11 @@ TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
             runPerturbing(op, a, b, OnDegeneracy::Perturb);
         } else {
             // Models on a tray share their floor, and touching sides are
-            // common: such operands are degenerate for the search, and the
-            // exact corefinement answers them right the first time. Where it
-            // cannot (an operand that is open or cuts itself), perturbing
-            // still gives a result.
+            // common: such operands are degenerate for the search. Shifting
+            // the second by a grid step and taking the shift back answers
+            // most of them; the exact corefinement the rest. Where neither
+            // can (an operand that is open or cuts itself), perturbing still
+            // gives a result.
             // The operands are read again from the records for the other ways
             // rather than copied beforehand: a copy of both would stay resident
             // through the whole search.
@@ -170,7 +172,11 @@ TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
                 toKernelMesh(in0, &a0, false);
                 toKernelMesh(in1, &b0, false);
                 Mesh exact;
-                if (corefineExactly(corefineOp(op), a0, b0, &exact)) {
+                if (booleanByShift(corefineOp(op), a0, b0, &exact)) {
+                    a = std::move(exact);
+                    lastKernelStats().shifted = true;
+                    lastKernelStats().attempts = 1;
+                } else if (corefineExactly(corefineOp(op), a0, b0, &exact)) {
                     a = std::move(exact);
                     lastKernelStats().corefined = true;
                     lastKernelStats().attempts = 1;

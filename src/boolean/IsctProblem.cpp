@@ -344,6 +344,27 @@ bool IsctProblem::hasIntersections()
     return found || m_ctx.degeneracy_count > 0;
 }
 
+Vec3d IsctProblem::limitOf(const GluePointMarker &glue) const
+{
+    const auto at = [this](std::uint32_t v) {
+        const Vec3d &p = mesh->limits[v].position;
+        return Vec3d(quantize(p.x), quantize(p.y), quantize(p.z));
+    };
+    if (glue.is_edge_tri) {
+        Empty3d::TriEdgeIn in;
+        for (unsigned k = 0; k < 3; ++k)
+            in.tri[k] = at(triVert(glue.tris[0], k));
+        in.edge[0] = at(edgeVert(glue.edge, 0));
+        in.edge[1] = at(edgeVert(glue.edge, 1));
+        return Empty3d::coordsExact(in, m_ctx);
+    }
+    Empty3d::TriTriTriIn in;
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned k = 0; k < 3; ++k)
+            in.tri[i][k] = at(triVert(glue.tris[i], k));
+    return Empty3d::coordsExact(in, m_ctx);
+}
+
 TriangleProblem *IsctProblem::getTprob(std::uint32_t t)
 {
     if (m_tprob[t])

@@ -52,6 +52,10 @@ public:
     // The grid rounding: truncation toward zero to whole grid steps.
     double quantize(double c) const;
 
+    // Where the crossing point of glue lies with the corners at their
+    // limits (the mesh's limits, which must be there), on the grid.
+    Vec3d limitOf(const GluePointMarker &glue) const;
+
     TriangleProblem *getTprob(std::uint32_t t);
     // Null while t is not cut.
     TriangleProblem *problemOf(std::uint32_t t) const { return m_tprob[t]; }
