@@ -107,6 +107,36 @@ void runPerturbing(Op op, Mesh &a, Mesh &b, OnDegeneracy mode)
     }
 }
 
+// Whether the two boxes have a side in one plane (both floors at one
+// height, a top where the other's floor is) and overlap across it.
+bool shareABoxPlane(const Mesh &a, const Mesh &b)
+{
+    if (a.verts.empty() || b.verts.empty())
+        return false;
+    const auto boxOf = [](const Mesh &m) {
+        Vec3d lo = m.verts[0].position, hi = lo;
+        for (const CorkVertex &v : m.verts)
+            for (unsigned k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], v.position[k]);
+                hi[k] = std::max(hi[k], v.position[k]);
+            }
+        return std::make_pair(lo, hi);
+    };
+    const auto [loA, hiA] = boxOf(a);
+    const auto [loB, hiB] = boxOf(b);
+    for (unsigned k = 0; k < 3; ++k) {
+        if (!(loA[k] == loB[k] || hiA[k] == hiB[k] || loA[k] == hiB[k] || hiA[k] == loB[k]))
+            continue;
+        bool across = true;
+        for (unsigned j = 0; j < 3; ++j)
+            if (j != k && (hiA[j] <= loB[j] || hiB[j] <= loA[j]))
+                across = false;
+        if (across)
+            return true;
+    }
+    return false;
+}
+
 CorefineOp corefineOp(Op op)
 {
     switch (op) {
@@ -164,9 +194,7 @@ TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
             // The operands are read again from the records for the other ways
             // rather than copied beforehand: a copy of both would stay resident
             // through the whole search.
-            try {
-                runPerturbing(op, a, b, OnDegeneracy::Stop);
-            } catch (const DegenerateConfiguration &) {
+            const auto degenerateWays = [&] {
                 throwIfCancelled();
                 Mesh a0, b0;
                 toKernelMesh(in0, &a0, false);
@@ -185,6 +213,18 @@ TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
                     a = std::move(a0);
                     b = std::move(b0);
                     runPerturbing(op, a, b, OnDegeneracy::Perturb);
+                }
+            };
+            // Operands whose boxes meet in a plane of both (a common floor)
+            // almost always meet there: the search that would stop at it is
+            // not run first.
+            if (op != Op::Xor && shareABoxPlane(a, b)) {
+                degenerateWays();
+            } else {
+                try {
+                    runPerturbing(op, a, b, OnDegeneracy::Stop);
+                } catch (const DegenerateConfiguration &) {
+                    degenerateWays();
                 }
             }
         }

@@ -14,20 +14,22 @@ namespace trelbool {
 
 namespace {
 
-struct Direction
-{
-    unsigned axis;
-    double sign;
-};
-
-// Which way the second operand goes first: for a union into the first
-// operand's floor, so that the shared floor is kept once and a face laid on
-// the first's face from outside is glued away; for a difference or an
-// intersection out of it, so that no shared face is left twice.
-std::vector<Direction> directions(CorefineOp op)
+// A shift in grid steps along every axis, unequal, so that a line or a
+// plane of one operand that holds a line of the other leaves it whichever way
+// they run; on each axis the sign decides which of two faces in one plane
+// survives. The floor (z) goes first: for a union into the first operand's
+// floor, so that a shared floor is kept once and a face laid on the first's
+// from outside is glued away; for a difference or an intersection out of it,
+// so that no shared face is left twice. The other signs are tried in turn.
+std::vector<Vec3d> directions(CorefineOp op)
 {
     const double first = op == CorefineOp::Union ? 1.0 : -1.0;
-    return {{2, first}, {2, -first}, {1, first}, {1, -first}, {0, first}, {0, -first}};
+    std::vector<Vec3d> list;
+    for (double z : {first, -first})
+        for (double y : {1.0, -1.0})
+            for (double x : {1.0, -1.0})
+                list.push_back(Vec3d(x, 2 * y, 4 * z));
+    return list;
 }
 
 double largestMagnitude(const Mesh &m)
@@ -45,7 +47,7 @@ double gridStep(const Mesh &a, const Mesh &b)
     const double largest = std::max(largestMagnitude(a), largestMagnitude(b));
     int e = 0;
     std::frexp(largest, &e);
-    std::frexp(largest + 2 * std::ldexp(1.0, e - 29), &e);
+    std::frexp(largest + 8 * std::ldexp(1.0, e - 29), &e);
     return std::ldexp(1.0, e - 29);
 }
 
@@ -56,13 +58,13 @@ void withLimits(Mesh &m)
         m.limits[i] = Mesh::Limit{m.verts[i].position, false};
 }
 
-bool attempt(CorefineOp op, const Mesh &a0, const Mesh &b0, Direction d, double step, Mesh *out)
+bool attempt(CorefineOp op, const Mesh &a0, const Mesh &b0, const Vec3d &d, double step, Mesh *out)
 {
     Mesh a = a0, b = b0;
     withLimits(a);
     withLimits(b);
     for (CorkVertex &v : b.verts)
-        v.position[d.axis] += d.sign * step;
+        v.position = v.position + d * step;
     try {
         switch (op) {
         case CorefineOp::Union:
@@ -94,10 +96,10 @@ bool attempt(CorefineOp op, const Mesh &a0, const Mesh &b0, Direction d, double 
     a.limits = decltype(a.limits)();
     // A few grid steps: a crossing point and the corner it meets in the limit
     // differ by the corner's rounding to the grid and the point's own.
-    if (!removeSlivers(a, made, 4 * step))
+    if (!removeSlivers(a, made, 4 * step)) 
         return false;
     throwIfCancelled();
-    if (!isSoundSolid(a))
+    if (!isSoundSolid(a)) 
         return false;
     *out = std::move(a);
     return true;
@@ -143,7 +145,7 @@ bool booleanByShift(CorefineOp op, const Mesh &a, const Mesh &b, Mesh *out)
     if (op == CorefineOp::SymmetricDifference || a.tris.empty() || b.tris.empty())
         return false;
     const double step = gridStep(a, b);
-    for (const Direction &d : directions(op)) {
+    for (const Vec3d &d : directions(op)) {
         throwIfCancelled();
         if (attempt(op, a, b, d, step, out))
             return true;
