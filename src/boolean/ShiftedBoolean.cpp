@@ -96,10 +96,10 @@ bool attempt(CorefineOp op, const Mesh &a0, const Mesh &b0, const Vec3d &d, doub
     a.limits = decltype(a.limits)();
     // A few grid steps: a crossing point and the corner it meets in the limit
     // differ by the corner's rounding to the grid and the point's own.
-    if (!removeSlivers(a, made, 4 * step)) 
+    if (!removeSlivers(a, made, 4 * step))
         return false;
     throwIfCancelled();
-    if (!isSoundSolid(a)) 
+    if (!isSoundSolid(a))
         return false;
     *out = std::move(a);
     return true;
