@@ -194,11 +194,16 @@ TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
             // The operands are read again from the records for the other ways
             // rather than copied beforehand: a copy of both would stay resident
             // through the whole search.
-            const auto degenerateWays = [&] {
+            const auto degenerateWays = [&](bool untouched) {
                 throwIfCancelled();
                 Mesh a0, b0;
-                toKernelMesh(in0, &a0, false);
-                toKernelMesh(in1, &b0, false);
+                if (untouched) {
+                    a0 = std::move(a);
+                    b0 = std::move(b);
+                } else {
+                    toKernelMesh(in0, &a0, false);
+                    toKernelMesh(in1, &b0, false);
+                }
                 Mesh exact;
                 if (booleanByShift(corefineOp(op), a0, b0, &exact)) {
                     a = std::move(exact);
@@ -219,12 +224,12 @@ TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
             // almost always meet there: the search that would stop at it is
             // not run first.
             if (op != Op::Xor && shareABoxPlane(a, b)) {
-                degenerateWays();
+                degenerateWays(true);
             } else {
                 try {
                     runPerturbing(op, a, b, OnDegeneracy::Stop);
                 } catch (const DegenerateConfiguration &) {
-                    degenerateWays();
+                    degenerateWays(false);
                 }
             }
         }

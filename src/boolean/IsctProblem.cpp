@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 
 namespace trelbool {
@@ -33,7 +34,25 @@ BBox3d triBox(const IsctProblem &p, std::uint32_t t)
                            p.qpos(p.triVert(t, 2)));
 }
 
+const BBox3d *&regionOfThisThread()
+{
+    thread_local const BBox3d *region = nullptr;
+    return region;
+}
+
 } // namespace
+
+SearchRegionScope::SearchRegionScope(const BBox3d &region)
+    : m_outer(regionOfThisThread())
+    , m_region(region)
+{
+    regionOfThisThread() = &m_region;
+}
+
+SearchRegionScope::~SearchRegionScope()
+{
+    regionOfThisThread() = m_outer;
+}
 
 IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
     : TopoCache(m)
@@ -64,6 +83,16 @@ IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
         const Vec3d &p = mesh->verts[v].position;
         quantized_coords[v] = Vec3d(quantize(p.x), quantize(p.y), quantize(p.z));
     }
+    const double wide = std::numeric_limits<double>::max();
+    m_region = BBox3d(Vec3d(-wide, -wide, -wide), Vec3d(wide, wide, wide));
+    if (const BBox3d *region = regionOfThisThread()) {
+        // Rounded outward: a box on the grid that holds the region.
+        const double step = m_ctx.reshrink;
+        for (unsigned k = 0; k < 3; ++k) {
+            m_region.lo[k] = quantize(region->lo[k]) - step;
+            m_region.hi[k] = quantize(region->hi[k]) + step;
+        }
+    }
 }
 
 IsctProblem::~IsctProblem() = default;
@@ -83,7 +112,12 @@ void IsctProblem::bvh_edge_tri(Action action)
     // from the quantised positions rather than from the tree.
     std::vector<std::uint32_t, BigAllocator<std::uint32_t>> items;
     items.reserve(edges.size());
-    edges.for_each([&](std::uint32_t e) { items.push_back(e); });
+    edges.for_each([&](std::uint32_t e) {
+        if (hasIsct(edgeBox(*this, e), m_region))
+            items.push_back(e);
+    });
+    if (items.empty())
+        return;
     const auto boxOfEdge = [this](std::uint32_t e) { return edgeBox(*this, e); };
     const AABVH<std::uint32_t> tree(
         unsigned(items.size()), [&](unsigned i) { return boxOfEdge(items[i]); },
@@ -97,7 +131,10 @@ void IsctProblem::bvh_edge_tri(Action action)
     // the current one is seen.
     std::vector<std::uint32_t, BigAllocator<std::uint32_t>> walk;
     walk.reserve(tris.size());
-    tris.for_each([&](std::uint32_t t) { walk.push_back(t); });
+    tris.for_each([&](std::uint32_t t) {
+        if (hasIsct(triBox(*this, t), m_region))
+            walk.push_back(t);
+    });
     struct Block
     {
         std::vector<std::uint32_t> edges; // the candidates of its triangles in turn

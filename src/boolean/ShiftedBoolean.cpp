@@ -65,6 +65,26 @@ bool attempt(CorefineOp op, const Mesh &a0, const Mesh &b0, const Vec3d &d, doub
     withLimits(b);
     for (CorkVertex &v : b.verts)
         v.position = v.position + d * step;
+    const double tolerance = 4 * step;
+    const auto grown = [&](BBox3d box) {
+        box.lo = box.lo - Vec3d(tolerance, tolerance, tolerance);
+        box.hi = box.hi + Vec3d(tolerance, tolerance, tolerance);
+        return box;
+    };
+    BBox3d boxA, boxB, boxShifted;
+    for (const CorkVertex &v : a0.verts)
+        boxA.grow(v.position);
+    for (const CorkVertex &v : b0.verts) {
+        boxB.grow(v.position);
+        boxShifted.grow(v.position + d * step);
+    }
+    const auto meet = [&](const BBox3d &p, const BBox3d &q) {
+        return BBox3d(max(p.lo, q.lo), min(p.hi, q.hi));
+    };
+    // The operands cross each other only where their boxes meet; elsewhere
+    // an operand is left as it is, whatever it does there itself (as the
+    // corefinement leaves it).
+    const SearchRegionScope region(grown(meet(boxA, boxShifted)));
     try {
         switch (op) {
         case CorefineOp::Union:
@@ -94,12 +114,27 @@ bool attempt(CorefineOp op, const Mesh &a0, const Mesh &b0, const Vec3d &d, doub
         made[i] = a.limits[i].made;
     }
     a.limits = decltype(a.limits)();
+    // Crossings can only have come about where the two operands' boxes meet
+    // (between faces of both, wherever the shift was taken back) or about the
+    // points the operation made: the rest of each operand is as it was.
+    BBox3d madeBox;
+    for (std::size_t i = 0; i < a.verts.size(); ++i)
+        if (made[i])
+            madeBox.grow(a.verts[i].position);
+    std::vector<BBox3d> regions;
+    boxB.grow(boxShifted.lo);
+    boxB.grow(boxShifted.hi);
+    const BBox3d both = meet(boxA, boxB);
+    if (!both.isEmpty())
+        regions.push_back(grown(both));
+    if (!madeBox.isEmpty())
+        regions.push_back(grown(madeBox));
     // A few grid steps: a crossing point and the corner it meets in the limit
     // differ by the corner's rounding to the grid and the point's own.
-    if (!removeSlivers(a, made, 4 * step))
+    if (!removeSlivers(a, made, tolerance))
         return false;
     throwIfCancelled();
-    if (!isSoundSolid(a))
+    if (!isSoundSolid(a, regions))
         return false;
     *out = std::move(a);
     return true;
@@ -313,7 +348,9 @@ bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance)
     return true;
 }
 
-bool isSoundSolid(Mesh &mesh)
+namespace {
+
+bool soundSolid(Mesh &mesh, const std::vector<BBox3d> *regions)
 {
     std::vector<std::uint64_t> sides;
     sides.reserve(mesh.tris.size() * 3);
@@ -332,8 +369,37 @@ bool isSoundSolid(Mesh &mesh)
     }
     if (mesh.tris.empty())
         return true;
-    IsctProblem check(&mesh);
+    if (!regions) {
+        IsctProblem check(&mesh);
+        return !check.hasIntersections();
+    }
+    Mesh near;
+    near.verts = mesh.verts;
+    for (const Mesh::Tri &t : mesh.tris) {
+        const BBox3d box
+            = boxOf(mesh.verts[t.a].position, mesh.verts[t.b].position, mesh.verts[t.c].position);
+        for (const BBox3d &r : *regions)
+            if (hasIsct(box, r)) {
+                near.tris.push_back(t);
+                break;
+            }
+    }
+    if (near.tris.empty())
+        return true;
+    IsctProblem check(&near);
     return !check.hasIntersections();
+}
+
+} // namespace
+
+bool isSoundSolid(Mesh &mesh)
+{
+    return soundSolid(mesh, nullptr);
+}
+
+bool isSoundSolid(Mesh &mesh, const std::vector<BBox3d> &regions)
+{
+    return soundSolid(mesh, &regions);
 }
 
 } // namespace trelbool

@@ -9,6 +9,7 @@
 // shift). The slivers the shift left, of no area in that limit, are removed.
 // The result is kept only when it is closed, manifold and free of crossings.
 
+#include "boolean/BBox3.h"
 #include "boolean/ExactCorefine.h"
 #include "boolean/KernelMesh.h"
 
@@ -26,7 +27,10 @@ bool booleanByShift(CorefineOp op, const Mesh &a, const Mesh &b, Mesh *out);
 // is left; false when that cannot be done (the mesh is then spoilt).
 bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance);
 
-// Closed, every edge between two triangles, and no two triangles crossing.
+// Closed, every edge between two triangles, and no two triangles crossing;
+// with regions, only triangles whose box meets one of them are searched for
+// crossings (where others cannot have come about).
 bool isSoundSolid(Mesh &mesh);
+bool isSoundSolid(Mesh &mesh, const std::vector<BBox3d> &regions);
 
 } // namespace trelbool
