@@ -172,7 +172,7 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
                 qWarning().noquote() << "diffTwoModel:" << outcome.message;
             // Say what is wrong where it can be told: an operand that cuts through itself
             // has no inside to take from or to take away, and is mended by the repair.
-            if (done)
+            if (done || outcome.cancelled() || shutdownFlag.load())
                 why.clear();
             else if (trelDoesSelfIntersect(meshA))
                 why = tr("Model A crosses itself: some of its triangles cut through others. "
