@@ -194,6 +194,10 @@ bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance)
     const auto at = [&](std::uint32_t v) -> const Vec3d & { return mesh.verts[v].position; };
     const double tol2 = tolerance * tolerance;
 
+    // A corner no triangle used before stays, as it does in every operation.
+    std::vector<char> usedBefore(mesh.verts.size(), 0);
+    for (const Mesh::Tri &t : tris)
+        usedBefore[t.a] = usedBefore[t.b] = usedBefore[t.c] = 1;
     Roots roots(mesh.verts.size());
     bool collapsed = false;
     for (const Mesh::Tri &t : tris) {
@@ -331,6 +335,9 @@ bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance)
 
     // The corners no triangle uses any more go.
     std::vector<std::uint32_t> index(mesh.verts.size(), ~0u);
+    for (std::size_t v = 0; v < index.size(); ++v)
+        if (!usedBefore[v])
+            index[v] = 0;
     for (const Mesh::Tri &t : tris)
         index[t.a] = index[t.b] = index[t.c] = 0;
     std::uint32_t kept = 0;
