@@ -215,9 +215,20 @@ TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
                     lastKernelStats().attempts = 1;
                 } else {
                     throwIfCancelled();
+                    // Closed operands that neither way could answer meet in an edge
+                    // or a point only, or a face both ways: what perturbing gives
+                    // then touches or crosses itself, and is refused rather than
+                    // handed on as a solid.
+                    const bool closed = a0.isClosed() && b0.isClosed();
                     a = std::move(a0);
                     b = std::move(b0);
                     runPerturbing(op, a, b, OnDegeneracy::Perturb);
+                    if (closed && !isSoundSolid(a)) {
+                        const char *why = "the operands touch in an edge or a point only: the "
+                                          "result would not be a solid";
+                        TRELBOOL_ERROR(why);
+                        throw std::runtime_error(why);
+                    }
                 }
             };
             // Operands whose boxes meet in a plane of both (a common floor)

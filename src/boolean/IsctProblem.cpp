@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <limits>
 #include <stdexcept>
 
 namespace trelbool {
@@ -83,9 +82,8 @@ IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
         const Vec3d &p = mesh->verts[v].position;
         quantized_coords[v] = Vec3d(quantize(p.x), quantize(p.y), quantize(p.z));
     }
-    const double wide = std::numeric_limits<double>::max();
-    m_region = BBox3d(Vec3d(-wide, -wide, -wide), Vec3d(wide, wide, wide));
     if (const BBox3d *region = regionOfThisThread()) {
+        m_inRegion = true;
         // Rounded outward: a box on the grid that holds the region.
         const double step = m_ctx.reshrink;
         for (unsigned k = 0; k < 3; ++k) {
@@ -113,7 +111,7 @@ void IsctProblem::bvh_edge_tri(Action action)
     std::vector<std::uint32_t, BigAllocator<std::uint32_t>> items;
     items.reserve(edges.size());
     edges.for_each([&](std::uint32_t e) {
-        if (hasIsct(edgeBox(*this, e), m_region))
+        if (!m_inRegion || hasIsct(edgeBox(*this, e), m_region))
             items.push_back(e);
     });
     if (items.empty())
@@ -132,7 +130,7 @@ void IsctProblem::bvh_edge_tri(Action action)
     std::vector<std::uint32_t, BigAllocator<std::uint32_t>> walk;
     walk.reserve(tris.size());
     tris.for_each([&](std::uint32_t t) {
-        if (hasIsct(triBox(*this, t), m_region))
+        if (!m_inRegion || hasIsct(triBox(*this, t), m_region))
             walk.push_back(t);
     });
     struct Block

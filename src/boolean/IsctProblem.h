@@ -121,7 +121,8 @@ private:
     void subdivideAll();
 
     Coords quantized_coords;
-    BBox3d m_region;      // on the grid; the whole space without a scope
+    BBox3d m_region; // on the grid, while m_inRegion
+    bool m_inRegion = false;
     Coords m_unperturbed; // made by the first perturbation
     std::vector<TriangleProblem *, BigAllocator<TriangleProblem *>> m_tprob; // by triangle
     Empty3d::Context m_ctx;

@@ -161,6 +161,8 @@ private slots:
     void randomMotions();
     void fixedLayouts_data();
     void fixedLayouts();
+    void touchingInAnEdgeOrACorner_data();
+    void touchingInAnEdgeOrACorner();
 };
 
 void tst_BooleanCgal::randomMotions()
@@ -277,6 +279,38 @@ void tst_BooleanCgal::fixedLayouts()
         break;
     }
     compare(a, b, "layout " + QByteArray::number(layout), own);
+}
+
+void tst_BooleanCgal::touchingInAnEdgeOrACorner_data()
+{
+    QTest::addColumn<Vec3d>("corner"); // of the second unit box, the first at the origin
+    QTest::newRow("an edge") << Vec3d(1, 1, 0);
+    QTest::newRow("a corner") << Vec3d(1, 1, 1);
+    QTest::newRow("an edge, the second lower") << Vec3d(1, 1, -0.5);
+}
+
+// Where the exact answer is no manifold (two solids joined in an edge or a
+// point), the kernel may refuse, but never hand on a crossing result; it
+// answers at least the difference, which is a solid.
+void tst_BooleanCgal::touchingInAnEdgeOrACorner()
+{
+    QFETCH(Vec3d, corner);
+    const Mesh a = box({0, 0, 0}, {1, 1, 1});
+    const Mesh b = box(corner, corner + Vec3d(1, 1, 1));
+    const double expected[3] = {2, 1, 0}; // union, difference, intersection
+    for (Op op : {Union, Diff, Isct}) {
+        const Outcome k = kernel(op, a, b);
+        const QByteArray what = "op " + QByteArray::number(int(op)) + ": ok "
+                                + QByteArray::number(int(k.ok)) + " closed "
+                                + QByteArray::number(int(k.closed)) + " crossing "
+                                + QByteArray::number(int(k.selfIntersecting)) + " volume "
+                                + QByteArray::number(k.volume, 'g', 12);
+        QVERIFY2(k.ok || op != Diff, what.constData());
+        if (!k.ok)
+            continue;
+        QVERIFY2(k.closed && !k.selfIntersecting && k.collapsed == 0, what.constData());
+        QVERIFY2(std::abs(k.volume - expected[int(op)]) < 1e-9, what.constData());
+    }
 }
 
 TREL_TEST_GUILESS_MAIN(tst_BooleanCgal)
