@@ -4,7 +4,9 @@
 // mm; "floor", a copy moved 10 mm in x, so that both stand on the floor
 // z = 0 as models on a tray do; "side", both arches laid on their sides with
 // their floors back to back in the plane x = 0, the second mirrored and moved
-// 3 mm in y. Each engine runs in a child process of its own, so that its peak
+// 3 mm in y; "post", A minus B of the arch and a post standing on the floor
+// inside it (a round pillar with a domed top, 2.5 mm wide, 9 mm high), as
+// tools cut models on a tray. Each engine runs in a child process of its own, so that its peak
 // resident memory is its own; the reported time is the union call alone, and
 // the reported peak the child's high-water mark when the union returns (its
 // operands included, the checks after it not), beside the whole child's. The
@@ -13,8 +15,13 @@
 // union call's on all the child's threads (the kernel's queries run on the
 // cores the process may use; CGAL's corefinement on one).
 //
-// Usage: bench_boolean [along across [turned|floor|side]]
+// Usage: bench_boolean [along across [turned|floor|side|post]]
 //        (default 1400 200 turned, about 566k triangles)
+// For timing whole processes against each other: BENCH_KERNEL_ONLY or
+// BENCH_CGAL_ONLY runs one engine, BENCH_NO_CHECK leaves out the checks of
+// the kernel's result, and BENCH_WRITE=prefix writes the operands instead
+// (prefix + "a.f64", "a.u32", "b.f64", "b.u32": little-endian coordinates and
+// corner numbers) for a peer outside the project to read.
 
 #include "ArchMesh.h"
 
@@ -85,7 +92,7 @@ unsigned long long digestOf(const void *data, std::size_t bytes, unsigned long l
     return h;
 }
 
-enum class Layout { Turned, Floor, Side };
+enum class Layout { Turned, Floor, Side, Post };
 Layout layout = Layout::Turned; // set before the children fork
 
 struct Inputs
@@ -114,6 +121,44 @@ Inputs makeInputs(int along, int across)
         for (std::size_t i = 0; i < vb.size(); i += 3)
             vb[i] += 10.0f;
         break;
+    case Layout::Post: {
+        // The arch's middle lies about x = 0, y = 32; the pillar stands there.
+        in.b = TrelBench::ArchMesh();
+        const double cx = 0, cy = 32, r = 2.5, wall = 9 - r;
+        const int sectors = 48, rings = 12;
+        std::vector<float> &v = in.b.vertices;
+        std::vector<std::uint32_t> &t = in.b.triangles;
+        v.insert(v.end(), {float(cx), float(cy), 0.0f});
+        for (int i = 0; i <= rings; ++i) {
+            const double a = 0.5 * M_PI * i / rings; // 0 at the wall's top
+            const double rr = i < rings ? r * std::cos(a) : 0, z = wall + r * std::sin(a);
+            for (int j = 0; j < (i < rings ? sectors : 1); ++j) {
+                const double p = 2 * M_PI * j / sectors;
+                v.insert(v.end(),
+                         {float(cx + rr * std::cos(p)), float(cy + rr * std::sin(p)), float(z)});
+            }
+        }
+        // The floor ring at z = 0 after the dome's rings, the top last but one.
+        const std::uint32_t floorRing = std::uint32_t(v.size() / 3);
+        for (int j = 0; j < sectors; ++j) {
+            const double p = 2 * M_PI * j / sectors;
+            v.insert(v.end(), {float(cx + r * std::cos(p)), float(cy + r * std::sin(p)), 0.0f});
+        }
+        const auto ring
+            = [&](int i, int j) { return std::uint32_t(1 + i * sectors + j % sectors); };
+        const std::uint32_t top = std::uint32_t(1 + rings * sectors);
+        for (int j = 0; j < sectors; ++j) {
+            const std::uint32_t f0 = floorRing + std::uint32_t(j),
+                                f1 = floorRing + std::uint32_t((j + 1) % sectors);
+            t.insert(t.end(), {0, f1, f0});
+            t.insert(t.end(), {f0, f1, ring(0, j + 1), f0, ring(0, j + 1), ring(0, j)});
+            for (int i = 0; i + 1 < rings; ++i)
+                t.insert(t.end(), {ring(i, j), ring(i, j + 1), ring(i + 1, j + 1), ring(i, j),
+                                   ring(i + 1, j + 1), ring(i + 1, j)});
+            t.insert(t.end(), {ring(rings - 1, j), ring(rings - 1, j + 1), top});
+        }
+        break;
+    }
     case Layout::Side: {
         // (x, y, z) to (-z, y, x) lays the floor into x = 0 facing +x; the
         // mirror x to -x of the second turns it to face -x, and its corner
@@ -167,12 +212,14 @@ Result runKernel(const Inputs &in)
     Result r;
     const double cpuStart = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    r.ok = trelbool::computeUnion(a, b, &out).ok();
+    r.ok = (layout == Layout::Post ? trelbool::computeDifference(a, b, &out)
+                                   : trelbool::computeUnion(a, b, &out))
+               .ok();
     r.seconds = seconds(start);
     r.cpuSeconds = cpuSeconds() - cpuStart;
     r.unionPeakKb = highWaterKb();
     r.stats = trelbool::lastKernelStats();
-    if (!r.ok)
+    if (!r.ok || std::getenv("BENCH_NO_CHECK"))
         return r;
     r.digest = digestOf(out.vertices, sizeof(double) * 3 * out.vertexCount,
                         digestOf(out.triangles, sizeof(std::uint32_t) * 3 * out.triangleCount,
@@ -230,7 +277,8 @@ Result runCgal(const Inputs &in)
     const double cpuStart = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     try {
-        r.ok = PMP::corefine_and_compute_union(a, b, out);
+        r.ok = layout == Layout::Post ? PMP::corefine_and_compute_difference(a, b, out)
+                                      : PMP::corefine_and_compute_union(a, b, out);
         r.unionPeakKb = highWaterKb();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "CGAL: %s\n", e.what());
@@ -278,28 +326,48 @@ int main(int argc, char **argv)
     if (argc > 3)
         layout = !std::strcmp(argv[3], "floor")  ? Layout::Floor
                  : !std::strcmp(argv[3], "side") ? Layout::Side
+                 : !std::strcmp(argv[3], "post") ? Layout::Post
                                                  : Layout::Turned;
     const Inputs probe = makeInputs(along, across);
     std::printf("arch: %zu triangles per operand\n", probe.a.triangles.size() / 3);
+    if (const char *prefix = std::getenv("BENCH_WRITE")) {
+        const auto write = [&](const TrelBench::ArchMesh &m, const std::string &name) {
+            const std::vector<double> v(m.vertices.begin(), m.vertices.end());
+            FILE *f = std::fopen((prefix + name + ".f64").c_str(), "wb");
+            FILE *g = std::fopen((prefix + name + ".u32").c_str(), "wb");
+            const bool ok = f && g && std::fwrite(v.data(), sizeof(double), v.size(), f) == v.size()
+                            && std::fwrite(m.triangles.data(), 4, m.triangles.size(), g)
+                                   == m.triangles.size();
+            if (f)
+                std::fclose(f);
+            if (g)
+                std::fclose(g);
+            return ok;
+        };
+        return write(probe.a, "a") && write(probe.b, "b") ? 0 : 1;
+    }
 
     Result kernel, cgal;
     double kernelMb = 0, cgalMb = 0;
-    const bool kernelRan = inChild(runKernel, along, across, kernel, kernelMb);
+    const bool kernelRan = std::getenv("BENCH_CGAL_ONLY")
+                               ? false
+                               : inChild(runKernel, along, across, kernel, kernelMb);
     const bool cgalRan
         = std::getenv("BENCH_KERNEL_ONLY") ? false : inChild(runCgal, along, across, cgal, cgalMb);
     if (kernelRan)
-        std::printf("kernel: union %.3f s (cpu %.3f s), peak %.0f MB (child %.0f MB), ok %d, "
-                    "closed %d, %ld "
-                    "triangles, volume %.6f mm3, digest %016llx\n        attempts %d, predicate "
-                    "calls %d, exact tier %d, "
-                    "ray recasts %d; find %.0f ms, resolve %.0f ms, classify %.0f ms\n"
-                    "        exact corefinement %d; crossing pairs %ld, collapsed %ld\n",
-                    kernel.seconds, kernel.cpuSeconds, double(kernel.unionPeakKb) / 1024.0,
-                    kernelMb, kernel.ok, kernel.closed, kernel.triangles, kernel.volume,
-                    kernel.digest, kernel.stats.attempts, kernel.stats.predicateCalls,
-                    kernel.stats.exactCount, kernel.stats.rayRecasts, kernel.stats.findMs,
-                    kernel.stats.resolveMs, kernel.stats.classifyMs, int(kernel.stats.corefined),
-                    kernel.crossingPairs, kernel.collapsed);
+        std::printf(
+            "kernel: union %.3f s (cpu %.3f s), peak %.0f MB (child %.0f MB), ok %d, "
+            "closed %d, %ld "
+            "triangles, volume %.6f mm3, digest %016llx\n        attempts %d, predicate "
+            "calls %d, exact tier %d, "
+            "ray recasts %d; find %.0f ms, resolve %.0f ms, classify %.0f ms\n"
+            "        exact corefinement %d, shifted %d; crossing pairs %ld, collapsed %ld\n",
+            kernel.seconds, kernel.cpuSeconds, double(kernel.unionPeakKb) / 1024.0, kernelMb,
+            kernel.ok, kernel.closed, kernel.triangles, kernel.volume, kernel.digest,
+            kernel.stats.attempts, kernel.stats.predicateCalls, kernel.stats.exactCount,
+            kernel.stats.rayRecasts, kernel.stats.findMs, kernel.stats.resolveMs,
+            kernel.stats.classifyMs, int(kernel.stats.corefined), int(kernel.stats.shifted),
+            kernel.crossingPairs, kernel.collapsed);
     else
         std::printf("kernel: did not run to the end\n");
     if (cgalRan)

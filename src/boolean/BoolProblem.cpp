@@ -364,9 +364,13 @@ void BoolProblem::doDeleteAndFlip(Classifier classify)
         if (use[v] == hadTriangle)
             continue;
         m_mesh->verts[kept] = m_mesh->verts[v];
+        if (!m_mesh->limits.empty())
+            m_mesh->limits[kept] = m_mesh->limits[v];
         vmap[v] = kept++;
     }
     m_mesh->verts.resize(kept);
+    if (!m_mesh->limits.empty())
+        m_mesh->limits.resize(kept);
     for (Mesh::Tri &t : tris) {
         t.a = vmap[t.a];
         t.b = vmap[t.b];

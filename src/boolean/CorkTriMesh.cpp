@@ -6,6 +6,7 @@
 #include "boolean/KernelError.h"
 #include "boolean/KernelMesh.h"
 #include "boolean/KernelStats.h"
+#include "boolean/ShiftedBoolean.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,36 @@ void runPerturbing(Op op, Mesh &a, Mesh &b, OnDegeneracy mode)
     }
 }
 
+// Whether the two boxes have a side in one plane (both floors at one
+// height, a top where the other's floor is) and overlap across it.
+bool shareABoxPlane(const Mesh &a, const Mesh &b)
+{
+    if (a.verts.empty() || b.verts.empty())
+        return false;
+    const auto boxOf = [](const Mesh &m) {
+        Vec3d lo = m.verts[0].position, hi = lo;
+        for (const CorkVertex &v : m.verts)
+            for (unsigned k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], v.position[k]);
+                hi[k] = std::max(hi[k], v.position[k]);
+            }
+        return std::make_pair(lo, hi);
+    };
+    const auto [loA, hiA] = boxOf(a);
+    const auto [loB, hiB] = boxOf(b);
+    for (unsigned k = 0; k < 3; ++k) {
+        if (!(loA[k] == loB[k] || hiA[k] == hiB[k] || loA[k] == hiB[k] || hiA[k] == loB[k]))
+            continue;
+        bool across = true;
+        for (unsigned j = 0; j < 3; ++j)
+            if (j != k && (hiA[j] <= loB[j] || hiB[j] <= loA[j]))
+                across = false;
+        if (across)
+            return true;
+    }
+    return false;
+}
+
 CorefineOp corefineOp(Op op)
 {
     switch (op) {
@@ -155,30 +186,61 @@ TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
             runPerturbing(op, a, b, OnDegeneracy::Perturb);
         } else {
             // Models on a tray share their floor, and touching sides are
-            // common: such operands are degenerate for the search, and the
-            // exact corefinement answers them right the first time. Where it
-            // cannot (an operand that is open or cuts itself), perturbing
-            // still gives a result.
+            // common: such operands are degenerate for the search. Shifting
+            // the second by a grid step and taking the shift back answers
+            // most of them; the exact corefinement the rest. Where neither
+            // can (an operand that is open or cuts itself), perturbing still
+            // gives a result.
             // The operands are read again from the records for the other ways
             // rather than copied beforehand: a copy of both would stay resident
             // through the whole search.
-            try {
-                runPerturbing(op, a, b, OnDegeneracy::Stop);
-            } catch (const DegenerateConfiguration &) {
+            const auto degenerateWays = [&](bool untouched) {
                 throwIfCancelled();
                 Mesh a0, b0;
-                toKernelMesh(in0, &a0, false);
-                toKernelMesh(in1, &b0, false);
+                if (untouched) {
+                    a0 = std::move(a);
+                    b0 = std::move(b);
+                } else {
+                    toKernelMesh(in0, &a0, false);
+                    toKernelMesh(in1, &b0, false);
+                }
                 Mesh exact;
-                if (corefineExactly(corefineOp(op), a0, b0, &exact)) {
+                if (booleanByShift(corefineOp(op), a0, b0, &exact)) {
+                    a = std::move(exact);
+                    lastKernelStats().shifted = true;
+                    lastKernelStats().attempts = 1;
+                } else if (corefineExactly(corefineOp(op), a0, b0, &exact)) {
                     a = std::move(exact);
                     lastKernelStats().corefined = true;
                     lastKernelStats().attempts = 1;
                 } else {
                     throwIfCancelled();
+                    // Closed operands that neither way could answer meet in an edge
+                    // or a point only, or a face both ways: what perturbing gives
+                    // then touches or crosses itself, and is refused rather than
+                    // handed on as a solid.
+                    const bool closed = a0.isClosed() && b0.isClosed();
                     a = std::move(a0);
                     b = std::move(b0);
                     runPerturbing(op, a, b, OnDegeneracy::Perturb);
+                    if (closed && !isSoundSolid(a)) {
+                        const char *why = "the operands touch in an edge or a point only: the "
+                                          "result would not be a solid";
+                        TRELBOOL_ERROR(why);
+                        throw std::runtime_error(why);
+                    }
+                }
+            };
+            // Operands whose boxes meet in a plane of both (a common floor)
+            // almost always meet there: the search that would stop at it is
+            // not run first.
+            if (op != Op::Xor && shareABoxPlane(a, b)) {
+                degenerateWays(true);
+            } else {
+                try {
+                    runPerturbing(op, a, b, OnDegeneracy::Stop);
+                } catch (const DegenerateConfiguration &) {
+                    degenerateWays(false);
                 }
             }
         }

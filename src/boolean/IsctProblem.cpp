@@ -33,7 +33,25 @@ BBox3d triBox(const IsctProblem &p, std::uint32_t t)
                            p.qpos(p.triVert(t, 2)));
 }
 
+const BBox3d *&regionOfThisThread()
+{
+    thread_local const BBox3d *region = nullptr;
+    return region;
+}
+
 } // namespace
+
+SearchRegionScope::SearchRegionScope(const BBox3d &region)
+    : m_outer(regionOfThisThread())
+    , m_region(region)
+{
+    regionOfThisThread() = &m_region;
+}
+
+SearchRegionScope::~SearchRegionScope()
+{
+    regionOfThisThread() = m_outer;
+}
 
 IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
     : TopoCache(m)
@@ -64,6 +82,15 @@ IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
         const Vec3d &p = mesh->verts[v].position;
         quantized_coords[v] = Vec3d(quantize(p.x), quantize(p.y), quantize(p.z));
     }
+    if (const BBox3d *region = regionOfThisThread()) {
+        m_inRegion = true;
+        // Rounded outward: a box on the grid that holds the region.
+        const double step = m_ctx.reshrink;
+        for (unsigned k = 0; k < 3; ++k) {
+            m_region.lo[k] = quantize(region->lo[k]) - step;
+            m_region.hi[k] = quantize(region->hi[k]) + step;
+        }
+    }
 }
 
 IsctProblem::~IsctProblem() = default;
@@ -83,7 +110,12 @@ void IsctProblem::bvh_edge_tri(Action action)
     // from the quantised positions rather than from the tree.
     std::vector<std::uint32_t, BigAllocator<std::uint32_t>> items;
     items.reserve(edges.size());
-    edges.for_each([&](std::uint32_t e) { items.push_back(e); });
+    edges.for_each([&](std::uint32_t e) {
+        if (!m_inRegion || hasIsct(edgeBox(*this, e), m_region))
+            items.push_back(e);
+    });
+    if (items.empty())
+        return;
     const auto boxOfEdge = [this](std::uint32_t e) { return edgeBox(*this, e); };
     const AABVH<std::uint32_t> tree(
         unsigned(items.size()), [&](unsigned i) { return boxOfEdge(items[i]); },
@@ -97,7 +129,10 @@ void IsctProblem::bvh_edge_tri(Action action)
     // the current one is seen.
     std::vector<std::uint32_t, BigAllocator<std::uint32_t>> walk;
     walk.reserve(tris.size());
-    tris.for_each([&](std::uint32_t t) { walk.push_back(t); });
+    tris.for_each([&](std::uint32_t t) {
+        if (!m_inRegion || hasIsct(triBox(*this, t), m_region))
+            walk.push_back(t);
+    });
     struct Block
     {
         std::vector<std::uint32_t> edges; // the candidates of its triangles in turn
@@ -342,6 +377,27 @@ bool IsctProblem::hasIntersections()
         std::cout << "This self-intersection might be spurious. Degeneracies were detected."
                   << std::endl;
     return found || m_ctx.degeneracy_count > 0;
+}
+
+Vec3d IsctProblem::limitOf(const GluePointMarker &glue) const
+{
+    const auto at = [this](std::uint32_t v) {
+        const Vec3d &p = mesh->limits[v].position;
+        return Vec3d(quantize(p.x), quantize(p.y), quantize(p.z));
+    };
+    if (glue.is_edge_tri) {
+        Empty3d::TriEdgeIn in;
+        for (unsigned k = 0; k < 3; ++k)
+            in.tri[k] = at(triVert(glue.tris[0], k));
+        in.edge[0] = at(edgeVert(glue.edge, 0));
+        in.edge[1] = at(edgeVert(glue.edge, 1));
+        return Empty3d::coordsExact(in, m_ctx);
+    }
+    Empty3d::TriTriTriIn in;
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned k = 0; k < 3; ++k)
+            in.tri[i][k] = at(triVert(glue.tris[i], k));
+    return Empty3d::coordsExact(in, m_ctx);
 }
 
 TriangleProblem *IsctProblem::getTprob(std::uint32_t t)

@@ -8,6 +8,7 @@
 // The grid scale, the predicate counters and the random sequence belong to
 // the problem, so problems never share them.
 
+#include "boolean/BBox3.h"
 #include "boolean/Empty3d.h"
 #include "boolean/IsctRecords.h"
 #include "boolean/KernelRandom.h"
@@ -23,6 +24,22 @@ namespace trelbool {
 struct DegenerateConfiguration
 {
     int degeneracies = 0;
+};
+
+// While a scope lives, the searches of its thread look for crossings only
+// among the edges and triangles whose boxes meet region (model units): where
+// the caller knows that nothing else can cross anything of the other operand.
+class SearchRegionScope
+{
+public:
+    explicit SearchRegionScope(const BBox3d &region);
+    ~SearchRegionScope();
+    SearchRegionScope(const SearchRegionScope &) = delete;
+    SearchRegionScope &operator=(const SearchRegionScope &) = delete;
+
+private:
+    const BBox3d *m_outer;
+    BBox3d m_region;
 };
 
 class IsctProblem : public TopoCache
@@ -51,6 +68,10 @@ public:
     const Coords &quantizedCoords() const { return quantized_coords; }
     // The grid rounding: truncation toward zero to whole grid steps.
     double quantize(double c) const;
+
+    // Where the crossing point of glue lies with the corners at their
+    // limits (the mesh's limits, which must be there), on the grid.
+    Vec3d limitOf(const GluePointMarker &glue) const;
 
     TriangleProblem *getTprob(std::uint32_t t);
     // Null while t is not cut.
@@ -100,6 +121,8 @@ private:
     void subdivideAll();
 
     Coords quantized_coords;
+    BBox3d m_region; // on the grid, while m_inRegion
+    bool m_inRegion = false;
     Coords m_unperturbed; // made by the first perturbation
     std::vector<TriangleProblem *, BigAllocator<TriangleProblem *>> m_tprob; // by triangle
     Empty3d::Context m_ctx;

@@ -35,6 +35,19 @@ CorkRawMesh Mesh::raw() const
 void Mesh::disjointUnion(const Mesh &other)
 {
     const std::uint32_t offset = std::uint32_t(verts.size());
+    if (!limits.empty() || !other.limits.empty()) {
+        const auto limitsOf = [](const Mesh &m) {
+            if (!m.limits.empty())
+                return m.limits;
+            decltype(m.limits) own(m.verts.size());
+            for (std::size_t i = 0; i < own.size(); ++i)
+                own[i].position = m.verts[i].position;
+            return own;
+        };
+        limits = limitsOf(*this);
+        const auto more = limitsOf(other);
+        limits.insert(limits.end(), more.begin(), more.end());
+    }
     verts.insert(verts.end(), other.verts.begin(), other.verts.end());
     const std::size_t first = tris.size();
     tris.insert(tris.end(), other.tris.begin(), other.tris.end());

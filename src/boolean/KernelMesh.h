@@ -127,6 +127,16 @@ public:
 
     std::vector<Tri, BigAllocator<Tri>> tris;
     std::vector<CorkVertex, BigAllocator<CorkVertex>> verts;
+
+    // Where each vertex lies once a shift given to one operand is taken back
+    // again (the limit of an ever smaller shift), and whether the operation
+    // made it; empty but while a shifted boolean runs, then one per vertex.
+    struct Limit
+    {
+        Vec3d position;
+        bool made = false;
+    };
+    std::vector<Limit, BigAllocator<Limit>> limits;
 };
 
 } // namespace trelbool

@@ -14,6 +14,9 @@ struct KernelStats
     // common floor, a touching side): the result came from the exact
     // corefinement after the first attempt, without perturbation.
     bool corefined = false;
+    // Such operands were answered by shifting the second one a grid step and
+    // taking the shift back (no corefinement).
+    bool shifted = false;
     double findMs = 0, resolveMs = 0, classifyMs = 0;
 };
 

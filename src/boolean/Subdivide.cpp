@@ -95,6 +95,8 @@ void createRealPtFromGluePt(IsctProblem *iprob, GluePointMarker *glue)
     TRELBOOL_ENSURE(glue->copies.size() > 0);
     const std::uint32_t v = iprob->newVert();
     iprob->mesh->verts[v].position = glue->copies[0]->coord;
+    if (!iprob->mesh->limits.empty())
+        iprob->mesh->limits[v] = Mesh::Limit{iprob->limitOf(*glue), true};
     for (IsctVertType *copy : glue->copies)
         copy->mesh_vert = v;
 }
@@ -153,6 +155,10 @@ void IsctProblem::subdivideAll()
             });
             return;
         } catch (const TriangulationFailure &) {
+            // Asked to stop, the search leaves such operands to the caller's
+            // exact way rather than perturbing them.
+            if (m_stopAtDegeneracy)
+                throw DegenerateConfiguration{m_ctx.degeneracy_count};
             reset();
             perturbPositions();
             findIntersections(); // throws once the attempts are used up

@@ -205,6 +205,8 @@ std::uint32_t TopoCache::newVert()
 {
     const std::uint32_t v = std::uint32_t(mesh->verts.size());
     mesh->verts.push_back(CorkVertex{});
+    if (!mesh->limits.empty())
+        mesh->limits.push_back(Mesh::Limit{});
     m_vertTris.push_back(0);
     ++m_liveVerts;
     return v;
@@ -237,10 +239,14 @@ void TopoCache::commit()
         if (!vertLive(read))
             continue;
         mesh->verts[write] = mesh->verts[read];
+        if (!mesh->limits.empty())
+            mesh->limits[write] = mesh->limits[read];
         m_vertTris[write] = m_vertTris[read];
         vmap[read] = write++;
     }
     mesh->verts.resize(write);
+    if (!mesh->limits.empty())
+        mesh->limits.resize(write);
     m_vertTris.resize(write);
 
     std::vector<std::uint32_t> tmap(m_triEdges.size(), noTopo);

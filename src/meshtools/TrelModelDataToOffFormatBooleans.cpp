@@ -170,7 +170,20 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
             done = outcome.ok();
             if (!done && !outcome.cancelled())
                 qWarning().noquote() << "diffTwoModel:" << outcome.message;
-            why = tr("The difference of A and B could not be computed.");
+            // Say what is wrong where it can be told: an operand that cuts through itself
+            // has no inside to take from or to take away, and is mended by the repair.
+            if (done || outcome.cancelled() || shutdownFlag.load())
+                why.clear();
+            else if (trelDoesSelfIntersect(meshA))
+                why = tr("Model A crosses itself: some of its triangles cut through others. "
+                         "Repair it (Repair Model), then subtract again.");
+            else if (trelDoesSelfIntersect(meshB))
+                why = tr("Model B crosses itself: some of its triangles cut through others. "
+                         "Repair it (Repair Model), then subtract again.");
+            else if (outcome.message == QLatin1String("the result is empty"))
+                why = tr("Nothing is left of A: B covers all of it.");
+            else
+                why = tr("The difference of A and B could not be computed.");
         }
         if (!done) {
             refuse(why);

@@ -40,6 +40,7 @@ struct Outcome
     bool selfIntersecting = false;
     int collapsed = 0; // triangles whose corners are collinear
     int attempts = 0;
+    bool corefined = false; // the kernel handed the operands to CGAL's corefinement
 };
 
 void inspect(const SurfaceMesh &sm, Outcome *o)
@@ -62,6 +63,7 @@ Outcome kernel(Op op, const Mesh &a, const Mesh &b)
     if (!o.ok)
         return o;
     o.attempts = trelbool::lastKernelStats().attempts;
+    o.corefined = trelbool::lastKernelStats().corefined;
     const Mesh m = toMesh(out);
     freeCorkTriMesh(&out);
     o.closed = m.isClosed();
@@ -124,8 +126,10 @@ Mesh dome(Vec3d centre, double radius, double height, int rings, int sectors)
 }
 
 // The kernel's result must be as sound as CGAL's: closed, without crossing or
-// collapsed triangles, of the same volume, and found on the first attempt.
-void compare(const Mesh &a, const Mesh &b, const QByteArray &where)
+// collapsed triangles, of the same volume, and found on the first attempt;
+// own: without CGAL's corefinement, as operands sharing a plane are answered
+// by the kernel's shift of one of them.
+void compare(const Mesh &a, const Mesh &b, const QByteArray &where, bool own = false)
 {
     const double scale = std::max(std::abs(volume(a)), std::abs(volume(b)));
     for (Op op : {Union, Diff, Isct}) {
@@ -134,13 +138,16 @@ void compare(const Mesh &a, const Mesh &b, const QByteArray &where)
                                 + QByteArray::number(k.volume, 'g', 12) + " CGAL "
                                 + QByteArray::number(c.volume, 'g', 12) + ", attempts "
                                 + QByteArray::number(k.attempts) + ", collapsed "
-                                + QByteArray::number(k.collapsed);
+                                + QByteArray::number(k.collapsed) + ", corefined "
+                                + QByteArray::number(int(k.corefined));
         QVERIFY2(k.ok && c.ok, what.constData());
         QVERIFY2(k.closed && c.closed, what.constData());
         QVERIFY2(!k.selfIntersecting, what.constData());
         QVERIFY2(k.collapsed == 0, what.constData());
         QVERIFY2(k.attempts == 1, what.constData());
         QVERIFY2(std::abs(k.volume - c.volume) <= 1e-5 * scale, what.constData());
+        if (own)
+            QVERIFY2(!k.corefined, what.constData());
     }
 }
 
@@ -154,6 +161,8 @@ private slots:
     void randomMotions();
     void fixedLayouts_data();
     void fixedLayouts();
+    void touchingInAnEdgeOrACorner_data();
+    void touchingInAnEdgeOrACorner();
 };
 
 void tst_BooleanCgal::randomMotions()
@@ -172,22 +181,29 @@ void tst_BooleanCgal::randomMotions()
 void tst_BooleanCgal::fixedLayouts_data()
 {
     QTest::addColumn<int>("layout");
-    QTest::newRow("nested spheres") << 0;
-    QTest::newRow("torus through a box") << 1;
-    QTest::newRow("face-touching boxes") << 2;
-    QTest::newRow("overlapping boxes with shared planes") << 3;
-    QTest::newRow("sphere in a torus hole, touching nothing") << 4;
-    QTest::newRow("boxes far from the origin") << 5;
-    QTest::newRow("domes sharing their floor") << 6;
-    QTest::newRow("boxes sharing their floor") << 7;
-    QTest::newRow("dome touching a box side") << 8;
-    QTest::newRow("dome touching a box side across its edge") << 9;
-    QTest::newRow("domes sharing a floor far from the origin") << 10;
+    QTest::addColumn<bool>("own"); // answered without CGAL's corefinement
+    QTest::newRow("nested spheres") << 0 << true;
+    QTest::newRow("torus through a box") << 1 << true;
+    QTest::newRow("face-touching boxes") << 2 << true;
+    QTest::newRow("overlapping boxes with shared planes") << 3 << false;
+    QTest::newRow("sphere in a torus hole, touching nothing") << 4 << true;
+    QTest::newRow("boxes far from the origin") << 5 << true;
+    QTest::newRow("domes sharing their floor") << 6 << true;
+    QTest::newRow("boxes sharing their floor") << 7 << true;
+    QTest::newRow("dome touching a box side") << 8 << true;
+    QTest::newRow("dome touching a box side across its edge") << 9 << true;
+    QTest::newRow("domes sharing a floor far from the origin") << 10 << true;
+    QTest::newRow("dome standing on the tray inside a dome") << 11 << true;
+    QTest::newRow("box standing on the tray inside a box") << 12 << true;
+    QTest::newRow("box set on a box, faces opposite") << 13 << true;
+    QTest::newRow("dome set on a box, floor on its top") << 14 << true;
+    QTest::newRow("the same dome twice") << 15 << false;
 }
 
 void tst_BooleanCgal::fixedLayouts()
 {
     QFETCH(int, layout);
+    QFETCH(bool, own);
     Mesh a, b;
     switch (layout) {
     case 0:
@@ -237,8 +253,64 @@ void tst_BooleanCgal::fixedLayouts()
         a = dome({120, 80, 0}, 10.0, 8.0, 8, 32);
         b = dome({126, 81, 0}, 9.0, 11.0, 7, 27);
         break;
+    case 11:
+        // A minus B opens a pocket through the floor.
+        a = dome({0, 0, 0}, 2.0, 1.5, 8, 32);
+        b = dome({0.3, 0.2, 0}, 0.5, 0.8, 5, 17);
+        break;
+    case 12:
+        a = box({0, 0, 0}, {3, 3, 3});
+        b = box({1, 0.5, 0}, {2, 2, 1});
+        break;
+    case 13:
+        a = box({0, 0, 0}, {2, 2, 1});
+        b = box({0.5, 0.3, 1}, {1.5, 1.7, 2});
+        break;
+    case 14: {
+        // The dome's floor faces down onto the box's top, which faces up.
+        Motion onTop;
+        onTop.shift = Vec3d(0.9, 1.1, 1);
+        a = box({0, 0, 0}, {2, 2, 1});
+        b = moved(dome({0, 0, 0}, 0.6, 0.7, 5, 21), onTop);
+        break;
     }
-    compare(a, b, "layout " + QByteArray::number(layout));
+    case 15:
+        a = b = dome({0, 0, 0}, 1.0, 0.8, 6, 24);
+        break;
+    }
+    compare(a, b, "layout " + QByteArray::number(layout), own);
+}
+
+void tst_BooleanCgal::touchingInAnEdgeOrACorner_data()
+{
+    QTest::addColumn<Vec3d>("corner"); // of the second unit box, the first at the origin
+    QTest::newRow("an edge") << Vec3d(1, 1, 0);
+    QTest::newRow("a corner") << Vec3d(1, 1, 1);
+    QTest::newRow("an edge, the second lower") << Vec3d(1, 1, -0.5);
+}
+
+// Where the exact answer is no manifold (two solids joined in an edge or a
+// point), the kernel may refuse, but never hand on a crossing result; it
+// answers at least the difference, which is a solid.
+void tst_BooleanCgal::touchingInAnEdgeOrACorner()
+{
+    QFETCH(Vec3d, corner);
+    const Mesh a = box({0, 0, 0}, {1, 1, 1});
+    const Mesh b = box(corner, corner + Vec3d(1, 1, 1));
+    const double expected[3] = {2, 1, 0}; // union, difference, intersection
+    for (Op op : {Union, Diff, Isct}) {
+        const Outcome k = kernel(op, a, b);
+        const QByteArray what = "op " + QByteArray::number(int(op)) + ": ok "
+                                + QByteArray::number(int(k.ok)) + " closed "
+                                + QByteArray::number(int(k.closed)) + " crossing "
+                                + QByteArray::number(int(k.selfIntersecting)) + " volume "
+                                + QByteArray::number(k.volume, 'g', 12);
+        QVERIFY2(k.ok || op != Diff, what.constData());
+        if (!k.ok)
+            continue;
+        QVERIFY2(k.closed && !k.selfIntersecting && k.collapsed == 0, what.constData());
+        QVERIFY2(std::abs(k.volume - expected[int(op)]) < 1e-9, what.constData());
+    }
 }
 
 TREL_TEST_GUILESS_MAIN(tst_BooleanCgal)

@@ -38,6 +38,7 @@ private slots:
     void repeatedIndexDropped();
     void nonFiniteFails();
     void bothEmpty();
+    void unusedVertexSurvives_data();
     void unusedVertexSurvives();
     void resolveDisjointAppends();
     void resolveCutsAlongCurve();
@@ -114,8 +115,17 @@ void tst_CorkInterface::bothEmpty()
     QCOMPARE(lastKernelStats().attempts, 0); // no search ran
 }
 
+void tst_CorkInterface::unusedVertexSurvives_data()
+{
+    QTest::addColumn<bool>("onTheFloor");
+    QTest::newRow("turned box through it") << false;
+    // The second stands on the first's floor: the way for shared planes.
+    QTest::newRow("box standing on its floor") << true;
+}
+
 void tst_CorkInterface::unusedVertexSurvives()
 {
+    QFETCH(bool, onTheFloor);
     Mesh m = box({0, 0, 0}, {1, 1, 1});
     m.verts.push_back(CorkVertex{Vec3d(9, 9, 9)});
     Record a(m);
@@ -123,7 +133,8 @@ void tst_CorkInterface::unusedVertexSurvives()
     turn.axis = Vec3d(0.3, 0.5, 0.81);
     turn.angle = 0.5;
     turn.shift = Vec3d(0.6, 0.55, 0.45);
-    Record b(moved(box({-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}), turn));
+    Record b(onTheFloor ? box({0.5, 0.3, 0}, {1.5, 0.8, 0.6})
+                        : moved(box({-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}), turn));
     for (Compute op : {computeUnion, computeDifference, computeIntersection,
                        computeSymmetricDifference, resolveIntersections}) {
         CorkTriMesh out;

@@ -390,6 +390,9 @@ void tst_MeshBooleans::aMinusBRefusesBadOperands_data()
     QTest::newRow("A open") << 1 << QStringLiteral("must both be closed");
     QTest::newRow("B non-manifold") << 2 << QStringLiteral("");
     QTest::newRow("A degenerate") << 3 << QStringLiteral("");
+    QTest::newRow("A crosses itself") << 4 << QStringLiteral("Model A crosses itself");
+    QTest::newRow("B crosses itself") << 5 << QStringLiteral("Model B crosses itself");
+    QTest::newRow("B a copy of A in its place") << 6 << QStringLiteral("Nothing is left of A");
 }
 
 void tst_MeshBooleans::aMinusBRefusesBadOperands()
@@ -416,6 +419,12 @@ void tst_MeshBooleans::aMinusBRefusesBadOperands()
     if (bad == 3)
         a = instanceOf(MeshToolsTest::meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
                                              {0, 1, 2, 1, 2, 3, 0, 2, 3, 0, 1, 3}));
+    if (bad == 4)
+        a = booleanCrossedBoxes({0, 0, 1});
+    if (bad == 5)
+        b = booleanCrossedBoxes({1, 1, 1});
+    if (bad == 6)
+        b = booleanCube({0, 0, 1}, 1);
     const QList<TrelModelInstance *> added = addSelected({a, b});
     const QList<unsigned int> indicesA = *booleanMeshOf(added.at(0))->getIndexArray();
     TrelScriptedDialogs dialogs;
