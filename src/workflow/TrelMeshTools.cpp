@@ -16,6 +16,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
+#include "scene/TrelSceneQueryVisitors.h"
 #include "slice/ui/TrelSliceView.h"
 #include "support/TrelSupportManager.h"
 #include "view/TrelWorldView.h"
@@ -120,6 +121,28 @@ void TrelMeshTools::makeMeshWorker()
 void TrelMeshTools::onBoolOperateReplacingModelFinished(TrelModelInfo info,
                                                         QList<TrelModelInstance *> replaced)
 {
+    replaceModels(info, replaced, false);
+}
+
+void TrelMeshTools::onEditResultReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced)
+{
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    if (!info._instanceItems.isEmpty() && info._instanceItems.first()._instance) {
+        // The result comes at the height of the model it replaces. The label or the holes
+        // leave the underside the supports hold where it was, so the result takes copies
+        // of them (the model keeps its own for the undo); without supports it is laid on
+        // the tray like any new model.
+        TrelInstanceItem &item = info._instanceItems.first();
+        TrelModelInstance *source
+            = replaced.size() == 1 && manager->getEntryByInstance(replaced.first())
+                  ? replaced.first()
+                  : nullptr;
+        if (!manager->copySupportsTo(source, item._instance.data(), item._supportContainer,
+                                     item._supportInstanceList)) {
+            TrelFloorInstanceVistor floor;
+            item._instance->accept(floor);
+        }
+    }
     replaceModels(info, replaced, false);
 }
 
@@ -546,7 +569,7 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
     // The drilled model and its plugs stand in for the source as one undo step.
     m_wiring.wireFrame('K', 1,
                        connect(holeHelper, &TrelBoolOperationHelper::BoolOperateModelReplacing,
-                               this, &TrelMeshTools::onBoolOperateReplacingModelFinished));
+                               this, &TrelMeshTools::onEditResultReplacing));
 }
 
 void TrelMeshTools::wireSurfaceTools()

@@ -82,6 +82,9 @@ public slots:
     // The hollowing worker's shell, kept until the worker names the model it replaces, so
     // that both are one undo step.
     void onHollowResult(TrelModelInfo info);
+    // A label merged into a model or holes drilled into it: the result stands where the
+    // model stood, on copies of its supports, in the same one step.
+    void onEditResultReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced);
     // The same for the split tool, whose sources also lose their supports in that step.
     void onSplitReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced);
     void updateUIWhenBoolOperate();
