@@ -165,7 +165,59 @@ void TrelMeshTools::flushHollowResult()
 
 void TrelMeshTools::onSplitReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced)
 {
+    noteSupportsRemoved(replaced);
     replaceModels(info, replaced, true);
+    if (!m_chainOpen)
+        tellSupportsRemoved();
+}
+
+void TrelMeshTools::noteSupportsRemoved(const QList<TrelModelInstance *> &models)
+{
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    for (const auto &[model, name] : supportedOf(models))
+        if (manager->getEntryByInstance(model) && !m_supportsRemoved.contains(name))
+            m_supportsRemoved << name;
+}
+
+QList<QPair<TrelModelInstance *, QString>>
+TrelMeshTools::supportedOf(const QList<TrelModelInstance *> &models) const
+{
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QList<QPair<TrelModelInstance *, QString>> supported;
+    for (TrelModelInstance *model : models) {
+        if (!model || !TrelSupportManager::getInstance()->checkInstanceSupports(model))
+            continue;
+        // As the model list shows it: the file's name, or the model's own.
+        QString name = QFileInfo(manager->getInstanceNameByInstance(model)).completeBaseName();
+        if (name.isEmpty())
+            name = model->getName();
+        supported.append({model, name});
+    }
+    return supported;
+}
+
+void TrelMeshTools::noteSupportsGone(QList<QPair<TrelModelInstance *, QString>> &supported)
+{
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    for (const auto &[model, name] : std::as_const(supported))
+        if ((!manager->getEntryByInstance(model)
+             || !TrelSupportManager::getInstance()->checkInstanceSupports(model))
+            && !m_supportsRemoved.contains(name))
+            m_supportsRemoved << name;
+    supported.clear();
+}
+
+void TrelMeshTools::tellSupportsRemoved()
+{
+    if (m_supportsRemoved.isEmpty())
+        return;
+    const QString names = m_supportsRemoved.join(QStringLiteral(", "));
+    m_supportsRemoved.clear();
+    TrelMessageBox::info(m_widget, m_parts.boxPosition(), m_parts.texts.strWarning,
+                         tr("The supports of %1 were removed with the mesh they stood on; "
+                            "Undo brings them back.")
+                             .arg(names),
+                         m_parts.texts.strOK);
 }
 
 void TrelMeshTools::replaceModels(const TrelModelInfo &info,
@@ -254,6 +306,7 @@ void TrelMeshTools::makeMeshPanels()
                             return;
                         m_repairEditOpen = true;
                         TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+                        m_repairSupported = supportedOf(manager->getSelectedInstance());
                         manager->beginModelEdit(manager->getSelectedInstance());
                     }),
             "sigCGALRepairModel/beginModelEdit");
@@ -264,6 +317,10 @@ void TrelMeshTools::makeMeshPanels()
                                                   return;
                                               m_repairEditOpen = false;
                                               m_widget->getModelInstanceManager()->endModelEdit();
+                                              // Those the repair rebuilt lost their supports; a
+                                              // model left as it was keeps them.
+                                              noteSupportsGone(m_repairSupported);
+                                              tellSupportsRemoved();
                                           }),
                                   "repairFinish/endModelEdit");
         m_wiring.wireFrame('L', 6,
@@ -695,6 +752,7 @@ void TrelMeshTools::beginChain()
     m_chainOpen = true;
     m_chainBaseFailed = false;
     m_chainStart = m_widget->undoRedoStack() ? m_widget->undoRedoStack()->index() : 0;
+    m_chainSupported = supportedOf(m_widget->getModelInstanceManager()->getSelectedInstance());
     m_widget->getModelInstanceManager()->beginBoolOperation();
 }
 
@@ -704,6 +762,8 @@ void TrelMeshTools::endChain()
         return;
     m_chainOpen = false;
     m_widget->getModelInstanceManager()->endBoolOperation();
+    noteSupportsGone(m_chainSupported);
+    tellSupportsRemoved();
 }
 
 void TrelMeshTools::finishChain()

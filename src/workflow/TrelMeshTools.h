@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QVector3D>
 
 #include <functional>
@@ -152,6 +153,11 @@ private:
     void endChain();
     // Ends the chain after its last step; one whose base failed is taken back whole.
     void finishChain();
+    // A tool that replaced meshes took the supports standing on them away: the models of
+    // the list that have supports are named once the tool's step is complete (the chain's
+    // at its end), in one message.
+    void noteSupportsRemoved(const QList<TrelModelInstance *> &models);
+    void tellSupportsRemoved();
 
     TrelMainWidget *const m_widget;
     const Parts m_parts;
@@ -167,4 +173,14 @@ private:
     // The chain's base failed: its steps are taken back, so the scan stands as it was.
     bool m_chainBaseFailed = false;
     int m_chainStart = 0;
+    // Named by noteSupportsRemoved, told by tellSupportsRemoved.
+    QStringList m_supportsRemoved;
+    // The models a running repair or chain started with that had supports, with their
+    // names.
+    QList<QPair<TrelModelInstance *, QString>> m_repairSupported;
+    QList<QPair<TrelModelInstance *, QString>> m_chainSupported;
+    // Those of the list that no longer stand in the scene with supports, noted as removed.
+    void noteSupportsGone(QList<QPair<TrelModelInstance *, QString>> &supported);
+    QList<QPair<TrelModelInstance *, QString>>
+    supportedOf(const QList<TrelModelInstance *> &models) const;
 };

@@ -8,8 +8,10 @@
 #include "labels/TrelFontProperty.h"
 #include "labels/TrelText3dModelInstance.h"
 #include "labels/ui/TrelFontWidget.h"
+#include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/ui/TrelDigHoleWidget.h"
+#include "meshtools/ui/TrelSpliteView.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -184,6 +187,8 @@ private slots:
     void keepsSupportsAndLift();
     void drillingIsOneStepWhateverCameBefore_data();
     void drillingIsOneStepWhateverCameBefore();
+    void toolsNameTheSupportsTheyRemove_data();
+    void toolsNameTheSupportsTheyRemove();
     void ctrlZInAFieldReachesTheScene();
     void fourFilesAreOneStep_data();
     void fourFilesAreOneStep();
@@ -349,6 +354,59 @@ void tst_ReplaceUndo::drillingIsOneStepWhateverCameBefore()
     QCOMPARE(m_widget->undoRedoStack()->index(), std::min(index + 1, 8));
     m_widget->on_undobtn_clicked();
     QCOMPARE(ReplaceUndoTest::sortedState(*m_widget), before);
+}
+
+void tst_ReplaceUndo::toolsNameTheSupportsTheyRemove_data()
+{
+    QTest::addColumn<ReplaceUndoTest::Step>("edit");
+    QTest::newRow("split") << ReplaceUndoTest::Step{[](TrelMainWidget &w, TrelModelInstance *) {
+        QPushButton *tool = w.toolButton(QStringLiteral("LeftToolSplit"));
+        tool->setEnabled(true);
+        tool->click();
+        auto *panel = w.findChild<TrelSpliteView *>();
+        panel->findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->click();
+        auto *z = panel->findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBox_pos_z"));
+        QTRY_VERIFY(z->isEnabled());
+        z->setValue(8);
+        auto *cut = panel->findChild<QPushButton *>(QStringLiteral("_splitBtn"));
+        QTRY_VERIFY(cut->isEnabled());
+        const int index = w.undoRedoStack()->index();
+        cut->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.undoRedoStack()->index() > index && ReplaceUndoTest::settled(w),
+                                 30000);
+    }};
+    QTest::newRow("repair model") << ReplaceUndoTest::Step{[](TrelMainWidget &w,
+                                                              TrelModelInstance *arch) {
+        // A hole, outside the history, for the repair to close.
+        ArchScene::meshOf(arch)->setSelectFaceIndexs({0, 1, 2, 3, 4, 5}, false);
+        ArchScene::meshOf(arch)->deleteAdgesRetopo();
+        arch->setNeedRepairTopoFlag(true);
+        const int index = w.undoRedoStack()->index();
+        emit w.findChild<TrelRepairModelWnd *>()->sigCGALRepairModel(0.0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(w.undoRedoStack()->index() > index && ReplaceUndoTest::settled(w),
+                                 30000);
+    }};
+}
+
+void tst_ReplaceUndo::toolsNameTheSupportsTheyRemove()
+{
+    QFETCH(ReplaceUndoTest::Step, edit);
+    TrelScriptedDialogs dialogs;
+    makeWidget();
+    const QSharedPointer<TrelModelInstance> arch = liftedArch();
+    const ArchScene::SceneState before = ReplaceUndoTest::sortedState(*m_widget);
+    edit.run(*m_widget, arch.data());
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages.first().text.contains(QLatin1String("supports of arch were removed")),
+             qPrintable(dialogs.messages.first().text));
+    // As the message says, the undo brings them back.
+    m_widget->on_undobtn_clicked();
+    const ArchScene::SceneState after = ReplaceUndoTest::sortedState(*m_widget);
+    QCOMPARE(after.models, before.models);
+    QCOMPARE(after.supports, before.supports);
+    QCOMPARE(after.supportDigest, before.supportDigest);
 }
 
 void tst_ReplaceUndo::ctrlZInAFieldReachesTheScene()
