@@ -36,6 +36,9 @@ TrelModelDataToOffFormat::Placement placementAt(const QVector3D &position, const
     placement.labeled = false;
     placement.attitude = QQuaternion(1, 0, 0, 0);
     placement.scale = QVector3D(1, 1, 1);
+    // The drilled model stays where the source stood; the window lays it on the tray only
+    // when the source has no supports to stand on.
+    placement.keepFirstHeight = true;
     return placement;
 }
 

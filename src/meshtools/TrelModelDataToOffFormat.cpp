@@ -235,6 +235,7 @@ QList<TrelModelInstance *> TrelModelDataToOffFormat::deliverResults(
         where.scale = placement.scale;
         where.boolResult = placement.labeled;
         where.removeIntersectingFaces = placement.removeIntersectingFaces;
+        where.keepFirstHeight = placement.keepFirstHeight;
         made = trelPlaceMeshResults(meshes, placement.names, where, passes);
         if (!made.ok() && !made.cancelled())
             qCritical().noquote() << made.message;

@@ -91,6 +91,8 @@ public:
         // Each new model where its mesh lies (the loader's plain path), not side by side
         // from position.
         bool inPlace = false;
+        // The first model keeps the height its mesh lies at (see TrelMeshResultPlacement).
+        bool keepFirstHeight = false;
     };
 
     // An extruded outline: the bottom points, then their top copies; the bottom cap, the top

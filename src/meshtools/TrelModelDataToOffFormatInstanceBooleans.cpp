@@ -163,6 +163,8 @@ bool TrelModelDataToOffFormat::bringInstanceResult(const Source &target,
         TrelMeshResultPlacement placement;
         placement.position = worldCentreOf(*data);
         placement.boolResult = true;
+        // Where the target stood: the window carries its supports over or lays it down.
+        placement.keepFirstHeight = true;
         TrelMeshPreparation::Passes passes;
         const TrelResult<TrelModelInfo> made
             = trelPlaceMeshResults({data}, {target.entryPath}, placement, passes);

@@ -87,8 +87,10 @@ TrelResult<TrelModelInfo> trelPlaceMeshResults(const QList<QSharedPointer<TrelMo
         rowDepth = std::max(rowDepth, depth);
         instance->setAttitude(placement.attitude);
         instance->setScale(placement.scale);
-        TrelFloorInstanceVistor floor;
-        instance->accept(floor);
+        if (!(placement.keepFirstHeight && info._instanceItems.isEmpty())) {
+            TrelFloorInstanceVistor floor;
+            instance->accept(floor);
+        }
 
         item._instance = instance;
         info._instanceItems.append(item);

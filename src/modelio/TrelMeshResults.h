@@ -31,6 +31,9 @@ struct TrelMeshResultPlacement
     bool boolResult = false;
     // The mesh's intersecting faces may be removed (only asked of closed meshes).
     bool removeIntersectingFaces = false;
+    // The first mesh keeps the height it was made at instead of standing on the tray: the
+    // result of an edit of one model, which takes over that model's supports and lift.
+    bool keepFirstHeight = false;
 };
 
 // The prepared mesh in a new instance; null, with the outcome's message, when the

@@ -360,6 +360,12 @@ public:
     bool carrySupportsTo(TrelModelInstance *source, TrelModelInstance *result,
                          QSharedPointer<TrelGroup> &group,
                          QSharedPointer<TrelSupportList> &pieces) const;
+    // For a result that already stands where the source stands (a label or a hole made in
+    // it): copies of the source's supports, in group and pieces, for the result's entry.
+    // False when the source has none.
+    bool copySupportsTo(TrelModelInstance *source, TrelModelInstance *result,
+                        QSharedPointer<TrelGroup> &group,
+                        QSharedPointer<TrelSupportList> &pieces) const;
     void beginHollow();
     void endHollow();
     void pushBoolOperationCommand(const QSharedPointer<TrelModelInstance> &,

@@ -167,6 +167,20 @@ bool TrelModelInstanceManager::carrySupportsTo(TrelModelInstance *source, TrelMo
     const QVector3D shift(from.xMin() - to.xMin(), from.yMin() - to.yMin(),
                           from.zMin() - to.zMin());
     result->setPosition(result->getPosition() + shift);
+    return copySupportsTo(source, result, group, pieces);
+}
+
+bool TrelModelInstanceManager::copySupportsTo(TrelModelInstance *source, TrelModelInstance *result,
+                                              QSharedPointer<TrelGroup> &group,
+                                              QSharedPointer<TrelSupportList> &pieces) const
+{
+    if (!source || !result || !m_selectedModelChangedDelegate)
+        return false;
+    QSharedPointer<TrelGroup> sourceGroup;
+    QSharedPointer<TrelSupportList> sourcePieces;
+    supportInfoOf(source, sourceGroup, sourcePieces);
+    if (!sourcePieces || sourcePieces->isEmpty())
+        return false;
     group = QSharedPointer<TrelGroup>::create();
     pieces = QSharedPointer<TrelSupportList>::create();
     m_selectedModelChangedDelegate->onCopySupportsToInstance(result, sourcePieces, QVector3D(),

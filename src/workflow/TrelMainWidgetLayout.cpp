@@ -36,6 +36,7 @@
 #include "widgets/workFlowInfoWnd.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelCopyUI.h"
+#include "workflow/TrelFieldUndoRouter.h"
 #include "workflow/TrelFrameRules.h"
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelViewTools.h"
@@ -215,6 +216,11 @@ void TrelMainWidget::InitTopTools()
     connect(topToolGroup, &TrelButtonGroup::buttonToggled, this, &TrelMainWidget::onToolBtnToggled);
     connect(undoStack, &QUndoStack::canRedoChanged, this, &TrelMainWidget::changeRedoStatus);
     connect(undoStack, &QUndoStack::canUndoChanged, this, &TrelMainWidget::changeUndoStatus);
+    // Ctrl+Z and Ctrl+Y in a field that has nothing of its own to take back reach the
+    // scene, through the buttons as the menu's entries do.
+    new TrelFieldUndoRouter(
+        this, undoStack, [this] { emit m_buttons.topToolUndo->clicked(false); },
+        [this] { emit m_buttons.topToolRedo->clicked(false); });
     connect(dissectionSlider, &TrelDissectionSlider::lowerValueChanged, worldView,
             &TrelWorldView::onSliderDownPlaneChanged);
     connect(dissectionSlider, &TrelDissectionSlider::lowerValueChanged, m_viewTools,

@@ -16,6 +16,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
+#include "scene/TrelSceneQueryVisitors.h"
 #include "slice/ui/TrelSliceView.h"
 #include "support/TrelSupportManager.h"
 #include "view/TrelWorldView.h"
@@ -117,6 +118,28 @@ void TrelMeshTools::onBoolOperateReplacingModelFinished(TrelModelInfo info,
     replaceModels(info, replaced, false);
 }
 
+void TrelMeshTools::onEditResultReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced)
+{
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    if (!info._instanceItems.isEmpty() && info._instanceItems.first()._instance) {
+        // The result comes at the height of the model it replaces. The label or the holes
+        // leave the underside the supports hold where it was, so the result takes copies
+        // of them (the model keeps its own for the undo); without supports it is laid on
+        // the tray like any new model.
+        TrelInstanceItem &item = info._instanceItems.first();
+        TrelModelInstance *source
+            = replaced.size() == 1 && manager->getEntryByInstance(replaced.first())
+                  ? replaced.first()
+                  : nullptr;
+        if (!manager->copySupportsTo(source, item._instance.data(), item._supportContainer,
+                                     item._supportInstanceList)) {
+            TrelFloorInstanceVistor floor;
+            item._instance->accept(floor);
+        }
+    }
+    replaceModels(info, replaced, false);
+}
+
 void TrelMeshTools::onHollowResult(TrelModelInfo info)
 {
     flushHollowResult();
@@ -136,7 +159,59 @@ void TrelMeshTools::flushHollowResult()
 
 void TrelMeshTools::onSplitReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced)
 {
+    noteSupportsRemoved(replaced);
     replaceModels(info, replaced, true);
+    if (!m_chainOpen)
+        tellSupportsRemoved();
+}
+
+void TrelMeshTools::noteSupportsRemoved(const QList<TrelModelInstance *> &models)
+{
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    for (const auto &[model, name] : supportedOf(models))
+        if (manager->getEntryByInstance(model) && !m_supportsRemoved.contains(name))
+            m_supportsRemoved << name;
+}
+
+QList<QPair<TrelModelInstance *, QString>>
+TrelMeshTools::supportedOf(const QList<TrelModelInstance *> &models) const
+{
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QList<QPair<TrelModelInstance *, QString>> supported;
+    for (TrelModelInstance *model : models) {
+        if (!model || !TrelSupportManager::getInstance()->checkInstanceSupports(model))
+            continue;
+        // As the model list shows it: the file's name, or the model's own.
+        QString name = QFileInfo(manager->getInstanceNameByInstance(model)).completeBaseName();
+        if (name.isEmpty())
+            name = model->getName();
+        supported.append({model, name});
+    }
+    return supported;
+}
+
+void TrelMeshTools::noteSupportsGone(QList<QPair<TrelModelInstance *, QString>> &supported)
+{
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    for (const auto &[model, name] : std::as_const(supported))
+        if ((!manager->getEntryByInstance(model)
+             || !TrelSupportManager::getInstance()->checkInstanceSupports(model))
+            && !m_supportsRemoved.contains(name))
+            m_supportsRemoved << name;
+    supported.clear();
+}
+
+void TrelMeshTools::tellSupportsRemoved()
+{
+    if (m_supportsRemoved.isEmpty())
+        return;
+    const QString names = m_supportsRemoved.join(QStringLiteral(", "));
+    m_supportsRemoved.clear();
+    TrelMessageBox::info(m_widget, m_parts.boxPosition(), m_parts.texts.strWarning,
+                         tr("The supports of %1 were removed with the mesh they stood on; "
+                            "Undo brings them back.")
+                             .arg(names),
+                         m_parts.texts.strOK);
 }
 
 void TrelMeshTools::replaceModels(const TrelModelInfo &info,
@@ -225,6 +300,7 @@ void TrelMeshTools::makeMeshPanels()
                             return;
                         m_repairEditOpen = true;
                         TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+                        m_repairSupported = supportedOf(manager->getSelectedInstance());
                         manager->beginModelEdit(manager->getSelectedInstance());
                     }),
             "sigCGALRepairModel/beginModelEdit");
@@ -235,6 +311,10 @@ void TrelMeshTools::makeMeshPanels()
                                                   return;
                                               m_repairEditOpen = false;
                                               m_widget->getModelInstanceManager()->endModelEdit();
+                                              // Those the repair rebuilt lost their supports; a
+                                              // model left as it was keeps them.
+                                              noteSupportsGone(m_repairSupported);
+                                              tellSupportsRemoved();
                                           }),
                                   "repairFinish/endModelEdit");
         m_wiring.wireFrame('L', 6,
@@ -540,7 +620,7 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
     // The drilled model and its plugs stand in for the source as one undo step.
     m_wiring.wireFrame('K', 1,
                        connect(holeHelper, &TrelBoolOperationHelper::BoolOperateModelReplacing,
-                               this, &TrelMeshTools::onBoolOperateReplacingModelFinished));
+                               this, &TrelMeshTools::onEditResultReplacing));
 }
 
 void TrelMeshTools::wireSurfaceTools()
@@ -678,6 +758,7 @@ void TrelMeshTools::beginChain()
     m_chainBaseFailed = false;
     m_chainCancelled = false;
     m_chainStart = m_widget->undoRedoStack() ? m_widget->undoRedoStack()->index() : 0;
+    m_chainSupported = supportedOf(m_widget->getModelInstanceManager()->getSelectedInstance());
     m_widget->getModelInstanceManager()->beginBoolOperation();
 }
 
@@ -687,6 +768,8 @@ void TrelMeshTools::endChain()
         return;
     m_chainOpen = false;
     m_widget->getModelInstanceManager()->endBoolOperation();
+    noteSupportsGone(m_chainSupported);
+    tellSupportsRemoved();
 }
 
 void TrelMeshTools::cancelChain()

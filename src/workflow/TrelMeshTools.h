@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QVector3D>
 
 #include <functional>
@@ -88,6 +89,9 @@ public slots:
     // The hollowing worker's shell, kept until the worker names the model it replaces, so
     // that both are one undo step.
     void onHollowResult(TrelModelInfo info);
+    // A label merged into a model or holes drilled into it: the result stands where the
+    // model stood, on copies of its supports, in the same one step.
+    void onEditResultReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced);
     // The same for the split tool, whose sources also lose their supports in that step.
     void onSplitReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced);
     void updateUIWhenBoolOperate();
@@ -159,6 +163,11 @@ private:
     // The chain taken back whole where it stands: the scan as it was before the chain, and
     // nothing of it to redo.
     void takeBackChain();
+    // A tool that replaced meshes took the supports standing on them away: the models of
+    // the list that have supports are named once the tool's step is complete (the chain's
+    // at its end), in one message.
+    void noteSupportsRemoved(const QList<TrelModelInstance *> &models);
+    void tellSupportsRemoved();
 
     TrelMainWidget *const m_widget;
     const Parts m_parts;
@@ -177,4 +186,14 @@ private:
     // taken back once the step that runs is in.
     bool m_chainCancelled = false;
     int m_chainStart = 0;
+    // Named by noteSupportsRemoved, told by tellSupportsRemoved.
+    QStringList m_supportsRemoved;
+    // The models a running repair or chain started with that had supports, with their
+    // names.
+    QList<QPair<TrelModelInstance *, QString>> m_repairSupported;
+    QList<QPair<TrelModelInstance *, QString>> m_chainSupported;
+    // Those of the list that no longer stand in the scene with supports, noted as removed.
+    void noteSupportsGone(QList<QPair<TrelModelInstance *, QString>> &supported);
+    QList<QPair<TrelModelInstance *, QString>>
+    supportedOf(const QList<TrelModelInstance *> &models) const;
 };

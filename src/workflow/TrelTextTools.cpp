@@ -74,8 +74,7 @@ void TrelTextTools::makeTextTool()
     // one undo step.
     m_wiring.wireFrame('K', 4,
                        connect(text, &TrelText3dModelInstance::BoolOperateModelReplacing,
-                               m_widget->meshTools(),
-                               &TrelMeshTools::onBoolOperateReplacingModelFinished));
+                               m_widget->meshTools(), &TrelMeshTools::onEditResultReplacing));
     m_wiring.wireFrame('L', 1,
                        connect(text, &TrelText3dModelInstance::setUIstate, m_widget->meshTools(),
                                &TrelMeshTools::updateUIWhenBoolOperate));

@@ -1,4 +1,5 @@
 #include "ArchScene.h"
+#include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 #include "WindowFixture.h"
 
@@ -74,6 +75,8 @@ private slots:
 private:
     void makeWidget();
     std::unique_ptr<TrelMainWidget> m_widget;
+    // The repair names the supports it removes in a message; answered here.
+    TrelScriptedDialogs m_dialogs;
 };
 
 void tst_EditUndo::initTestCase()

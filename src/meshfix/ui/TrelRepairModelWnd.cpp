@@ -126,6 +126,12 @@ void TrelRepairModelWnd::refreshbutton()
     m_ui->_apply->setEnabled(needsRepair);
 }
 
+void TrelRepairModelWnd::showEvent(QShowEvent *event)
+{
+    TrelFrameWidget::showEvent(event);
+    refreshbutton();
+}
+
 void TrelRepairModelWnd::applybtn_clicked()
 {
     // One request at a time: the button comes back with the worker's end.

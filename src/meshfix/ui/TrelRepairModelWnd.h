@@ -69,6 +69,10 @@ private slots:
     void on_btn_invert_clicked();
     void on__apply_clicked();
 
+protected:
+    // The panel opens on a selection it may not have seen change: the buttons follow it.
+    void showEvent(QShowEvent *event) override;
+
 private:
     TrelModelInstanceManager *manager() const;
 

@@ -63,6 +63,7 @@ class tst_RepairPanels : public QObject
 private slots:
     void repairFollowsTheSelection_data();
     void repairFollowsTheSelection();
+    void openingFollowsTheMarks();
     void smallHolesField();
     void repairRequest_data();
     void repairRequest();
@@ -107,6 +108,29 @@ void tst_RepairPanels::repairFollowsTheSelection()
     scene.manager.unregisterUIDelegate(&panel);
     panel.onNotHaveModel();
     QVERIFY(!panel.isEnabled());
+}
+
+void tst_RepairPanels::openingFollowsTheMarks()
+{
+    Scene scene;
+    const auto broken = scene.add(true);
+    scene.manager.selectInstances({broken.data()});
+    // Opened on a model selected before the panel heard of any selection.
+    TrelRepairModelWnd panel;
+    panel.setInstanceManager(&scene.manager);
+    scene.manager.registerUIDelegate(&panel);
+    // Greyed by an empty selection it saw earlier.
+    panel.onDeselectedModel();
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(panel.form()._apply->isEnabled());
+    // Repaired while the panel was closed, the same selection opens it greyed.
+    panel.hide();
+    broken->setNeedRepairTopoFlag(false);
+    panel.show();
+    QVERIFY(!panel.form()._apply->isEnabled());
+    QVERIFY(panel.form().btn_invert->isEnabled());
+    scene.manager.unregisterUIDelegate(&panel);
 }
 
 void tst_RepairPanels::smallHolesField()
