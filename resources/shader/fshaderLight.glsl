@@ -29,6 +29,9 @@ uniform vec3 beyondcolor;
 uniform vec3 beyondWithNoSelectColor;
 uniform bool select;
 uniform vec4 clipcolorplane;
+// Set for a model mirrored in an odd number of axes: the mirror turned its winding over, so
+// its outside reaches this shader as back faces while its normals still point out.
+uniform bool mirror;
 
 varying vec3 v_eyePosition;
 varying vec3 v_eyeNormal;
@@ -54,7 +57,7 @@ void main()
 
     bool outside = false;
     vec3 N = normalize(v_eyeNormal);
-    if (gl_FrontFacing) {
+    if (gl_FrontFacing != mirror) {
         if (P.z < 0.0 || P.z > float(z) || P.x > x || P.x < -x || P.y > y || P.y < -y) {
             vec3 beyond = select ? beyondcolor : beyondWithNoSelectColor;
             ambient = beyond;

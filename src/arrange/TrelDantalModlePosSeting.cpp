@@ -302,6 +302,17 @@ void TrelDantalModlePosSeting::RenderAndParseDentalModle(TrelArrangeModel &model
     }
 }
 
+QList<TrelArrangeModel> TrelDantalModlePosSeting::takenModels(const TrelDentalSnapshot &snapshot)
+{
+    // The arches the user picked out of a tray that holds other work: only they are laid
+    // out, and whatever else stands there stays where it is.
+    QList<TrelArrangeModel> chosen;
+    for (qsizetype i = 0; i < snapshot.models.size(); ++i)
+        if (snapshot.selected.value(i))
+            chosen.append(snapshot.models.at(i));
+    return chosen.isEmpty() ? snapshot.models : chosen;
+}
+
 void TrelDantalModlePosSeting::DentalModleLayoutType(int type, float value)
 {
     TrelDentalSnapshot snapshot;
@@ -319,7 +330,7 @@ void TrelDantalModlePosSeting::DentalModleLayoutType(int type, float value)
     m_typeList.clear();
     m_state.archCount = m_state.fewEndsCount = m_state.manyEndsCount = 0;
     handler.update(exactFraction(2, 5));
-    QList<TrelArrangeModel> &models = snapshot.models;
+    QList<TrelArrangeModel> models = takenModels(snapshot);
     for (int i = 0; i < models.size(); ++i) {
         TrelArrangeModel &model = models[i];
         model.attitude = QQuaternion();

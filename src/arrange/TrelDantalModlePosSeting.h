@@ -95,9 +95,13 @@ public:
     // Seed of the oriented box search, < 0 for the clock; tests fix it.
     void setBoxSeed(int seed) { m_boxSeed = seed; }
 
+    // The models a layout run takes: the selected ones, or every one when none is selected.
+    static QList<TrelArrangeModel> takenModels(const TrelDentalSnapshot &snapshot);
+
 public slots:
-    // A run over every model: laid on its base, classified from above and turned, then laid
-    // out flat (type 0) or standing, tilted by value degrees (any other type).
+    // A run over the selected models (every model when none is selected): laid on its base,
+    // classified from above and turned, then laid out flat (type 0) or standing, tilted by
+    // value degrees (any other type). The others are not moved.
     void DentalModleLayoutType(int type, float value);
 
 signals:

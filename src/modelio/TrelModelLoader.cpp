@@ -433,13 +433,15 @@ QString TrelModelLoader::meshOperationName(const QStringList &names, int count, 
         return names.first();
     if (names.size() == count)
         return names.at(i);
-    // Two halves per name: jaw.stl gives jaw0.stl and jaw1.stl. Meshes beyond the names
-    // take the last one.
+    // Two parts per name: jaw.stl gives "jaw part 1.stl" and "jaw part 2.stl", names that
+    // the model list shows as parts of jaw (a digit run into the name read as another
+    // model: arch_s2 gave arch_s20). Meshes beyond the names take the last one.
     QString name = names.at(std::min<int>(i / 2, int(names.size()) - 1));
     const int fileStart = int(name.lastIndexOf(QLatin1Char('/'))) + 1;
-    const int dot = int(name.indexOf(QLatin1Char('.'), fileStart));
-    if (dot >= 0)
-        name.insert(dot, QString::number(i % 2));
+    int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    if (dot <= fileStart)
+        dot = int(name.size());
+    name.insert(dot, QStringLiteral(" part %1").arg(i % 2 + 1));
     return name;
 }
 

@@ -2,6 +2,7 @@
 
 #include "scene/TrelModelInstance.h"
 
+#include <QQuaternion>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -160,6 +161,14 @@ bool modelFitsHeight(const TrelModelInstance &instance, const QVector3D &buildAr
     return !b.valid() || (b.zMin() >= 0.0f && b.zMax() <= buildArea.z());
 }
 
+bool tallerThanPrinter(const TrelModelInstance &instance, const QVector3D &buildArea)
+{
+    // Far below a layer: the rounding of a mesh's corners, not a model too tall.
+    constexpr float slack = 0.001f;
+    const TrelBoundingBoxf b = instance.getBoundingBox();
+    return b.valid() && b.zMax() - b.zMin() > buildArea.z() + slack;
+}
+
 Outcome findInstanceLocation(TrelModelInstance *instance,
                              const QList<QSharedPointer<TrelModelInstance>> &occupied,
                              const QVector3D &buildArea)
@@ -227,15 +236,27 @@ Outcome findInstanceLocation(TrelModelInstance *instance,
         }
     }
 
-    // The neighbours' sides are few; the tray may still have room elsewhere.
-    Grid grid;
-    if (prepareGrid(grid, instance, occupied, buildArea)) {
-        qint64 x = 0, y = 0;
-        if (nearestToCentre(grid, Gap, x, y) || nearestToCentre(grid, 0.0, x, y)) {
-            instance->setPosition(QVector3D(float(x), float(y), z));
-            return Outcome::Placed;
+    // The neighbours' sides are few; the tray may still have room elsewhere. A long model
+    // beside one in the middle of the tray (an arch beside an arch) often has room only
+    // turned a quarter about the vertical: the heading of a model on the tray is the user's
+    // least concern, a model laid into another one is not.
+    const QQuaternion heading = instance->getAttitude();
+    for (const float turn : {0.0f, 90.0f}) {
+        instance->setAttitude(QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, turn) * heading);
+        instance->setPosition(QVector3D(0.0f, 0.0f, z));
+        Grid grid;
+        if (prepareGrid(grid, instance, occupied, buildArea)) {
+            qint64 x = 0, y = 0;
+            // Clear by a hair rather than by nothing: a turned box's corners carry the
+            // rounding of the turn, and touching boxes count as overlapping.
+            if (nearestToCentre(grid, Gap, x, y) || nearestToCentre(grid, 0.01, x, y)) {
+                instance->setPosition(QVector3D(float(x), float(y), z));
+                return Outcome::Placed;
+            }
         }
     }
+    instance->setAttitude(heading);
+    instance->setPosition(QVector3D(0.0f, 0.0f, z));
 
     const qint64 xlo = qint64(-trayW / 2.0f + bw / 2.0f);
     const qint64 xhi = qint64(trayW / 2.0f - bw / 2.0f);

@@ -24,8 +24,10 @@ enum class Outcome {
 // in list order, each on its -x, +x, +y, then -y side, 4 mm away. A spot counts when the
 // moved box lies on the tray and overlaps no occupied box. When no neighbour has room, the
 // whole-millimetre spot nearest the tray centre that keeps the gap to every occupied box
-// is taken, then one that only keeps clear of them; only a tray without any free spot
-// ends at a random whole-mm spot, not tested for overlap. Only x and y change; z is kept.
+// is taken, then one that only keeps clear of them, in the model's heading and then turned
+// a quarter about the vertical (the only case that changes the attitude); only a tray
+// without any free spot in either heading ends at a random whole-mm spot, not tested for
+// overlap. Only x and y change; z is kept.
 // - No occupied model: the tray centre (Placed).
 // - The instance itself and null pointers in occupied are ignored.
 // - A model reaching below z 0 or above the height is placed all the same: its height is
@@ -43,5 +45,9 @@ bool findCornerLocation(TrelModelInstance *instance,
 
 // Whether the instance's box lies between z 0 and the tray's height.
 bool modelFitsHeight(const TrelModelInstance &instance, const QVector3D &buildArea);
+
+// Whether the instance is taller than the printer can build (its own height, wherever it
+// stands): a model lying a hair below the tray or standing on supports is not.
+bool tallerThanPrinter(const TrelModelInstance &instance, const QVector3D &buildArea);
 
 } // namespace TrelInstanceLocation

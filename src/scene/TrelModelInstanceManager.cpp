@@ -592,6 +592,30 @@ int TrelModelInstanceManager::instancesOffTray() const
     return off;
 }
 
+void TrelModelInstanceManager::namesOffTray(QStringList &wholly, QStringList &partly) const
+{
+    wholly.clear();
+    partly.clear();
+    const QVector3D area = m_buildArea ? m_buildArea->buildArea() : QVector3D();
+    if (!(area.x() > 0.0f) || !(area.y() > 0.0f))
+        return;
+    // The same slack as instancesOffTray: the nesting's rounding is not off the tray.
+    constexpr float slack = 0.01f;
+    const float w = area.x() / 2 + slack;
+    const float d = area.y() / 2 + slack;
+    for (const QSharedPointer<TrelModelInstance> &model : getAllInstance()) {
+        const TrelBoundingBoxf b = model->getBoundingBox();
+        if (!b.valid())
+            continue;
+        const bool inside = b.xMin() >= -w && b.xMax() <= w && b.yMin() >= -d && b.yMax() <= d;
+        if (inside)
+            continue;
+        const bool apart = b.xMin() >= w || b.xMax() <= -w || b.yMin() >= d || b.yMax() <= -d;
+        (apart ? wholly : partly)
+            << QFileInfo(getInstanceNameByInstance(model.data())).completeBaseName();
+    }
+}
+
 namespace {
 
 using ModelPtr = QSharedPointer<TrelModelInstance>;
@@ -697,7 +721,7 @@ bool TrelModelInstanceManager::locateInstances(const QList<ModelPtr> &models,
     }
     int tooTall = 0;
     for (const ModelPtr &model : models)
-        tooTall += model && !TrelInstanceLocation::modelFitsHeight(*model, area) ? 1 : 0;
+        tooTall += model && TrelInstanceLocation::tallerThanPrinter(*model, area) ? 1 : 0;
     if (area.isNull() || (noPlace == 0 && tooLarge == 0 && tooTall == 0))
         return noPlace == 0 && tooLarge == 0;
 

@@ -181,6 +181,9 @@ public:
     // position (see TrelInstanceLocation.h).
     // How many shown models do not lie wholly on the tray (in x and y); 0 without a tray.
     int instancesOffTray() const;
+    // The names (file base names) of the shown models that lie wholly off the tray and of
+    // those that lie partly off it, in scene order; empty without a tray.
+    void namesOffTray(QStringList &wholly, QStringList &partly) const;
     // Whether the shown selected models' lowest points stand at different heights.
     bool selectedLiftsDiffer() const;
 

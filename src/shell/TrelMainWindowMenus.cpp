@@ -586,9 +586,10 @@ void TrelMainWindow::addNewRecentOpenItem(QString path)
 
 void TrelMainWindow::addOpenedFilesRecord(QList<QString> paths)
 {
-    // Projects, packages and SLC files are recorded; model files are not.
+    // Every file opened is recorded, models as well as projects, packages and SLC files;
+    // the examples are in the menu of their own (resource paths).
     for (const QString &path : std::as_const(paths))
-        if (TrelOpenRules::classify(path) != TrelOpenRules::FileClass::Model)
+        if (!path.startsWith(QLatin1Char(':')))
             addNewRecentOpenItem(path);
 }
 

@@ -28,6 +28,10 @@ struct SliceInfo
 
 Q_DECLARE_METATYPE(SliceInfo)
 
+// Whether the result holds nothing a printer would cure: no layer, or not one polygon in
+// any (every model off the plate, say). Such a job is never saved or sent.
+bool sliceHasNothingToPrint(const SliceInfo &result);
+
 // Registers SliceInfo under the name "SliceInfo" for queued connections.
 // Safe to call more than once.
 void registerSliceInfoMetaType();

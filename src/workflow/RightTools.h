@@ -27,6 +27,7 @@ class TrelDNSServiceDiscovery;
 class TrelDnsSdBackend;
 class TrelDownloadTool;
 class TrelExportSlice;
+class TrelModelInstanceManager;
 class TrelModelInstance;
 class TrelPrinterNet;
 class TrelProfileEditForm;
@@ -335,6 +336,9 @@ private:
     // a step of its own on the undo stack.)
     QList<QPair<TrelModelInstance *, QVector3D>> mSetDownForSlice;
     void restoreSceneAfterCancelledSlice();
+    // Names the models wholly or partly off the plate and asks whether to slice all the
+    // same; true when none is off or the user says so.
+    bool confirmModelsOffPlate(const TrelModelInstanceManager &instances);
     // A save the user chose the place of: its success is confirmed with the path.
     bool mConfirmSave = false;
     bool mUploading = false;

@@ -77,7 +77,11 @@ void RightTools::onSliceWorkFinished(SliceInfo info)
     if (!mSliceFilePath.isEmpty())
         mSliceFilePath.clear();
     mSliceInfo = info;
-    if (hasEmptyLayerBelowTop(mSliceInfo))
+    if (sliceHasNothingToPrint(mSliceInfo))
+        // Saved or sent, it would print nothing after a full run of the printer.
+        showPanelWarning(tr("Nothing of the models lies on the plate: the job is empty and "
+                            "cannot be saved or sent."));
+    else if (hasEmptyLayerBelowTop(mSliceInfo))
         showPanelWarning(
             emptyLayerWarningText(mSliceInfo.emptyLayerHeight, mStrNoSliceAt, mStrPrintMayFail));
     ui->label_rlt->setText(sliceResultText(mSliceInfo, mCurrentProfile, resultLabels()));

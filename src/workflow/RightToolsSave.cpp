@@ -105,7 +105,7 @@ bool RightTools::checkSlcThickness()
 
 bool RightTools::warnWithoutLayers()
 {
-    if (!mSliceInfo.layers.isEmpty())
+    if (!sliceHasNothingToPrint(mSliceInfo))
         return false;
     TrelMessageBox::warning(parentWidget(), globalPosition(parentWidget()), tr("No Slice"),
                             mStrSliceNotFound, mStrOK);
@@ -402,6 +402,8 @@ void RightTools::on_pushButton_slice_clicked()
         return;
     }
     TrelModelInstanceManager *instances = TrelModelInstanceManager::getInstance();
+    if (!confirmModelsOffPlate(*instances))
+        return;
     mSetDownForSlice.clear();
     instances->selectAllInstances();
     TrelSupportManager *supports = TrelSupportManager::getInstance();
@@ -422,6 +424,27 @@ void RightTools::on_pushButton_slice_clicked()
     ui->listWidget->setEnabled(false);
     emit updateUI_beforeSlicing();
     raiseProgressBar();
+}
+
+bool RightTools::confirmModelsOffPlate(const TrelModelInstanceManager &instances)
+{
+    QStringList wholly, partly;
+    instances.namesOffTray(wholly, partly);
+    if (wholly.isEmpty() && partly.isEmpty())
+        return true;
+    // The printer cures only what lies over its plate: a model beside it is not printed
+    // and one over its edge is cut there; the user hears it before a job is made.
+    QStringList lines;
+    if (!wholly.isEmpty())
+        lines << tr("Off the plate, not printed: %1").arg(wholly.join(QStringLiteral(", ")));
+    if (!partly.isEmpty())
+        lines << tr("Partly off the plate, cut at its edge: %1")
+                     .arg(partly.join(QStringLiteral(", ")));
+    lines << tr("Move the models onto the plate, or slice anyway?");
+    const int answer
+        = TrelMessageBox::choise(parentWidget(), globalPosition(this), mStrWarning,
+                                 lines.join(QLatin1Char('\n')), tr("Slice anyway"), mStrCancel);
+    return answer == TrelMessageYes;
 }
 
 void RightTools::restoreSceneAfterCancelledSlice()

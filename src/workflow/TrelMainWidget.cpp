@@ -319,6 +319,7 @@ void TrelMainWidget::retranslateText()
         = tr("The model is too big, would you like to shrink it to fit in the printing area?");
     m_texts.strYes = tr("Yes");
     m_texts.strNo = tr("No");
+    m_texts.strCancel = tr("Cancel");
     m_texts.strInInches
         = tr("The model appears very small and maybe it is in inches.Would you like to "
              "scale it form inches to millimeters?");

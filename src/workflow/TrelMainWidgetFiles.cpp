@@ -734,9 +734,12 @@ void TrelMainWidget::writeSceneFinished(TrelDB::TrelSceneWriteResult result)
 TrelMainWidget::SceneCreateAnswer TrelMainWidget::sceneCreate(bool openAfterSave)
 {
     if (getModelInstanceManager()->hasInstance()) {
-        const int answer
-            = TrelMessageBox::choise(this, boxPosition(), m_texts.strNewProject,
-                                     m_texts.strSaveQuestion, m_texts.strYes, m_texts.strNo);
+        // Yes saves first, No drops the scene, Cancel keeps everything as it is.
+        const int answer = TrelMessageBox::choise(this, boxPosition(), m_texts.strNewProject,
+                                                  m_texts.strSaveQuestion, m_texts.strYes,
+                                                  m_texts.strCancel, nullptr, m_texts.strNo);
+        if (answer != TrelMessageYes && answer != TrelMessageNo)
+            return SceneCreateAnswer::Cancelled;
         hideAllWidget();
         onChangeOperationMode(TrelOperationMode::Default);
         emit buttonToggledDefult(TrelOperationMode::Default, true);
@@ -746,8 +749,6 @@ TrelMainWidget::SceneCreateAnswer TrelMainWidget::sceneCreate(bool openAfterSave
             return startProjectSave(m_texts.strSave, false) ? SceneCreateAnswer::SaveStarted
                                                             : SceneCreateAnswer::Cancelled;
         }
-        if (answer != TrelMessageCancel && answer != TrelMessageNo)
-            return SceneCreateAnswer::Cancelled;
     }
     sceneClear();
     return SceneCreateAnswer::GoOn;

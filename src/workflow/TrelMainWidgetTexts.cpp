@@ -109,8 +109,7 @@ void TrelMainWidget::retranslateUi(const QString &scope)
     tip(m_buttons.leftToolBool, tr("Hole"));
     tip(m_buttons.leftToolSplit, tr("Split"));
     tip(m_buttons.topToolRepair, tr("Repair"));
-    // Their icons fill the button: a caption would be drawn over them.
-    tip(m_buttons.leftToolInlayGeneration, tr("Inlay"));
+    // Its icon fills the button: a caption would be drawn over it.
     tip(m_buttons.toolEditor, tr("Editor"));
 
     // 4. The tool panels.

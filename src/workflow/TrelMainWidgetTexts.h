@@ -25,6 +25,7 @@ struct TrelMainWidgetTexts
     QString strTooBig;
     QString strYes;
     QString strNo;
+    QString strCancel;
     QString strInInches;
     QString strNewProject;
     QString strIsDefective;

@@ -231,12 +231,12 @@ void TrelMeshTools::replaceModels(const TrelModelInfo &info,
         for (const QSharedPointer<TrelModelInstance> &other : manager->getAllInstance())
             if (!present.contains(other.data()))
                 occupied << other;
-        for (const TrelInstanceItem &item : info._instanceItems) {
-            if (!item._instance)
-                continue;
-            manager->findInstanceLocation(item._instance.data(), occupied);
-            occupied << item._instance;
-        }
+        QList<QSharedPointer<TrelModelInstance>> parts;
+        for (const TrelInstanceItem &item : info._instanceItems)
+            if (item._instance)
+                parts << item._instance;
+        // As copies are placed: the batch together, and the user told when it has no room.
+        manager->locateInstances(parts, occupied);
     }
     manager->beginBoolOperation();
     if (withSupports && !present.isEmpty())

@@ -310,8 +310,10 @@ void TrelPrintJobs::wireSlicer()
                       m_widget->onSetWorkFlowStateEnable();
                   }));
     m_wiring.wire(81, connect(slicer, &TrelSliceWoker::sliceWorkFinished, rightPanel, [rightPanel] {
-                      emit rightPanel->saveSliceBtnEnabled(true);
-                      emit rightPanel->sendSliceBtnEnabled(true);
+                      // An empty job is never offered to be saved or sent.
+                      const bool printable = !sliceHasNothingToPrint(rightPanel->sliceInfo());
+                      emit rightPanel->saveSliceBtnEnabled(printable);
+                      emit rightPanel->sendSliceBtnEnabled(printable);
                       emit rightPanel->returnBtnEnabled(true);
                       emit rightPanel->sliceRLTVisible(true);
                       emit rightPanel->slicingBtnEnabled(true);

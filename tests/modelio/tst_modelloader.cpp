@@ -462,16 +462,26 @@ private slots:
         QTest::newRow("one mesh") << QStringList{"a.stl", "b.stl"} << 1 << QStringList{"a.stl"};
         QTest::newRow("a name each")
             << QStringList{"a.stl", "b.stl"} << 2 << QStringList{"a.stl", "b.stl"};
-        QTest::newRow("two halves of one")
-            << QStringList{"jaw.stl"} << 2 << QStringList{"jaw0.stl", "jaw1.stl"};
-        QTest::newRow("halves of two") << QStringList{"a.stl", "b.stl"} << 4
-                                       << QStringList{"a0.stl", "a1.stl", "b0.stl", "b1.stl"};
-        QTest::newRow("name without dot") << QStringList{"jaw"} << 2 << QStringList{"jaw", "jaw"};
+        QTest::newRow("two parts of one")
+            << QStringList{"jaw.stl"} << 2 << QStringList{"jaw part 1.stl", "jaw part 2.stl"};
+        // A digit run into the name would read as another model: arch_s2 is not arch_s20.
+        QTest::newRow("name ending in a digit")
+            << QStringList{"arch_s2.stl"} << 2
+            << QStringList{"arch_s2 part 1.stl", "arch_s2 part 2.stl"};
+        QTest::newRow("parts of two")
+            << QStringList{"a.stl", "b.stl"} << 4
+            << QStringList{"a part 1.stl", "a part 2.stl", "b part 1.stl", "b part 2.stl"};
+        QTest::newRow("name without dot")
+            << QStringList{"jaw"} << 2 << QStringList{"jaw part 1", "jaw part 2"};
+        QTest::newRow("dots in the folder and the name")
+            << QStringList{"/lab.v2/jaw.final.stl"} << 2
+            << QStringList{"/lab.v2/jaw.final part 1.stl", "/lab.v2/jaw.final part 2.stl"};
         QTest::newRow("dot in the folder only")
-            << QStringList{"/lab.v2/jaw.stl"} << 2
-            << QStringList{"/lab.v2/jaw0.stl", "/lab.v2/jaw1.stl"};
-        QTest::newRow("more meshes than halves")
-            << QStringList{"a.stl"} << 3 << QStringList{"a0.stl", "a1.stl", "a0.stl"};
+            << QStringList{"/lab.v2/jaw"} << 2
+            << QStringList{"/lab.v2/jaw part 1", "/lab.v2/jaw part 2"};
+        QTest::newRow("more meshes than parts")
+            << QStringList{"a.stl"} << 3
+            << QStringList{"a part 1.stl", "a part 2.stl", "a part 1.stl"};
     }
 
     void meshOperationNames()
@@ -514,8 +524,8 @@ private slots:
         QCOMPARE(done.first().at(1).toBool(), true);
         const Info info = done.first().at(0).value<Info>();
         QCOMPARE(info._instanceItems.size(), 2);
-        QCOMPARE(info._instanceItems.at(0)._name, QStringLiteral("part0.stl"));
-        QCOMPARE(info._instanceItems.at(1)._name, QStringLiteral("part1.stl"));
+        QCOMPARE(info._instanceItems.at(0)._name, QStringLiteral("part part 1.stl"));
+        QCOMPARE(info._instanceItems.at(1)._name, QStringLiteral("part part 2.stl"));
         QVERIFY(info._instanceItems.at(0)._closed);
         QVERIFY(!info._instanceItems.at(1)._closed);
         QVERIFY(!info._instanceItems.at(0)._instance->getNeedRepairTopoFlag());

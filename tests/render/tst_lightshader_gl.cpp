@@ -35,6 +35,8 @@ private slots:
     void overhangLabelling();
     void mirroredSlicePreview_data();
     void mirroredSlicePreview();
+    void mirroredModelInTheView_data();
+    void mirroredModelInTheView();
 
 private:
     QSharedPointer<TrelModelInstance> addModel(const QSharedPointer<TrelModelData> &mesh);
@@ -226,6 +228,26 @@ void tst_LightShader::mirroredSlicePreview()
 
     const QImage image = renderFrame(m_gl, m_visitor, *m_root);
     SCENEGL_COMPARE_COLOUR(pixelAt(image, 0, 0), outside ? red : QColor(0, 0, 255));
+}
+
+void tst_LightShader::mirroredModelInTheView_data()
+{
+    mirroredSlicePreview_data();
+}
+
+// The view's lighting pass takes the same correction: a model mirrored in x shows its
+// outside lit in the model's colour, not in the dark of its inside.
+void tst_LightShader::mirroredModelInTheView()
+{
+    QFETCH(int, mirror);
+    QFETCH(bool, outside);
+
+    auto model = addModel(square(-2, -2, 2, 2, 0));
+    model->setPosition(QVector3D(0, 0, 5));
+    model->setMirrorFlag(mirror);
+
+    const QImage image = renderFrame(m_gl, m_visitor, *m_root);
+    SCENEGL_COMPARE_COLOUR(pixelAt(image, 0, 0), outside ? modelColour : backColour);
 }
 
 TREL_TEST_GUI_MAIN(tst_LightShader)

@@ -49,6 +49,7 @@ private slots:
     void outsideHeightIsPlacedAllTheSame_data();
     void outsideHeightIsPlacedAllTheSame();
     void trayGridFindsRoomTheNeighboursMiss();
+    void turnedAQuarterWhereOnlyThatFits();
     void fullTrayEndsAtARandomSpotOnIt();
     void batchLandsApartOrIsToldOnce_data();
     void batchLandsApartOrIsToldOnce();
@@ -170,6 +171,33 @@ void tst_InstanceLocation::trayGridFindsRoomTheNeighboursMiss()
     // The free whole-millimetre spot nearest the centre, 4 mm from both.
     QCOMPARE(model->getPosition(), QVector3D(-34, -14, 0));
     QVERIFY(!overlapsAny(*model, occupied));
+}
+
+void tst_InstanceLocation::turnedAQuarterWhereOnlyThatFits()
+{
+    // A model of 40 x 20 beside one in the middle of a 100 x 60 tray: its own heading has
+    // no room beside it (26 mm to either side, 16 mm before and behind), turned it has.
+    const ModelList occupied{placedAt(QVector3D(0, 0, 0), 40, 20)};
+    auto model = makeModel(40, 20);
+    QCOMPARE(TrelInstanceLocation::findInstanceLocation(model.data(), occupied, kTray),
+             Outcome::Placed);
+    QVERIFY(!overlapsAny(*model, occupied));
+    const TrelBoundingBoxf b = model->getBoundingBox();
+    QVERIFY(b.xMin() >= -50 && b.xMax() <= 50 && b.yMin() >= -30 && b.yMax() <= 30);
+    QVERIFY(std::abs((b.xMax() - b.xMin()) - 20.0f) < 1e-3f);
+
+    // Where the heading it has fits, it keeps it.
+    auto small = makeModel(20, 20);
+    QCOMPARE(TrelInstanceLocation::findInstanceLocation(small.data(), occupied, kTray),
+             Outcome::Placed);
+    QCOMPARE(small->getAttitude(), QQuaternion());
+
+    // Where neither fits, the heading is given back with the random spot.
+    const ModelList full{placedAt(QVector3D(0, 0, 0), 90, 50)};
+    auto large = makeModel(40, 20);
+    QCOMPARE(TrelInstanceLocation::findInstanceLocation(large.data(), full, kTray),
+             Outcome::NoFreePlace);
+    QCOMPARE(large->getAttitude(), QQuaternion());
 }
 
 void tst_InstanceLocation::fullTrayEndsAtARandomSpotOnIt()

@@ -62,6 +62,7 @@ private slots:
     void localeWithoutStoredName();
     void recentKeepsTen();
     void recentMovesToTop();
+    void recentListsModelsButNotExamples();
     void clearMenu();
     void examplesLoad();
 
@@ -303,6 +304,16 @@ void tst_Menus::recentMovesToTop()
     QCOMPARE(recentTexts(), QStringList({"/a.tprj", "/c.slc", "/b.tslr", "Clear Menu"}));
 }
 
+void tst_Menus::recentListsModelsButNotExamples()
+{
+    makeWindow();
+    emit m_window->mainWidget()->readOpenedFileNames({"/a.tprj"});
+    emit m_window->mainWidget()->readOpenedFileNames({"/scans/upper.stl", "/scans/lower.3mf"});
+    emit m_window->mainWidget()->readOpenedFileNames({":/Examples/Rook.stl"});
+    QCOMPARE(recentTexts(),
+             QStringList({"/scans/lower.3mf", "/scans/upper.stl", "/a.tprj", "Clear Menu"}));
+}
+
 void tst_Menus::clearMenu()
 {
     makeWindow();
@@ -335,7 +346,7 @@ void tst_Menus::examplesLoad()
     QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstanceEntryList().size(), 1, 20000);
     m_window->examplesMenu()->actions().at(0)->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstanceEntryList().size(), 2, 20000);
-    // Models, examples among them, are not recorded.
+    // The examples are not recorded: they have a menu of their own.
     QVERIFY(m_history->getModelPathList().isEmpty());
 }
 

@@ -4,9 +4,13 @@
 #include "widgets/TrelDialogPlacement.h"
 #include "widgets/TrelMessageBox.h"
 
+#include "widgets/TrelWidgetDialogProvider.h"
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 using WidgetsTest::whenBoxShows;
@@ -19,6 +23,8 @@ private slots:
     void dialogsOpenOverTheirWindow_data();
     void dialogsOpenOverTheirWindow();
     void parentlessBoxBelongsToTheModalDialog();
+    void fileDialogsTakeNoPanelsLook_data();
+    void fileDialogsTakeNoPanelsLook();
 };
 
 void tst_DialogPlacement::dialogsOpenOverTheirWindow_data()
@@ -89,6 +95,62 @@ void tst_DialogPlacement::parentlessBoxBelongsToTheModalDialog()
     TrelMessageBox::run(request);
     QCOMPARE(parent, &copyTo);
     QVERIFY((seen - copyTo.frameGeometry().center()).manhattanLength() <= 4);
+}
+
+void tst_DialogPlacement::fileDialogsTakeNoPanelsLook_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("open") << 0;
+    QTest::newRow("save") << 1;
+    QTest::newRow("folder") << 2;
+}
+
+// A file dialog asked for from a dark panel looks as every other one: none of the panel's
+// rules (black text on #1A1A1A, grey labels) reaches it, and it opens over the panel's window.
+void tst_DialogPlacement::fileDialogsTakeNoPanelsLook()
+{
+    QFETCH(int, kind);
+    QWidget window;
+    window.setGeometry(100, 100, 900, 700);
+    window.setStyleSheet(QStringLiteral("QWidget { background-color: #1A1A1A; color: #000000; }"
+                                        "QLabel { color: #303030; }"));
+    auto *panel = new QWidget(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QString sheetSeen = QStringLiteral("unset");
+    QWidget *parentSeen = &window;
+    QPoint centreSeen;
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    connect(timer, &QTimer::timeout, [&, timer] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        parentSeen = dialog->parentWidget();
+        const QLabel *label = dialog->findChild<QLabel *>();
+        sheetSeen = label ? label->palette().color(label->foregroundRole()).name() : QString();
+        centreSeen = dialog->frameGeometry().center();
+        dialog->reject();
+    });
+    timer->start();
+    TrelWidgetDialogProvider provider;
+    if (kind == 0)
+        QVERIFY(provider.getOpenFileNames(panel, QStringLiteral("Open"), QString(), QString())
+                    .isEmpty());
+    else if (kind == 1)
+        QVERIFY(provider.getSaveFileName(panel, QStringLiteral("Save"), QString(), QString())
+                    .isEmpty());
+    else
+        QVERIFY(
+            provider.getExistingDirectory(panel, QStringLiteral("Folder"), QString()).isEmpty());
+    QCOMPARE(parentSeen, nullptr);
+    QVERIFY2(sheetSeen != QStringLiteral("#303030") && sheetSeen != QStringLiteral("unset"),
+             qPrintable(sheetSeen));
+    QVERIFY2((centreSeen - window.frameGeometry().center()).manhattanLength() < 40,
+             qPrintable(QStringLiteral("%1,%2").arg(centreSeen.x()).arg(centreSeen.y())));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_DialogPlacement)

@@ -1,7 +1,9 @@
 #include "../support/SupportGenTestMeshes.h"
 #include "ToolWindowModels.h"
+#include "TrelScriptedDialogs.h"
 #include "TrelSignalWait.h"
 #include "TrelTestMain.h"
+#include "TrelTestModels.h"
 #include "WindowFixture.h"
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
@@ -74,6 +76,9 @@ private slots:
     void layoutModeShowsThePanel();
     void lockOrientationRunsTheTrayArrangement();
     void applyIsOneUndoStep();
+    void layoutOfSelectedArchesLeavesTheRest_data();
+    void layoutOfSelectedArchesLeavesTheRest();
+    void tiltOfOneArchTurnsNoOther();
     void inlayAndEditorModes();
     void inlayButtonSubtractsBFromA();
     void languageChangeReachesThePanel();
@@ -224,6 +229,127 @@ void tst_DentalPanelWindow::applyIsOneUndoStep()
     QCOMPARE(first->instance->getAttitude(), firstAttitude);
     QVERIFY(supports->checkInstanceSupports(first->instance.data()));
     QVERIFY(supports->checkInstanceSupports(second->instance.data()));
+}
+
+namespace {
+
+struct Pose
+{
+    QVector3D position;
+    QQuaternion attitude;
+};
+
+Pose poseOf(const DentalPanelEntry &entry)
+{
+    return {entry->instance->getPosition(), entry->instance->getAttitude()};
+}
+
+// An arch of a jaw, 60 x 33 mm, lying on the tray at x.
+QSharedPointer<TrelModelInstance> dentalPanelArch(float x, float y)
+{
+    const TrelTestModels::MeshArrays a = TrelTestModels::archArrays(32, 27, 8, 12);
+    auto instance = TrelTestModels::instanceOf(a.vertices, a.indices);
+    instance->setValueUnit(QStringLiteral("millimeter"));
+    instance->setPosition(QVector3D(x, y, 0));
+    return instance;
+}
+
+} // namespace
+
+void tst_DentalPanelWindow::layoutOfSelectedArchesLeavesTheRest_data()
+{
+    QTest::addColumn<bool>("flat");
+    QTest::newRow("flat") << true;
+    QTest::newRow("standing") << false;
+}
+
+// Four selected arches among twelve capsules that stand on the tray: the arches are laid
+// out, the capsules keep their places and nothing is said about models off the tray.
+void tst_DentalPanelWindow::layoutOfSelectedArchesLeavesTheRest()
+{
+    QFETCH(bool, flat);
+    TrelScriptedDialogs dialogs;
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QList<DentalPanelEntry> arches, capsules;
+    for (int i = 0; i < 4; ++i)
+        arches << add(dentalPanelArch(-60.0f + 40.0f * float(i), -30.0f));
+    for (int i = 0; i < 12; ++i) {
+        auto capsule = TrelTestModels::cylinder(16, 4, 12);
+        capsule->setValueUnit(QStringLiteral("millimeter"));
+        capsule->setPosition(QVector3D(-88.0f + 16.0f * float(i), 50.0f, 0));
+        capsules << add(capsule);
+    }
+    QList<TrelModelInstance *> chosen;
+    for (const DentalPanelEntry &arch : std::as_const(arches))
+        chosen << arch->instance.data();
+    manager->selectInstances(chosen);
+    QList<Pose> before;
+    for (const DentalPanelEntry &capsule : std::as_const(capsules))
+        before << poseOf(capsule);
+
+    TrelDentalWin *win = panel();
+    win->onSetModelType(1);
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
+    m_widget->dentalTools()->onArragementCobtextConstruced();
+    (flat ? win->radioH : win->radioV)->click();
+    QSignalSpy postures(m_widget->jobs().dentalArranger(),
+                        &TrelDantalModlePosSeting::sig_posturesReady);
+    QSignalSpy finished(m_widget->jobs().dentalArranger(),
+                        &TrelDantalModlePosSeting::sig_finishArrangment);
+    win->standBtn->click();
+    QVERIFY(TrelTest::caught(finished, 60000));
+    QCOMPARE(postures.size(), 1);
+    const auto map = postures.first().first().value<TrelPostureMap>();
+    QCOMPARE(map.size(), arches.size());
+    for (const DentalPanelEntry &arch : std::as_const(arches))
+        QVERIFY(map.contains(arch->instance.data()));
+    QTRY_VERIFY(manager->getUndoRedoStack()->canUndo());
+    QCoreApplication::processEvents();
+    for (qsizetype i = 0; i < capsules.size(); ++i) {
+        QCOMPARE(poseOf(capsules.at(i)).position, before.at(i).position);
+        QCOMPARE(poseOf(capsules.at(i)).attitude, before.at(i).attitude);
+    }
+    for (const TrelMessageRequest &message : std::as_const(dialogs.messages))
+        QVERIFY2(!message.text.contains(QStringLiteral("do not fit")), qPrintable(message.text));
+}
+
+// Direct aligners, tilted by the panel's angle: only the one selected arch is turned; the
+// tray arrangement that follows moves the models but turns none of the others out of its
+// plane.
+void tst_DentalPanelWindow::tiltOfOneArchTurnsNoOther()
+{
+    TrelScriptedDialogs dialogs;
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QList<DentalPanelEntry> arches;
+    for (int i = 0; i < 4; ++i)
+        arches << add(dentalPanelArch(-60.0f + 40.0f * float(i), -20.0f + 40.0f * float(i % 2)));
+    manager->selectInstances({arches.first()->instance.data()});
+    QList<QQuaternion> before;
+    for (const DentalPanelEntry &arch : std::as_const(arches))
+        before << arch->instance->getAttitude();
+
+    TrelDentalWin *win = panel();
+    win->onSetModelType(4);
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
+    m_widget->dentalTools()->onArragementCobtextConstruced();
+    win->radioTitleAngle->click();
+    QSignalSpy rotated(m_widget->jobs().dentalArranger(),
+                       &TrelDantalModlePosSeting::sig_finishRotateModel);
+    QSignalSpy arranged(m_widget->jobs().modelLayout(), &TrelModelLayout::emitStartLayoutInstances);
+    win->autoArrangeBtn->click();
+    QVERIFY(TrelTest::caught(rotated, 60000));
+    QVERIFY(TrelTest::caught(arranged, 60000));
+    QTRY_VERIFY_WITH_TIMEOUT(win->autoArrangeBtn->isEnabled(), 10000);
+    QCoreApplication::processEvents();
+    QVERIFY(!qFuzzyCompare(arches.first()->instance->getAttitude(), before.first()));
+    for (qsizetype i = 1; i < arches.size(); ++i) {
+        // Turned about the vertical at most: the arch still lies on its base.
+        const QVector3D up
+            = arches.at(i)->instance->getAttitude().rotatedVector(QVector3D(0, 0, 1));
+        QVERIFY2(up.z() > 0.9999f, qPrintable(QString::number(i)));
+    }
 }
 
 void tst_DentalPanelWindow::inlayAndEditorModes()

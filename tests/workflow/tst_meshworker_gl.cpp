@@ -529,7 +529,7 @@ void tst_MeshWorkerWindow::chainRefusesWhatItCannotBase_data()
     // 20 mm across: the sockets cannot stand on it. The steps before the base are taken
     // back with it.
     QTest::newRow("too small for the base")
-        << true << 5.0f << QStringLiteral("add base fail!Please try again!");
+        << true << 5.0f << QStringLiteral("The base could not be added. Please try again.");
     // Cut above its top: nothing is left to base.
     QTest::newRow("a cut above the whole scan")
         << false << 40.0f << QStringLiteral("Repair Failed. Please try another position.");

@@ -930,7 +930,8 @@ void tst_OpenAndSave::newProject_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("emptied");
     QTest::addColumn<int>("writes");
-    QTest::newRow("No empties at once") << int(TrelMessageCancel) << true << 0;
+    QTest::newRow("No empties at once") << int(TrelMessageNo) << true << 0;
+    QTest::newRow("Cancel keeps everything") << int(TrelMessageCancel) << false << 0;
     QTest::newRow("Yes saves, then empties") << int(TrelMessageYes) << true << 1;
     QTest::newRow("a closed box changes nothing") << int(TrelMessageClosed) << false << 0;
 }
@@ -957,7 +958,8 @@ void tst_OpenAndSave::openProjectOverModels_data()
     QTest::addColumn<int>("writes");
     QTest::addColumn<int>("modelsAfter"); // the other project holds one model
     QTest::newRow("Yes saves, then reads") << int(TrelMessageYes) << 1 << 1;
-    QTest::newRow("No clears, then reads") << int(TrelMessageCancel) << 0 << 1;
+    QTest::newRow("No clears, then reads") << int(TrelMessageNo) << 0 << 1;
+    QTest::newRow("Cancel opens nothing") << int(TrelMessageCancel) << 0 << 3;
     QTest::newRow("a closed box opens nothing") << int(TrelMessageClosed) << 0 << 3;
 }
 

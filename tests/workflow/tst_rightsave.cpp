@@ -433,6 +433,10 @@ void tst_RightSave::noLayersWarns()
 {
     auto panel = makePanel();
     panel->onSliceWorkFinished(SliceInfo());
+    // The empty job is told as it comes back, and again at every try to save it.
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(m_dialogs->messages.first().text.contains(QStringLiteral("job is empty")));
+    m_dialogs->messages.clear();
     QSignalSpy before(panel.get(), &RightTools::updateUI_beforeExportSlice);
     panel->on_pushButton_saveSlice_clicked();
     panel->on_pushButton_saveSlice();

@@ -704,7 +704,9 @@ void tst_ToolFrame::scopedRefreshes()
     }
     m_widget->retranslateUi(QStringLiteral("position"));
     QCOMPARE(open->toolTip(), QStringLiteral("Open"));
-    QCOMPARE(inlay->toolTip(), QStringLiteral("Inlay"));
+    // The tip says why the button is grey; nothing overwrites it with the bare name.
+    QCOMPARE(inlay->toolTip(),
+             QStringLiteral("Inlay: subtract model B from model A (needs two models)"));
     // The icon buttons carry no caption over their icons.
     QVERIFY(inlay->text().isEmpty());
 }
@@ -736,7 +738,7 @@ void tst_ToolFrame::fullRefreshTranslates()
         {"LeftToolBool", "Hole"},
         {"LeftToolSplit", "Split"},
         {"TopToolRepair", "Repair"},
-        {"LeftToolInlayGeneration", "Inlay"},
+        {"LeftToolInlayGeneration", "Inlay: subtract model B from model A (needs two models)"},
         {"ToolEditor", "Editor"}};
     for (const auto &[name, source] : tips) {
         QPushButton *button = m_widget->toolButton(QString::fromLatin1(name));

@@ -44,7 +44,7 @@ void Ui_InlayGeneration::retranslateUi(QWidget *form)
     form->setWindowTitle(tr("Form"));
     label->setText(tr("A"));
     label_2->setText(tr("B"));
-    pushButton->setText(tr("A rigidregist B"));
+    pushButton->setText(tr("Align A to B"));
     pushButton_2->setText(tr("A-B"));
 }
 
@@ -56,7 +56,23 @@ InlayGeneration::InlayGeneration(QWidget *parent)
     m_lists = std::make_unique<TrelModelPairLists>(m_ui->comboBox, m_ui->comboBox_2);
     setAutoFillBackground(true);
     setToolTipDuration(0);
-    setStyleSheet(TrelMeshfixPanelStyle::actionButtonStyle());
+    // The panel stands on the dark frame colour: its labels and lists take light text, as
+    // the right-hand panel's do (the default near-black on it read at 1.5:1). Set on each
+    // child, as the other panels do: a sheet on the panel itself did not reach them.
+    const QString buttonStyle = TrelMeshfixPanelStyle::actionButtonStyle();
+    const QString labelStyle = QStringLiteral("QLabel { color: #FFFFFF; font: bold 14px; }");
+    const QString listStyle = QStringLiteral(
+        "QComboBox { background-color: rgb(64, 64, 64); color: #E6E6E6; border-radius: 3px; "
+        "padding-left: 4px; }"
+        "QComboBox QAbstractItemView { background-color: rgb(64, 64, 64); color: #E6E6E6; "
+        "selection-background-color: #00A3E0; }");
+    setStyleSheet(buttonStyle);
+    m_ui->pushButton->setStyleSheet(buttonStyle);
+    m_ui->pushButton_2->setStyleSheet(buttonStyle);
+    m_ui->label->setStyleSheet(labelStyle);
+    m_ui->label_2->setStyleSheet(labelStyle);
+    m_ui->comboBox->setStyleSheet(listStyle);
+    m_ui->comboBox_2->setStyleSheet(listStyle);
 }
 
 InlayGeneration::~InlayGeneration() = default;

@@ -44,7 +44,7 @@ void Ui_Dialog::retranslateUi(QDialog *dialog)
     label->setText(QCoreApplication::translate("Dialog", "Model list A"));
     label_2->setText(QCoreApplication::translate("Dialog", "Model list B"));
     pushButton->setText(QCoreApplication::translate("Dialog", "A-B"));
-    pushButton_2->setText(QCoreApplication::translate("Dialog", "A rigidregist B"));
+    pushButton_2->setText(QCoreApplication::translate("Dialog", "Align A to B"));
 }
 
 TrelBoolDiffDialog::TrelBoolDiffDialog(QWidget *parent)

@@ -398,8 +398,8 @@ void trelConnectSpliteView(TrelModeSpliteHelper *helper, TrelSpliteView *view)
     QObject::connect(view, &TrelSpliteView::hidePlane, helper, &TrelModeSpliteHelper::hidePlane);
     // The information box belongs to the GUI thread: the panel's context queues it there.
     QObject::connect(helper, &TrelModeSpliteHelper::addBaseFailed, view, [view] {
-        TrelMessageBox::info(view, QPoint(), TrelSpliteView::tr("info"),
-                             TrelSpliteView::tr("add base fail!Please try again!"),
+        TrelMessageBox::info(view, QPoint(), TrelSpliteView::tr("Adding Base"),
+                             TrelSpliteView::tr("The base could not be added. Please try again."),
                              TrelSpliteView::tr("OK"));
     });
 }

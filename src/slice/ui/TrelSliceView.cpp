@@ -373,7 +373,11 @@ void TrelSliceView::onSliceWorkFinished(const SliceInfo &info)
     m_viewer3D->show();
     m_ui->checkBox_show3D->hide();
     update();
-    m_ui->sliceSendBtn->setEnabled(m_currentPrinter.alias != QStringLiteral("Virtual Printer"));
+    // An empty job (every model off the plate) is neither saved nor sent.
+    const bool printable = !sliceHasNothingToPrint(info);
+    m_ui->sliceSaveBtn->setEnabled(printable);
+    m_ui->sliceSendBtn->setEnabled(printable
+                                   && m_currentPrinter.alias != QStringLiteral("Virtual Printer"));
     setSliceInfo(info);
     const QString text = TrelSlicePreview::profileInfoText(
         m_labels, m_profile, info.printTime, info.volume, info.layerCount,

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <cmath>
+
 namespace {
 
 TrelModelInstanceManager::EntryPtr inlayModel(const QString &path)
@@ -47,6 +49,7 @@ private slots:
     void rigidRegistration();
     void refusedPairs_data();
     void refusedPairs();
+    void textsStandOutOfThePanel();
 
 private:
     QComboBox *listA() const { return m_panel->form().comboBox; }
@@ -83,7 +86,7 @@ void tst_InlayGeneration::form()
     QVERIFY(m_panel->autoFillBackground());
     QCOMPARE(ui.comboBox->geometry(), QRect(80, 50, 211, 22));
     QCOMPARE(ui.comboBox_2->geometry(), QRect(80, 90, 211, 22));
-    QCOMPARE(ui.pushButton->text(), QStringLiteral("A rigidregist B"));
+    QCOMPARE(ui.pushButton->text(), QStringLiteral("Align A to B"));
     QCOMPARE(ui.pushButton->geometry(), QRect(30, 140, 261, 28));
     QCOMPARE(ui.pushButton_2->text(), QStringLiteral("A-B"));
     QCOMPARE(ui.pushButton_2->geometry(), QRect(30, 190, 261, 28));
@@ -236,6 +239,49 @@ void tst_InlayGeneration::refusedPairs()
     QCOMPARE(diff.count(), sent ? 1 : 0);
     QCOMPARE(notice.count(), sent ? 1 : 0);
     QCOMPARE(m_panel->isVisible(), !sent);
+}
+
+namespace {
+
+// WCAG's contrast ratio of two colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+               + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// Shown as the window shows it, the labels and lists read against what they stand on
+// (near-black on the dark panel was 1.5:1).
+void tst_InlayGeneration::textsStandOutOfThePanel()
+{
+    inlayModel(QStringLiteral("/lab/a.stl"));
+    m_panel->flushModelList();
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+    const QImage shot = m_panel->grab().toImage();
+    const Ui_InlayGeneration &ui = m_panel->form();
+    const QColor panel = shot.pixelColor(10, 40);
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.label, ui.label_2}) {
+        const QColor text = w->palette().color(w->foregroundRole());
+        QVERIFY2(contrast(text, panel) >= 4.5,
+                 qPrintable(w->objectName() + text.name() + panel.name()));
+    }
+    // The buttons keep the accent face every panel's buttons have.
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.comboBox, ui.comboBox_2}) {
+        const QColor text = w->palette().color(w->foregroundRole());
+        const QColor face = shot.pixelColor(w->geometry().topLeft() + QPoint(3, w->height() / 2));
+        QVERIFY2(contrast(text, face) >= 4.5,
+                 qPrintable(w->objectName() + text.name() + face.name()));
+    }
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_InlayGeneration)

@@ -71,7 +71,7 @@ void tst_BoolDiffDialog::formAsLaidOut()
     QCOMPARE(m_dialog->size(), QSize(400, 192));
     QCOMPARE(button("pushButton")->text(), QStringLiteral("A-B"));
     QCOMPARE(button("pushButton")->geometry(), QRect(280, 140, 91, 28));
-    QCOMPARE(button("pushButton_2")->text(), QStringLiteral("A rigidregist B"));
+    QCOMPARE(button("pushButton_2")->text(), QStringLiteral("Align A to B"));
     QCOMPARE(listA()->geometry(), QRect(30, 90, 161, 22));
     QCOMPARE(listB()->geometry(), QRect(220, 90, 151, 22));
 }

@@ -207,8 +207,9 @@ void tst_SplitePanel::emptyBaseShowsTheInformationBox()
     emit helper->addBaseFailed();
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().kind, TrelMessageRequest::Info);
-    QCOMPARE(dialogs.messages.first().title, QStringLiteral("info"));
-    QCOMPARE(dialogs.messages.first().text, QStringLiteral("add base fail!Please try again!"));
+    QCOMPARE(dialogs.messages.first().title, QStringLiteral("Adding Base"));
+    QCOMPARE(dialogs.messages.first().text,
+             QStringLiteral("The base could not be added. Please try again."));
 }
 
 void tst_SplitePanel::grabbedPanelIsNotBlank()
