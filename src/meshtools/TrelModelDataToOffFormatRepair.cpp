@@ -250,11 +250,14 @@ void TrelModelDataToOffFormat::triangulateRefineAndFairHole(TrelModelInstance *i
             // A faired patch bulges and may reach through the surface beside the hole; the
             // repair's last stage cuts such crossings out near the patch and fills again.
             const TrelMeshFinishResult finish
-                = status.ok() ? finishRepaired(mesh, std::move(around)) : TrelMeshFinishResult();
-            if (!status.ok()) {
+                = status.ok() ? finishRepaired(mesh, std::move(around), &shutdownFlag)
+                              : TrelMeshFinishResult();
+            if (finish.cancelled || shutdownFlag.load()) {
+                // Shutting down: the model stays as it was.
+            } else if (!status.ok()) {
                 qWarning().noquote()
                     << "triangulateRefineAndFairHole: the model was not filled:" << status.message;
-            } else if (finish.selfIntersections > 0 || finish.refused) {
+            } else if (finish.selfIntersections > 0 || finish.refused || finish.beyondBounds) {
                 // Kept as the marking left it, with its mark: a patch through the wall would
                 // fail every later tool.
                 TrelMeshOpenings crossings;
