@@ -2,8 +2,9 @@
 // pick colours, faces; several files side by side) and prints the digest of each scene
 // mesh: a whole process to time next to admesh on the same file.
 //
-//   bench_modelload FILE [FILE ...]
+//   bench_modelload [--debug] FILE [FILE ...]
 
+#include "BenchLogging.h"
 #include "MeshDigest.h"
 
 #include "modelio/TrelModelLoader.h"
@@ -13,14 +14,17 @@
 
 int main(int argc, char *argv[])
 {
+    BenchLogging::quietUnlessAsked(argc, argv);
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_modelload FILE [FILE ...]\n");
+    QStringList paths;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--debug") != 0)
+            paths << QString::fromLocal8Bit(argv[k]);
+    }
+    if (paths.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_modelload [--debug] FILE [FILE ...]\n");
         return 2;
     }
-    QStringList paths;
-    for (int k = 1; k < argc; ++k)
-        paths << QString::fromLocal8Bit(argv[k]);
     TrelModelLoader loader;
     TrelModelLoader::ModelInfo info;
     QObject::connect(&loader, &TrelModelLoader::loadModelFinished, &loader,
@@ -37,7 +41,7 @@ int main(int argc, char *argv[])
                   ? dynamic_cast<const TrelModelData *>(item._instance->getChild(0).data())
                   : nullptr;
         if (!item._loaded || !mesh) {
-            std::fprintf(stderr, "cannot load %s\n", argv[k + 1]);
+            std::fprintf(stderr, "cannot load %s\n", qPrintable(paths.at(k)));
             return 1;
         }
         TrelBench::printDigest("load", *mesh);

@@ -3,12 +3,14 @@
 // collection into tray coordinates, the contour stage, the layer stage, and the
 // export with its own breakdown.
 //
-//   bench_slicecli [--printer TYPE] [--profile NAME] [--mini-tray] --out FILE.tslr MODEL...
-//   bench_slicecli --list
+//   bench_slicecli [--printer TYPE] [--profile NAME] [--mini-tray] [--debug] --out FILE.tslr
+//   MODEL... bench_slicecli --list
 //
 // The printer is a built-in one (default "KOVA"), the profile one of its profiles
-// (default its first). Settings files go to a temporary home, not the user's.
+// (default its first). Settings files go to a temporary home, not the user's. The
+// libraries' debug lines are shown only with --debug.
 
+#include "BenchLogging.h"
 #include "BenchProfiles.h"
 #include "modelio/TrelModelLoader.h"
 #include "printer/TrelPrinterBuildAreaProvider.h"
@@ -26,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -97,6 +100,7 @@ int main(int argc, char *argv[])
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    BenchLogging::quietUnlessAsked(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Trel Dental"));
     QCoreApplication::setApplicationName(QStringLiteral("Trel Dental"));
@@ -230,14 +234,23 @@ int main(int argc, char *argv[])
     });
     QObject::connect(&exporter, &TrelExportSlice::compressFinished,
                      [&](const QString &) { writtenAtS = exportTimer.nsecsElapsed() / 1e9; });
+    // Blocks in the event loop as the window does: a polling loop would keep a core busy
+    // that the image threads need.
+    QEventLoop wait;
     bool done = false, ok = false;
-    QObject::connect(&exporter, &TrelExportSlice::exportSuccessful, [&] { done = ok = true; });
-    QObject::connect(&exporter, &TrelExportSlice::exportFailed, [&] { done = true; });
-    QObject::connect(&exporter, &TrelExportSlice::exportSliceCanceled, [&] { done = true; });
+    const auto finish = [&](bool succeeded) {
+        done = true;
+        ok = succeeded;
+        wait.quit();
+    };
+    QObject::connect(&exporter, &TrelExportSlice::exportSuccessful, &wait, [&] { finish(true); });
+    QObject::connect(&exporter, &TrelExportSlice::exportFailed, &wait, [&] { finish(false); });
+    QObject::connect(&exporter, &TrelExportSlice::exportSliceCanceled, &wait,
+                     [&] { finish(false); });
     exportTimer.start();
     exporter.startExport(out);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!done)
+        wait.exec();
     const double exportS = exportTimer.nsecsElapsed() / 1e9;
     if (!ok) {
         std::fprintf(stderr, "export failed: %s\n", qPrintable(exporter.errorString()));

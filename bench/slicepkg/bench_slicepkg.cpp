@@ -1,8 +1,11 @@
 // Measures a slice package export of synthetic layers: rasterising, PNG encoding
 // and writing, against the time to PNG-encode the same finished images alone
-// (on the same five threads and layer ranges).
+// (on as many threads as the export's image threads, each taking the next layer).
 //
 //   bench_slicepkg [--layers N] [--width W] [--height H] [--blur B] [--aa 0|1] [--out FILE]
+//                  [--debug]
+
+#include "BenchLogging.h"
 
 #include "slice/TrelExportSlice.h"
 #include "slice/TrelPngEncoder.h"
@@ -11,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -69,26 +73,6 @@ QList<QList<QPolygonF>> syntheticLayers(int count, double trayW, double trayH)
     return layers;
 }
 
-struct Ranges
-{
-    std::vector<std::pair<int, int>> parts;
-};
-
-// The export's split: five contiguous ranges, or one below 11 layers.
-Ranges workerRanges(int n)
-{
-    Ranges r;
-    if (n < TrelExportSlice::SingleWorkerLimit) {
-        r.parts.push_back({0, n});
-        return r;
-    }
-    const double g = n / 5.0 + 0.5;
-    for (int e = 0; e < 4; ++e)
-        r.parts.push_back({int(e * g), int((e + 1) * g)});
-    r.parts.push_back({int(4 * g), n});
-    return r;
-}
-
 struct EncodeFloor
 {
     double wallS = 0;   // slowest of the threads: the floor of the parallel encode
@@ -99,15 +83,17 @@ struct EncodeFloor
 EncodeFloor encodeAlone(const TrelSlicePackage::Content &content)
 {
     const int layers = int(content.images.size()) - 1;
-    const Ranges ranges = workerRanges(layers);
-    std::vector<double> perThread(ranges.parts.size(), 0.0);
+    // As many threads as the export gives its images, each taking the next layer.
+    const int threadCount = TrelExportSlice::workerCount(layers);
+    std::vector<double> perThread(size_t(threadCount), 0.0);
     std::atomic<qint64> bytes{0};
+    std::atomic<int> next{0};
     std::vector<std::thread> threads;
-    for (size_t t = 0; t < ranges.parts.size(); ++t) {
+    for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&, t] {
             std::vector<unsigned char> pixels;
             int w = 0, h = 0;
-            for (int i = ranges.parts[t].first; i < ranges.parts[t].second; ++i) {
+            for (int i = next++; i < layers; i = next++) {
                 const QByteArray &png = content.images.at(i + 1).png;
                 (void)TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
                                                   size_t(png.size()), &pixels, &w, &h);
@@ -115,7 +101,7 @@ EncodeFloor encodeAlone(const TrelSlicePackage::Content &content)
                 timer.start();
                 const std::vector<unsigned char> out
                     = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w).value;
-                perThread[t] += timer.nsecsElapsed() / 1e9;
+                perThread[size_t(t)] += timer.nsecsElapsed() / 1e9;
                 bytes += qint64(out.size());
             }
         });
@@ -141,6 +127,7 @@ int intArg(const QStringList &args, const char *name, int fallback)
 
 int main(int argc, char *argv[])
 {
+    BenchLogging::quietUnlessAsked(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int layerCount = intArg(args, "--layers", 500);
@@ -197,15 +184,23 @@ int main(int argc, char *argv[])
         renderedAtS = writtenAtS - (exporter.lastWriteNs() + exporter.lastCommitNs()) / 1e9;
     });
 
+    // Blocks in the event loop as the window does: a polling loop would keep a core busy
+    // that the image threads need.
+    QEventLoop wait;
     bool done = false;
     bool ok = false;
-    QObject::connect(&exporter, &TrelExportSlice::exportSuccessful, [&] { done = ok = true; });
-    QObject::connect(&exporter, &TrelExportSlice::exportFailed, [&] { done = true; });
+    const auto finish = [&](bool succeeded) {
+        done = true;
+        ok = succeeded;
+        wait.quit();
+    };
+    QObject::connect(&exporter, &TrelExportSlice::exportSuccessful, &wait, [&] { finish(true); });
+    QObject::connect(&exporter, &TrelExportSlice::exportFailed, &wait, [&] { finish(false); });
     const double rssBefore = peakRssMb();
     wall.start();
     exporter.startExport(path);
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!done)
+        wait.exec();
     const double exportS = wall.nsecsElapsed() / 1e9;
     const double rssExport = peakRssMb();
     if (!ok) {
@@ -214,9 +209,9 @@ int main(int argc, char *argv[])
     }
 
     const TrelImageStageTimes &t = exporter.imageTimes();
-    std::printf("layers %d, screen %d x %d, anti-aliasing %s, blur %d, %u threads\n", layerCount,
-                width, height, antiAliasing ? "on" : "off", blur,
-                std::thread::hardware_concurrency());
+    std::printf("layers %d, screen %d x %d, anti-aliasing %s, blur %d, %d image threads\n",
+                layerCount, width, height, antiAliasing ? "on" : "off", blur,
+                TrelExportSlice::workerCount(layerCount));
     std::printf("export wall time            %8.2f s\n", exportS);
     std::printf("  G-code, job XML, preview  %8.2f s\n", previewAtS);
     std::printf("  layer images (wall)       %8.2f s\n", renderedAtS - previewAtS);

@@ -2,12 +2,13 @@
 // synthetic dental arches (about 566k triangles each) written as binary STL, loaded,
 // placed on a 2 x 2 grid without overlap, sliced and exported. Prints per stage the wall
 // and CPU time, CPU time over wall time, the peak memory and the page faults; then, in the
-// same run, PNG-encodes the finished layers alone on every core (the encoding floor) and
+// same run, PNG-encodes the finished layers alone on the export's image threads (the
+// encoding floor: as many as the cores this process may use) and
 // prints the ratio of the whole to it. A digest of the decoded layers and the G-code shows
 // that the output did not change (--expect fails the run on another one).
 //
 //   bench_slicetray [--arches 1..4] [--printer TYPE] [--profile NAME] [--expect DIGEST]
-//                   [--keep PACKAGE] [--compare PACKAGE]
+//                   [--keep PACKAGE] [--compare PACKAGE] [--debug]
 //
 // --keep copies the package out; --compare prints how far the layers lie from those of a
 // package kept so by another build.
@@ -21,6 +22,7 @@
 // Settings files go to a temporary home, not the user's.
 
 #include "ArchMesh.h"
+#include "BenchLogging.h"
 #include "BenchMemory.h"
 #include "BenchProfiles.h"
 
@@ -146,7 +148,7 @@ private:
 };
 
 // Decodes every layer of the package into a digest, and encodes the decoded layers again
-// alone on all cores, timing only the encoding.
+// alone on as many threads as the export's images had, timing only the encoding.
 struct Floor
 {
     QByteArray digest;
@@ -164,7 +166,9 @@ Floor encodingFloor(const TrelSlicePackage::Content &content)
     std::vector<QByteArray> digests(size_t(std::max(0, layers)));
     std::atomic<int> next{0};
     std::atomic<bool> ok{true};
-    floor.threads = std::max(1, int(std::thread::hardware_concurrency()));
+    // The export's own image threads, on the cores this process may use: the machine's
+    // other cores are no part of the job's floor.
+    floor.threads = TrelExportSlice::workerCount(layers);
     std::vector<double> spent(size_t(floor.threads), 0.0);
     std::atomic<qint64> bytes{0};
     std::vector<std::thread> threads;
@@ -459,9 +463,9 @@ int sliceTray(const QStringList &args)
         t.rasterNs / 1e9, t.blurNs / 1e9, t.encodeNs / 1e9);
     std::printf("  packing after the last image %.3f s, closing the file %.3f s\n",
                 exporter.lastWriteNs() / 1e9, exporter.lastCommitNs() / 1e9);
-    std::printf("total %.3f s wall, %.3f s CPU (%.1f cores of %u); peak memory %.0f MB (%.0f MB "
-                "before loading)\n",
-                wall, cpu, cpu / wall, std::thread::hardware_concurrency(), peak, peakBefore);
+    std::printf("total %.3f s wall, %.3f s CPU (%.1f cores of %d it may use); peak memory %.0f MB "
+                "(%.0f MB before loading)\n",
+                wall, cpu, cpu / wall, TrelParallel::threadCount(), peak, peakBefore);
 
     QFile package(out);
     if (!package.open(QIODevice::ReadOnly))
@@ -590,6 +594,7 @@ int loadAgainstAdmesh(const QString &self)
 
 int main(int argc, char *argv[])
 {
+    BenchLogging::quietUnlessAsked(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());

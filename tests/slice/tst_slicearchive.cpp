@@ -272,7 +272,7 @@ void tst_SliceArchive::brokenArchives_data()
 
     const QByteArray xml = taskXml().toUtf8();
     const Entries good = fullArchive();
-    QTest::newRow("not a zip archive") << Entries() << QByteArray("PK\x03\x04 nothing else", 20)
+    QTest::newRow("not a zip archive") << Entries() << QByteArray("PK\x03\x04 nothing else")
                                        << qint64(-1) << qint64(-1) << "1001" << false;
     QTest::newRow("empty file") << Entries() << QByteArray() << qint64(-1) << qint64(-1) << "1001"
                                 << false;
