@@ -107,7 +107,8 @@ void tst_MeshRepair::runRepair(MeshWorkerTest::WorkerOnThread &w, double size, i
     TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::repairFinish);
     QMetaObject::invokeMethod(w.worker, "repairModel", Qt::QueuedConnection, Q_ARG(double, size),
                               Q_ARG(int, mode));
-    QTRY_COMPARE(finished.count(), 1);
+    // The crowded models' bound is 10 s; a slow machine may need more than QTRY's 5 s.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     // The support removal follows the signals: a request behind the job waits for it.
     MeshWorkerTest::runOnWorker(w.worker, [] {});
 }
