@@ -2,8 +2,8 @@
 // overlapping dental arches (the second turned 7 degrees about z and moved by (3, 2, 1.5)
 // mm):
 // - the selection union end to end through the worker (snapshots, conversions, operand
-//   checks, corefinement, write-back into a model, the loader) as a ratio to the bare
-//   corefinement of the same two surface meshes in the same run, the fastest of three
+//   checks, the kernel and the check of its result, write-back into a model, the loader) as a ratio
+//   to the bare corefinement of the same two surface meshes in the same run, the fastest of three
 //   alternating rounds each (aim: at most 1.4);
 // - A minus B through the kernel (boolDiffOfObject_cork) beside the corefinement
 //   (boolDiffOfObject), both with a loader (aim: the kernel faster), and A minus B of the
