@@ -2,11 +2,12 @@
 // overlapping dental arches (the second turned 7 degrees about z and moved by (3, 2, 1.5)
 // mm):
 // - the selection union end to end through the worker (snapshots, conversions, operand
-//   checks, corefinement, write-back into a model, the loader) as a ratio to the bare
-//   corefinement of the same two surface meshes in the same run, the fastest of three
+//   checks, the kernel and the check of its result, write-back into a model, the loader) as a ratio
+//   to the bare corefinement of the same two surface meshes in the same run, the fastest of three
 //   alternating rounds each (aim: at most 1.4);
 // - A minus B through the kernel (boolDiffOfObject_cork) beside the corefinement
-//   (boolDiffOfObject), both with a loader (aim: the kernel faster);
+//   (boolDiffOfObject), both with a loader (aim: the kernel faster), and A minus B of the
+//   dialog (diffTwoModel) end to end;
 // - the faired hole fill of a tube's open end of 100, 1,000 and 5,000 border edges as a
 //   ratio to the fill without fairing.
 // Everything runs on the scene's thread, so no call waits for another thread.
@@ -173,6 +174,13 @@ int main(int argc, char **argv)
                 "%.2f (aim < 1)\n",
                 kernelSeconds, kernelOk ? "ok" : "FAILED", cgalSeconds, cgalOk ? "ok" : "FAILED",
                 cgalSeconds > 0 ? kernelSeconds / cgalSeconds : 0.0);
+
+    // A minus B as the dialog asks for it, written back through the worker's delivery.
+    delivered = 0;
+    start = Clock::now();
+    worker.diffTwoModel(models.at(0), models.at(1));
+    std::printf("A - B of the dialog (diffTwoModel) %.3f s (%s)\n", secondsSince(start),
+                delivered == 1 ? "delivered" : "NOT delivered");
 
     for (int k : {100, 1000, 5000}) {
         const QSharedPointer<TrelModelData> open = tube(k);

@@ -378,11 +378,19 @@ signals:
 private:
     // A model's mesh in the tray's frame, facing outwards; false when it cannot be read.
     bool worldMeshOf(const Source &source, Mesh &mesh);
-    // The sources combined in order; flagged ones repaired first. False on any failure.
-    bool combineSelection(TrelBooleanOp op, const QList<Source> &sources, Mesh &result);
+    // The sources combined in order; flagged ones repaired first. False on any failure;
+    // *flawed then tells that a step's result would have needed repair.
+    bool combineSelection(TrelBooleanOp op, const QList<Source> &sources, Mesh &result,
+                          bool *flawed);
     void selectionBoolean(TrelBooleanOp op, const QString &caption, const QString &failureTitle,
                           const QString &failureText);
     Mesh meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2);
+    // One boolean of two models' solids for the selection and A minus B: by the kernel, by
+    // the corefinement where the kernel gives nothing sound, and kept only when the result
+    // rounded to the scene's coordinates is one the mark passes (closed, manifold, no
+    // triangles crossing). *flawed tells that a result came but the mark would not pass it.
+    TrelOutcome soundBoolean(TrelBooleanOp op, const Mesh &a, const Mesh &b, Mesh &result,
+                             bool *flawed);
     // A repaired mesh into its model, which keeps its place, is laid on the tray and gets
     // its mark from closed and from the crossings the last stage left (finish); false when
     // the model is gone.

@@ -1,6 +1,8 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelModelLoader.h"
 
+#include "boolean/CorkBridge.h"
+#include "meshlib/TrelRepairMark.h"
 #include "meshtools/TrelMeshJobProgress.h"
 #include "meshtools/TrelMeshtoolsLog.h"
 #include "scene/TrelDialogs.h"
@@ -57,9 +59,48 @@ bool TrelModelDataToOffFormat::worldMeshOf(const Source &source, Mesh &mesh)
     return true;
 }
 
-bool TrelModelDataToOffFormat::combineSelection(TrelBooleanOp op, const QList<Source> &sources,
-                                                Mesh &result)
+TrelOutcome TrelModelDataToOffFormat::soundBoolean(TrelBooleanOp op, const Mesh &a, const Mesh &b,
+                                                   Mesh &result, bool *flawed)
 {
+    *flawed = false;
+    // The mark's own rule, on the mesh as the scene will hold it: the corefinement's exact
+    // result rounded to floats leaves slivers that cross where the operands share a plane
+    // (models standing on the tray), and the kernel decides shared planes exactly.
+    const auto sound = [this](const Mesh &mesh) {
+        if (shutdownFlag.load())
+            return false;
+        TrelModelData data;
+        offToModelData(mesh, &data);
+        return !trelNeedsRepair(data);
+    };
+    const unsigned type = op == TrelBooleanOp::Union          ? corkAndTrelMeshConvert::Union
+                          : op == TrelBooleanOp::Intersection ? corkAndTrelMeshConvert::Intersection
+                                                              : corkAndTrelMeshConvert::Difference;
+    Mesh kernel, exact;
+    const bool kernelDone = kernelBoolean(type, a, b, kernel);
+    if (kernelDone && sound(kernel)) {
+        result = std::move(kernel);
+        return TrelOutcome::success();
+    }
+    if (shutdownFlag.load())
+        return TrelOutcome::cancellation();
+    const TrelOutcome outcome = trelCorefine(op, a, b, exact, true, &shutdownFlag);
+    if (outcome.ok() && sound(exact)) {
+        result = std::move(exact);
+        return TrelOutcome::success();
+    }
+    if (shutdownFlag.load())
+        return TrelOutcome::cancellation();
+    if (!outcome.ok() && !kernelDone)
+        return outcome;
+    *flawed = true;
+    return TrelOutcome::failure(QStringLiteral("the result would need repair"));
+}
+
+bool TrelModelDataToOffFormat::combineSelection(TrelBooleanOp op, const QList<Source> &sources,
+                                                Mesh &result, bool *flawed)
+{
+    *flawed = false;
     for (qsizetype i = 0; i < sources.size(); ++i) {
         if (shutdownFlag.load())
             return false;
@@ -74,7 +115,7 @@ bool TrelModelDataToOffFormat::combineSelection(TrelBooleanOp op, const QList<So
             continue;
         }
         Mesh output;
-        const TrelOutcome outcome = trelCorefine(op, result, operand, output, true, &shutdownFlag);
+        const TrelOutcome outcome = soundBoolean(op, result, operand, output, flawed);
         if (!outcome.ok()) {
             if (!outcome.cancelled())
                 qWarning().noquote() << "booleans:" << outcome.message;
@@ -99,11 +140,17 @@ void TrelModelDataToOffFormat::selectionBoolean(TrelBooleanOp op, const QString 
         TrelMeshJobProgress progress(caption, 5);
         progress.report(1);
         Mesh result;
-        if (!combineSelection(op, sources, result)) {
+        bool flawed = false;
+        if (!combineSelection(op, sources, result, &flawed)) {
             emit boolComputeFinish();
             finished = true;
             if (!shutdownFlag.load())
-                showBooleanFailure(booleanManager(modelInstanceManager), failureTitle, failureText);
+                showBooleanFailure(
+                    booleanManager(modelInstanceManager), failureTitle,
+                    flawed ? tr("The result would cut through itself where the models meet, so "
+                                "it was not made; the models are unchanged. Move one of them a "
+                                "little and try again.")
+                           : failureText);
             return;
         }
         progress.report(3);
@@ -165,8 +212,9 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
             why = tr("A and B must both be closed; repair the open model first.");
         }
         if (done) {
-            const TrelOutcome outcome = trelCorefine(TrelBooleanOp::Difference, meshA, meshB,
-                                                     output, true, &shutdownFlag);
+            bool flawed = false;
+            const TrelOutcome outcome
+                = soundBoolean(TrelBooleanOp::Difference, meshA, meshB, output, &flawed);
             done = outcome.ok();
             if (!done && !outcome.cancelled())
                 qWarning().noquote() << "diffTwoModel:" << outcome.message;
@@ -180,6 +228,10 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
             else if (trelDoesSelfIntersect(meshB))
                 why = tr("Model B crosses itself: some of its triangles cut through others. "
                          "Repair it (Repair Model), then subtract again.");
+            else if (flawed)
+                why = tr("The difference would cut through itself where A and B meet, so it was "
+                         "not made; both models are unchanged. Move B a little and subtract "
+                         "again.");
             else if (outcome.message == QLatin1String("the result is empty"))
                 why = tr("Nothing is left of A: B covers all of it.");
             else

@@ -6,6 +6,7 @@
 #include "modelio/TrelModelLoader.h"
 
 #include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelRepairMark.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelMeshPreparation.h"
@@ -95,6 +96,83 @@ QSharedPointer<TrelModelInstance> booleanSphere(const QVector3D &c, float r, int
     return instance;
 }
 
+// A round peg of n sides and radius r standing on the tray at (x, y), h high.
+QSharedPointer<TrelModelData> booleanPeg(float x, float y, float r, float h, int n = 16)
+{
+    QList<QVector3D> vertices;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        const float px = x + float(r * std::cos(a)), py = y + float(r * std::sin(a));
+        vertices << QVector3D(px, py, 0) << QVector3D(px, py, h);
+    }
+    vertices << QVector3D(x, y, 0) << QVector3D(x, y, h);
+    const unsigned bottom = unsigned(2 * n), top = bottom + 1;
+    QList<unsigned int> indices;
+    for (int i = 0; i < n; ++i) {
+        const unsigned a = unsigned(2 * i), b = unsigned(2 * ((i + 1) % n));
+        indices << a << b << b + 1 << a << b + 1 << a + 1 << bottom << b << a << top << a + 1
+                << b + 1;
+    }
+    return MeshToolsTest::meshOf(vertices, indices);
+}
+
+// A capsule of radius r standing upright at (x, y) with its lowest point on the tray,
+// h high overall: two hemispheres of rings rings each, n sectors, joined by a cylinder.
+QSharedPointer<TrelModelData> booleanCapsule(float x, float y, float r, float h, int rings = 6,
+                                             int n = 16)
+{
+    QList<QVector3D> vertices{{x, y, 0}};
+    QList<float> heights, radii;
+    for (int i = 1; i <= rings; ++i) {
+        const double a = M_PI / 2 * i / rings;
+        heights << float(r - r * std::cos(a));
+        radii << float(r * std::sin(a));
+    }
+    for (int i = rings - 1; i >= 1; --i) {
+        const double a = M_PI / 2 * i / rings;
+        heights << float(h - r + r * std::cos(a));
+        radii << float(r * std::sin(a));
+    }
+    heights.insert(rings, h - r);
+    radii.insert(rings, r);
+    for (qsizetype k = 0; k < heights.size(); ++k)
+        for (int j = 0; j < n; ++j) {
+            const double a = 2 * M_PI * j / n;
+            vertices << QVector3D(x + float(radii[k] * std::cos(a)),
+                                  y + float(radii[k] * std::sin(a)), heights[k]);
+        }
+    vertices << QVector3D(x, y, h);
+    const int levels = int(heights.size());
+    const auto at = [n](int k, int j) { return unsigned(1 + k * n + j % n); };
+    const unsigned top = unsigned(vertices.size() - 1);
+    QList<unsigned int> indices;
+    for (int j = 0; j < n; ++j)
+        indices << 0 << at(0, j + 1) << at(0, j);
+    for (int k = 0; k + 1 < levels; ++k)
+        for (int j = 0; j < n; ++j)
+            indices << at(k, j) << at(k, j + 1) << at(k + 1, j + 1) << at(k, j) << at(k + 1, j + 1)
+                    << at(k + 1, j);
+    for (int j = 0; j < n; ++j)
+        indices << top << at(levels - 1, j) << at(levels - 1, j + 1);
+    return MeshToolsTest::meshOf(vertices, indices);
+}
+
+// A mesh given where it stands in the tray, as a model placed at its box's centre.
+QSharedPointer<TrelModelInstance> booleanStanding(const QSharedPointer<TrelModelData> &mesh)
+{
+    TrelBoundingBoxf box;
+    for (const QVector3D &v : *mesh->getVertexArray())
+        box.expandBy(v);
+    const QVector3D centre = box.center();
+    for (QVector3D &v : *mesh->getVertexArray())
+        v -= centre;
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(mesh);
+    instance->setPosition(centre);
+    return instance;
+}
+
 QSharedPointer<TrelModelData> booleanOpenBox(const QVector3D &lo, const QVector3D &hi)
 {
     auto mesh = MeshToolsTest::box(lo, hi);
@@ -113,6 +191,8 @@ private slots:
     void cleanup();
     void selectionBooleans_data();
     void selectionBooleans();
+    void onTheTray_data();
+    void onTheTray();
     void fewerThanTwoGiveOnlyTheFinish();
     void failuresShowTheTableBox_data();
     void failuresShowTheTableBox();
@@ -245,6 +325,81 @@ void tst_MeshBooleans::selectionBooleans()
     QCOMPARE(manager->getAllInstances().size(), added.size());
     for (qsizetype i = 0; i < added.size(); ++i)
         QCOMPARE(*booleanMeshOf(added.at(i))->getVertexArray(), before.at(i));
+}
+
+void tst_MeshBooleans::onTheTray_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QSharedPointer<TrelModelData>>("a");
+    QTest::addColumn<QSharedPointer<TrelModelData>>("b");
+    QTest::addColumn<double>("volume");
+    // Every operand stands on z = 0. The peg stands in the arch's wall (radius 20, 6 wide,
+    // 10 high), whose polygon it does not leave, and reaches 2 above it.
+    const auto arch = [] { return MeshToolsTest::arch(); };
+    const auto peg = [] { return booleanPeg(20 * float(M_SQRT1_2), 20 * float(M_SQRT1_2), 2, 12); };
+    const double archVolume = MeshToolsTest::signedVolume(*arch());
+    const double pegArea = MeshToolsTest::signedVolume(*peg()) / 12;
+    const auto box = [](QVector3D lo, QVector3D hi) { return MeshToolsTest::box(lo, hi); };
+    QTest::newRow("A minus B: arch minus a peg through its floor")
+        << "diffTwoModel" << arch() << peg() << archVolume - 10 * pegArea;
+    QTest::newRow("A minus B: box minus a box through its floor")
+        << "diffTwoModel" << box({0, 0, 0}, {10, 10, 5}) << box({3, 3, 0}, {6, 6, 8})
+        << 500.0 - 45.0;
+    QTest::newRow("A minus B: box minus a box notching its side")
+        << "diffTwoModel" << box({0, 0, 0}, {10, 10, 5}) << box({8, 2, 0}, {12, 6, 3})
+        << 500.0 - 24.0;
+    QTest::newRow("union: arch and a peg")
+        << "unionModel" << arch() << peg() << archVolume + 2 * pegArea;
+    QTest::newRow("union: two boxes")
+        << "unionModel" << box({0, 0, 0}, {10, 10, 5}) << box({5, 5, 0}, {15, 15, 8}) << 1175.0;
+    QTest::newRow("intersection: arch and a peg")
+        << "intersectModel" << arch() << peg() << 10 * pegArea;
+    QTest::newRow("first minus the others: arch minus a peg")
+        << "diffModel" << arch() << peg() << archVolume - 10 * pegArea;
+}
+
+// Models standing on the tray share its plane: their booleans, as the window asks for them,
+// are single closed solids that do not cross themselves, and their mark agrees.
+void tst_MeshBooleans::onTheTray()
+{
+    QFETCH(QString, slot);
+    QFETCH(QSharedPointer<TrelModelData>, a);
+    QFETCH(QSharedPointer<TrelModelData>, b);
+    QFETCH(double, volume);
+    QVERIFY2(!trelNeedsRepair(*a) && !trelNeedsRepair(*b), "the operands are sound");
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    const QList<TrelModelInstance *> added = addSelected({booleanStanding(a), booleanStanding(b)});
+    manager->selectInstances(added);
+    TrelScriptedDialogs dialogs;
+    MeshWorkerTest::WorkerOnThread w;
+    TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    if (slot == QLatin1String("diffTwoModel"))
+        QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
+                                  Q_ARG(TrelModelInstance *, added.at(0)),
+                                  Q_ARG(TrelModelInstance *, added.at(1)));
+    else
+        QMetaObject::invokeMethod(w.worker, slot.toLatin1().constData(), Qt::QueuedConnection);
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(result.count(), 1);
+    QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.value(0).text));
+    const auto info = result.first().at(0).value<TrelModelLoader::ModelInfo>();
+    QCOMPARE(info._instanceItems.size(), 1);
+    const TrelModelLoader::InstanceItem &item = info._instanceItems.first();
+    QVERIFY(item._closed);
+    TrelModelData *mesh = booleanMeshOf(item._instance.data());
+    // CGAL's own checks of the mesh as the scene holds it.
+    Mesh check;
+    QVERIFY(TrelModelDataToOffInternal(*mesh, check).ok());
+    QVERIFY(trelIsClosed(check));
+    QVERIFY(!trelDoesSelfIntersect(check));
+    const TrelMeshOpenings census = trelRepairCensus(*mesh);
+    QVERIFY2(census.clean(), qPrintable(census.describe()));
+    QCOMPARE(census.parts, 1);
+    QVERIFY(!item._instance->getNeedRepairTopoFlag());
+    const double got = MeshToolsTest::signedVolume(*mesh);
+    QVERIFY2(std::abs(got - volume) < 1e-4 * volume,
+             qPrintable(QStringLiteral("%1, not %2").arg(got, 0, 'g', 10).arg(volume, 0, 'g', 10)));
 }
 
 void tst_MeshBooleans::fewerThanTwoGiveOnlyTheFinish()
@@ -393,6 +548,9 @@ void tst_MeshBooleans::aMinusBRefusesBadOperands_data()
     QTest::newRow("A crosses itself") << 4 << QStringLiteral("Model A crosses itself");
     QTest::newRow("B crosses itself") << 5 << QStringLiteral("Model B crosses itself");
     QTest::newRow("B a copy of A in its place") << 6 << QStringLiteral("Nothing is left of A");
+    // A capsule's lowest point on the arch's floor and its lowest rings just above it: neither
+    // way gives a difference that keeps clear of itself once rounded to the scene's floats.
+    QTest::newRow("the result would cross itself") << 7 << QStringLiteral("cut through itself");
 }
 
 void tst_MeshBooleans::aMinusBRefusesBadOperands()
@@ -425,6 +583,10 @@ void tst_MeshBooleans::aMinusBRefusesBadOperands()
         b = booleanCrossedBoxes({1, 1, 1});
     if (bad == 6)
         b = booleanCube({0, 0, 1}, 1);
+    if (bad == 7) {
+        a = booleanStanding(MeshToolsTest::arch());
+        b = booleanStanding(booleanCapsule(20 * std::cos(0.7f), 20 * std::sin(0.7f), 2.9f, 14));
+    }
     const QList<TrelModelInstance *> added = addSelected({a, b});
     const QList<unsigned int> indicesA = *booleanMeshOf(added.at(0))->getIndexArray();
     TrelScriptedDialogs dialogs;
