@@ -551,6 +551,25 @@ QSharedPointer<TrelModelData> socketPads(const QList<QVector2D> &centres, float 
     return data;
 }
 
+// The worker's booleans poll the chain's cancel while one lives.
+class ChainBooleansScope
+{
+public:
+    explicit ChainBooleansScope(bool &flag)
+        : m_flag(flag)
+        , m_was(flag)
+    {
+        flag = true;
+    }
+    ~ChainBooleansScope() { m_flag = m_was; }
+    ChainBooleansScope(const ChainBooleansScope &) = delete;
+    ChainBooleansScope &operator=(const ChainBooleansScope &) = delete;
+
+private:
+    bool &m_flag;
+    const bool m_was;
+};
+
 // Whether a point lies in the region the outline's loops fill (holes run the other way).
 bool insideOutline(const QList<QList<QVector3D>> &contours, const QVector2D &p)
 {
@@ -809,6 +828,7 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
                                                   int sockets)
 {
     try {
+        const ChainBooleansScope chainStep(chainBooleans);
         const bool withSockets = (style == 1 && sockets != 0) || (style == 3 && sockets == 1);
         const bool latticeOnly = style == 1 && sockets == 0;
         if (!instance || (!withSockets && !latticeOnly))
@@ -954,7 +974,7 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
                 return base;
             };
             Mesh base = socketBase(true);
-            if (base.isEmpty())
+            if (base.isEmpty() && !chainStop.load())
                 base = socketBase(false);
             if (base.isEmpty())
                 return {};
@@ -967,7 +987,8 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
             changed = regionAround(latticePlate);
             result = unionModel2(std::move(modelMesh), std::move(latticePlate));
         }
-        if (!soundStep(result, "model") || result.numberOfVertices() <= 4)
+        // A cancel ends the booleans with nothing; no partial base goes on.
+        if (chainStop.load() || !soundStep(result, "model") || result.numberOfVertices() <= 4)
             return {};
         QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(result), changed);
         if (!data)
@@ -1071,6 +1092,7 @@ QSharedPointer<TrelModelData> TrelModelDataToOffFormat::unitedWithLabel(const Tr
                                                                         const TrelModelData &label)
 {
     try {
+        const ChainBooleansScope chainStep(chainBooleans);
         Mesh baseMesh, labelMesh;
         if (!::TrelModelDataToOffInternal(base, baseMesh).ok()
             || !::TrelModelDataToOffInternal(label, labelMesh).ok() || !trelIsClosed(labelMesh)) {
@@ -1079,7 +1101,7 @@ QSharedPointer<TrelModelData> TrelModelDataToOffFormat::unitedWithLabel(const Tr
         }
         const TrelBox3 changed = regionAround(labelMesh);
         Mesh joined = unionModel2(std::move(baseMesh), std::move(labelMesh));
-        if (!soundStep(joined, "label"))
+        if (chainStop.load() || !soundStep(joined, "label"))
             return {};
         QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(joined), changed);
         if (data)

@@ -757,6 +757,10 @@ void TrelMeshTools::beginChain()
     m_chainOpen = true;
     m_chainBaseFailed = false;
     m_chainCancelled = false;
+    // Here, ahead of the queued first step: a cancel from the click on reaches every step.
+    m_parts.jobs.meshWorker()->clearCancel();
+    if (TrelModeSpliteHelper *splitHelper = m_parts.jobs.splitHelper())
+        splitHelper->clearCancel();
     m_chainStart = m_widget->undoRedoStack() ? m_widget->undoRedoStack()->index() : 0;
     m_chainSupported = supportedOf(m_widget->getModelInstanceManager()->getSelectedInstance());
     m_widget->getModelInstanceManager()->beginBoolOperation();

@@ -221,6 +221,7 @@ private slots:
     void honeycombIsOnePiece_data();
     void honeycombIsOnePiece();
     void honeycombWindows();
+    void honeycombStopsOnCancel();
     void honeycombStyles_data();
     void honeycombStyles();
     void appendShiftsAndRebuilds();
@@ -625,6 +626,33 @@ void tst_HoneycombBase::honeycombWindows()
             }
         QVERIFY2(inWindow > 0 && onLedge > 0 && beside > 0, "no lattice wall met a window");
     }
+}
+
+// The chain's cancel reaches the base's booleans: a cancelled worker gives no base (and no
+// label union) rather than finishing them, and once the next chain clears it, the base is
+// made again.
+void tst_HoneycombBase::honeycombStopsOnCancel()
+{
+    const auto model = placedModel(horseshoeMesh());
+    TrelModelDataToOffFormat cancelled;
+    cancelled.cancel();
+    QVERIFY(cancelled.isChainStopped());
+    QVERIFY(cancelled.createHexagonalInstace2(model.data(), 1.99f, 1, 1).isEmpty());
+    QVERIFY(cancelled.createHexagonalInstace2(model.data(), 1.99f, 1, 0).isEmpty());
+    const QSharedPointer<TrelModelData> box = MeshToolsTest::tetrahedron();
+    QVERIFY(!cancelled.unitedWithLabel(*box, *MeshToolsTest::tetrahedron()));
+    cancelled.clearCancel();
+    QVERIFY(!cancelled.isChainStopped());
+    const QList<QSharedPointer<TrelModelData>> based
+        = cancelled.createHexagonalInstace2(model.data(), 1.99f, 1, 1);
+    QCOMPARE(based.size(), 1);
+    QCOMPARE(honeycombShells(*based.first()), 1);
+    // The shut-down stops a chain step too, and no clearing of a cancel lifts it.
+    TrelModelDataToOffFormat stopping;
+    stopping.stopForShutdown();
+    stopping.clearCancel();
+    QVERIFY(stopping.isChainStopped());
+    QVERIFY(stopping.createHexagonalInstace2(model.data(), 1.99f, 1, 1).isEmpty());
 }
 
 void tst_HoneycombBase::honeycombStyles_data()
