@@ -210,7 +210,8 @@ private:
     void makeWidget();
     TrelModelInstance *addScan(const QSharedPointer<TrelModelData> &mesh);
     // The view's click in the chain mode, with split and honeycomb base ticked.
-    void startChain(TrelModelInstance *scan, float clickZ);
+    void startChain(TrelModelInstance *scan, float clickZ,
+                    const QList<bool> &flags = {false, false, true, true});
     std::unique_ptr<TrelMainWidget> m_widget;
 };
 
@@ -431,11 +432,11 @@ TrelModelInstance *tst_MeshWorkerWindow::addScan(const QSharedPointer<TrelModelD
     return scan.data();
 }
 
-void tst_MeshWorkerWindow::startChain(TrelModelInstance *scan, float clickZ)
+void tst_MeshWorkerWindow::startChain(TrelModelInstance *scan, float clickZ,
+                                      const QList<bool> &flags)
 {
     // The three teeth points: the right leg, the left leg, the front.
     QList<QVector3D> points{{25, 10, 9}, {-25, 10, 9}, {0, -25, 9}};
-    QList<bool> flags{false, false, true, true};
     emit m_widget->view()->unionScanRepairHollowSpiliteDigHole(scan, clickZ, 6, 2, 4, points, flags,
                                                                QVector3D(0, 0, -1), QVector3D());
 }
@@ -517,6 +518,8 @@ void tst_MeshWorkerWindow::chainCancelledInsideAStep_data()
     QTest::newRow("the scan's base") << 0;
     QTest::newRow("the honeycomb base") << 1;
     QTest::newRow("the label") << 2;
+    // Hollowing first: the cancel as its step is asked for, before it starts.
+    QTest::newRow("the hollow") << 3;
 }
 
 void tst_MeshWorkerWindow::chainCancelledInsideAStep()
@@ -561,16 +564,24 @@ void tst_MeshWorkerWindow::chainCancelledInsideAStep()
     QSignalSpy based(m_widget->jobs().meshWorker(),
                      &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
     const int before = stack->count();
-    startChain(scan, 3);
+    QMetaObject::Connection hollowing;
+    if (step == 3)
+        hollowing = connect(m_widget->meshTools(), &TrelMeshTools::unionHollow, this,
+                            [this] { m_widget->cancelAllStuff(); });
+    startChain(scan, 3,
+               step == 3 ? QList<bool>{true, false, true, true}
+                         : QList<bool>{false, false, true, true});
     if (step == 0)
         m_widget->cancelAllStuff();
     QTRY_COMPARE_WITH_TIMEOUT(reclick.count(), 1, 60000);
     // The scan's base hands no model on once cancelled; the split step's run ends.
     QCOMPARE(based.count(), 1);
     QCOMPARE(based.first().at(0).value<TrelModelInstance *>() == nullptr, step == 0);
-    QCOMPARE(ended.count(), step == 0 ? 0 : 1);
-    QCOMPARE(int(sourcesAsked), step == 0 ? 0 : 1);
-    QCOMPARE(dialogs.messages.size(), 0);
+    disconnect(hollowing);
+    QCOMPARE(ended.count(), step == 0 || step == 3 ? 0 : 1);
+    QCOMPARE(int(sourcesAsked), step == 1 || step == 2 ? 1 : 0);
+    QVERIFY2(dialogs.messages.isEmpty(),
+             qPrintable(dialogs.messages.isEmpty() ? QString() : dialogs.messages.first().text));
     QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
     QCOMPARE(*meshWorkerMeshOf(scan)->getVertexArray(), scanVertices);
     QCOMPARE(stack->index(), before);
