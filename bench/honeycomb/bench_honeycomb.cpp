@@ -4,7 +4,7 @@
 // surface meshes, converted beforehand, in the same run (aim: at most 1.3). The machine is
 // shared: the two alternate for three rounds, the bare one first, and each side counts its
 // fastest round. The worker's mesh is checked to bound a volume, with the volume of the bare
-// union beside it.
+// union beside it, and its pieces are counted (one: every socket joined to the plate).
 //
 // Usage: bench_honeycomb [along across]   (default 1000 150)
 
@@ -14,6 +14,7 @@
 #include "meshlib/TrelMeshOperations.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelModelLoader.h"
+#include "scene/TrelMeshShells.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelBoundingBoxf.h"
@@ -134,7 +135,10 @@ int main(int argc, char **argv)
 
     bool sound = false;
     double workerVolume = 0;
+    int pieces = 0;
     if (workerOk) {
+        pieces = trelShellCount(*based.first()->getIndexArray(),
+                                based.first()->getVertexArray()->size());
         TrelSurfaceMesh result;
         if (TrelModelDataToOffInternal(*based.first(), result).ok()) {
             sound = trelBoundsVolume(result);
@@ -145,9 +149,11 @@ int main(int argc, char **argv)
                 workerOk ? "ok" : "FAILED",
                 workerOk ? (long long)(based.first()->getIndexArray()->size() / 3) : 0LL,
                 sound ? "bounds a volume" : "NOT a sound solid", workerVolume, bareVolume);
+    // Every socket joined to the plate: one piece, nothing left loose.
+    std::printf("worker: %d piece(s)\n", pieces);
     std::printf("worker %.3f s, the four corefinements alone %.3f s (%s)\n", workerSeconds,
                 bareSeconds, bareOk ? "ok" : "FAILED");
     std::printf("worker / bare: %.2f (aim: at most 1.3)\n",
                 bareSeconds > 0 ? workerSeconds / bareSeconds : 0.0);
-    return workerOk && bareOk && sound ? 0 : 1;
+    return workerOk && bareOk && sound && pieces == 1 ? 0 : 1;
 }

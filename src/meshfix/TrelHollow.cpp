@@ -174,6 +174,9 @@ trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness
                                           TrelProgressHandler *handler, bool repair)
 {
     auto report = [handler](int eighths) { handler->update(float(eighths) / 8.0f); };
+    // A cancel while the model was being taken is no failure.
+    if (!source.valid && m_cancel.load())
+        return Outcome::cancellation();
     if (!source.valid)
         return Outcome::failure(errorText("The model is no longer in the scene."));
     try {

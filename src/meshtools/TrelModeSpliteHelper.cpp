@@ -89,6 +89,16 @@ void TrelModeSpliteHelper::returnTo(QThread *home)
     m_worker->bringHelperHome(this, home);
 }
 
+void TrelModeSpliteHelper::cancel()
+{
+    m_worker->cancel();
+}
+
+void TrelModeSpliteHelper::clearCancel()
+{
+    m_worker->clearCancel();
+}
+
 TrelModelInstanceManager *TrelModeSpliteHelper::manager() const
 {
     return m_manager ? m_manager : TrelModelInstanceManager::getInstance();
@@ -704,15 +714,22 @@ void TrelModeSpliteHelper::unionSpliteRun(TrelModelInstance *instance, QList<boo
     if (created.isEmpty() || !checklist.value(3))
         return;
     TrelModelInstance *piece = created.first();
+    // The base's booleans take the longest: they poll the cancel, and a cancel hands
+    // nothing over (the chain, seeing it, takes itself back whole).
+    TrelMeshJobProgress progress(m_worker->captionAddingBase(), 5, true);
+    progress.report(1);
     // The scene's thread adds the piece meanwhile: the base reads the stand-in.
     QList<QSharedPointer<TrelModelData>> bases = m_baseSource && standIn
                                                      ? m_baseSource(standIn.data())
                                                      : QList<QSharedPointer<TrelModelData>>();
     bases.removeAll(QSharedPointer<TrelModelData>());
+    if (m_worker->isChainStopped())
+        return;
     if (bases.isEmpty()) {
         emit addBaseFailed();
         return;
     }
+    progress.report(3);
     // The label joins the first base, on the tray against the arch, before its loader
     // announces it; a text the code cannot hold, or a union that fails, leaves the base
     // without one rather than a label lying loose.
@@ -722,10 +739,14 @@ void TrelModeSpliteHelper::unionSpliteRun(TrelModelInstance *instance, QList<boo
         if (const QSharedPointer<TrelModelData> joined
             = m_worker->unitedWithLabel(*bases.first(), *label))
             bases.first() = joined;
-        else
+        else if (!m_worker->isChainStopped())
             qWarning("UnionSplite: the label could not be joined to the base; left out");
     }
+    if (m_worker->isChainStopped())
+        return;
+    progress.report(4);
     handOver(bases, source.position, {source.name}, {piece});
+    progress.report(5);
 }
 
 void TrelModeSpliteHelper::Splite1(TrelModelInstance *instance)

@@ -59,6 +59,10 @@ public:
     // Back to home from the tool thread it was lent to, before that thread ends, so that a
     // later owner can move it again. A run waiting for the scene's thread gives that up.
     void returnTo(QThread *home);
+    // The one-click chain's cancel, for its base and label (see
+    // TrelModelDataToOffFormat::cancel); any thread.
+    void cancel();
+    void clearCancel();
 
     // The preview's node, for the view's scene.
     QSharedPointer<TrelNode> previewNode() const;

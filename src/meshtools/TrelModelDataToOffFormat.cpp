@@ -75,11 +75,19 @@ void TrelModelDataToOffFormat::setModelInstanceManager(TrelModelInstanceManager 
 void TrelModelDataToOffFormat::cancel()
 {
     cancelFlag = true;
+    chainStop = true;
+}
+
+void TrelModelDataToOffFormat::clearCancel()
+{
+    cancelFlag = false;
+    chainStop = shutdownFlag.load();
 }
 
 void TrelModelDataToOffFormat::stopForShutdown()
 {
     shutdownFlag = true;
+    chainStop = true;
     endSceneCalls();
 }
 

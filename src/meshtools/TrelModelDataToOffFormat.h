@@ -114,10 +114,16 @@ public:
     // technician; empty after one that succeeded.
     QString instanceBooleanFailure() const { return lastInstanceFailure; }
 
-    // Records the request; no job reads it, so a running job always runs to its end and
-    // the next one runs as if nothing was asked.
+    // Records the request. Only the steps of the one-click chain read it (the scan's base,
+    // the honeycomb base and its label, their booleans included): such a step stops at its
+    // next poll and hands nothing to the scene. Other jobs run to their end. The chain
+    // clears it as it begins (clearCancel), on the thread that starts it, ahead of the
+    // queued job, so that a cancel from its start on reaches the job.
     void cancel();
+    void clearCancel();
     bool isCancelRequested() const { return cancelFlag.load(); }
+    // Whether a chain step stops: cancelled since the chain began, or shutting down.
+    bool isChainStopped() const { return chainStop.load(); }
     // For the shut-down only: the job under way stops at its next poll and hands nothing
     // to the scene, and the jobs' calls to the scene's thread end (endSceneCalls).
     void stopForShutdown();
@@ -391,6 +397,9 @@ private:
     // triangles crossing). *flawed tells that a result came but the mark would not pass it.
     TrelOutcome soundBoolean(TrelBooleanOp op, const Mesh &a, const Mesh &b, Mesh &result,
                              bool *flawed);
+    // The flag the worker's own booleans poll: the shut-down's, or, in a chain step, the
+    // chain's stop (raised by a cancel and by the shut-down).
+    const std::atomic<bool> *booleanStop() const;
     // A repaired mesh into its model, which keeps its place, is laid on the tray and gets
     // its mark from closed and from the crossings the last stage left (finish); false when
     // the model is gone.
@@ -428,11 +437,16 @@ private:
     // failure, with nothing brought into the scene.
     bool scanBaseMesh(const Source &source, float cutHeight, float baseHeight, QVector3D normal,
                       QVector3D point, const std::function<void(int)> &stage,
-                      QSharedPointer<TrelModelData> &result, bool &selfIntersects);
+                      QSharedPointer<TrelModelData> &result, bool &selfIntersects,
+                      const std::atomic<bool> *cancel = nullptr);
 
     TrelModelInstanceManager *modelInstanceManager = nullptr;
     std::atomic<bool> cancelFlag{false};
     std::atomic<bool> shutdownFlag{false};
+    // The chain steps' stop: raised by a cancel and by the shut-down, lowered by clearCancel.
+    std::atomic<bool> chainStop{false};
+    // Set while a chain step runs its booleans on this worker's thread.
+    bool chainBooleans = false;
     std::atomic<bool> sceneCallsEnded{false};
     QTimer *quitTimer = nullptr;
     TrelDefaltProgressHandler *progressHandler = nullptr;

@@ -259,10 +259,15 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
 Mesh TrelModelDataToOffFormat::meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2)
 {
     Mesh result;
-    const TrelOutcome outcome = trelCorefine(op, mesh1, mesh2, result, false, &shutdownFlag);
-    if (!outcome.ok())
+    const TrelOutcome outcome = trelCorefine(op, mesh1, mesh2, result, false, booleanStop());
+    if (!outcome.ok() && !outcome.cancelled())
         qWarning().noquote() << "booleans of meshes:" << outcome.message;
     return result;
+}
+
+const std::atomic<bool> *TrelModelDataToOffFormat::booleanStop() const
+{
+    return chainBooleans ? &chainStop : &shutdownFlag;
 }
 
 Mesh TrelModelDataToOffFormat::unionModel2(Mesh mesh1, Mesh mesh2)

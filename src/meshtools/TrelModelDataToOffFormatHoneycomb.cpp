@@ -19,7 +19,9 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 // The honeycomb base of the one-click dental chain: the outline of a model's bottom, its
@@ -352,7 +354,12 @@ void dropLoosePieces(TrelModelData &data)
             kept << indices[t] << indices[t + 1] << indices[t + 2];
     if (kept.size() == indices.size())
         return;
-    qWarning("createHexagonalInstace2: %d loose pieces left out", int(volume.size()) - 1);
+    double loose = 0;
+    for (const auto &[shell, v] : volume)
+        if (shell != largest)
+            loose = std::max(loose, v);
+    qWarning("createHexagonalInstace2: %d loose pieces left out, the largest %.3g mm3",
+             int(volume.size()) - 1, loose);
     std::vector<qint64> renumber(std::size_t(vertices.size()), -1);
     QList<QVector3D> used;
     for (unsigned int &index : kept) {
@@ -522,9 +529,11 @@ QSharedPointer<TrelModelData> socketCollars(const QList<QVector2D> &centres, flo
 // block's collar: united with the plate it carries the lattice under a block that stands
 // where the model's outline leaves no plate (in an arch's opening, or at the edge of a
 // narrow model), and the collar ties the block to it.
+constexpr float padHalf = 8.0f;
+
 QSharedPointer<TrelModelData> socketPads(const QList<QVector2D> &centres, float bottom, float top)
 {
-    constexpr float half = 8.0f;
+    constexpr float half = padHalf;
     auto data = emptyMeshData();
     QList<QVector3D> &v = *data->getVertexArray();
     QList<unsigned int> &f = *data->getIndexArray();
@@ -537,6 +546,126 @@ QSharedPointer<TrelModelData> socketPads(const QList<QVector2D> &centres, float 
                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
         for (const unsigned k : box)
             f << b + k;
+    }
+    *data->getPickedFaceArray() = QList<QVector2D>(f.size(), QVector2D(0, 0));
+    return data;
+}
+
+// The worker's booleans poll the chain's cancel while one lives.
+class ChainBooleansScope
+{
+public:
+    explicit ChainBooleansScope(bool &flag)
+        : m_flag(flag)
+        , m_was(flag)
+    {
+        flag = true;
+    }
+    ~ChainBooleansScope() { m_flag = m_was; }
+    ChainBooleansScope(const ChainBooleansScope &) = delete;
+    ChainBooleansScope &operator=(const ChainBooleansScope &) = delete;
+
+private:
+    bool &m_flag;
+    const bool m_was;
+};
+
+// Whether a point lies in the region the outline's loops fill (holes run the other way).
+bool insideOutline(const QList<QList<QVector3D>> &contours, const QVector2D &p)
+{
+    bool inside = false;
+    for (const QList<QVector3D> &loop : contours)
+        for (qsizetype k = 0, j = loop.size() - 1; k < loop.size(); j = k++) {
+            const QVector3D &a = loop.at(k), &b = loop.at(j);
+            if ((a.y() > p.y()) != (b.y() > p.y())
+                && p.x() < (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()) + a.x())
+                inside = !inside;
+        }
+    return inside;
+}
+
+// The outline's point nearest to p; false when there is none.
+bool nearestOutlinePoint(const QList<QList<QVector3D>> &contours, const QVector2D &p,
+                         QVector2D *nearest)
+{
+    double best = std::numeric_limits<double>::max();
+    for (const QList<QVector3D> &loop : contours)
+        for (qsizetype k = 0; k < loop.size(); ++k) {
+            const QVector2D a = loop.at(k).toVector2D();
+            const QVector2D b = loop.at((k + 1) % loop.size()).toVector2D();
+            const QVector2D ab = b - a;
+            const float length2 = QVector2D::dotProduct(ab, ab);
+            const float t = length2 > 0
+                                ? std::clamp(QVector2D::dotProduct(p - a, ab) / length2, 0.0f, 1.0f)
+                                : 0.0f;
+            const QVector2D q = a + t * ab;
+            const double d = double((q - p).length());
+            if (d < best) {
+                best = d;
+                *nearest = q;
+            }
+        }
+    return best < std::numeric_limits<double>::max();
+}
+
+// A strip from the pad of a socket block that stands off the plate (deep in a wide arch's
+// opening, beside a narrow model) to the plate's nearest edge and on into the plate, so that
+// the lattice under the block is carried by the plate's: the convex hull of the pad's square
+// and a square past the edge, as a prism between bottom and top. Empty when the block's
+// centre lies on the plate, where its pad already joins it.
+QSharedPointer<TrelModelData> socketBridge(const QList<QList<QVector3D>> &contours,
+                                           const QVector2D &centre, float half, float bottom,
+                                           float top)
+{
+    constexpr float into = 4.0f, endHalf = 4.0f;
+    QVector2D edge;
+    if (insideOutline(contours, centre) || !nearestOutlinePoint(contours, centre, &edge))
+        return {};
+    const QVector2D toward = (edge - centre).normalized();
+    const QVector2D end = edge + into * toward;
+    QList<QVector2D> points;
+    // Its sides stand inside the pad's, so that the union meets no coplanar faces.
+    for (const auto &[c, r] : {std::pair{centre, half - 0.05f}, std::pair{end, endHalf}})
+        for (const QVector2D &k :
+             {QVector2D(-1, -1), QVector2D(1, -1), QVector2D(1, 1), QVector2D(-1, 1)})
+            points << c + r * k;
+    // The hull, counter-clockwise (monotone chain).
+    std::sort(points.begin(), points.end(), [](const QVector2D &a, const QVector2D &b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
+    const auto turn = [](const QVector2D &o, const QVector2D &a, const QVector2D &b) {
+        return (double(a.x()) - o.x()) * (double(b.y()) - o.y())
+               - (double(a.y()) - o.y()) * (double(b.x()) - o.x());
+    };
+    QList<QVector2D> hull;
+    for (int pass = 0; pass < 2; ++pass) {
+        const qsizetype start = hull.size();
+        for (qsizetype k = 0; k < points.size(); ++k) {
+            const QVector2D &p = points.at(pass == 0 ? k : points.size() - 1 - k);
+            while (hull.size() >= start + 2
+                   && turn(hull.at(hull.size() - 2), hull.last(), p) <= 1e-9)
+                hull.removeLast();
+            hull.append(p);
+        }
+        hull.removeLast();
+    }
+    if (hull.size() < 3)
+        return {};
+    auto data = emptyMeshData();
+    QList<QVector3D> &v = *data->getVertexArray();
+    QList<unsigned int> &f = *data->getIndexArray();
+    const auto n = unsigned(hull.size());
+    for (const QVector2D &p : hull)
+        v << QVector3D(p, bottom);
+    for (const QVector2D &p : hull)
+        v << QVector3D(p, top);
+    for (unsigned k = 1; k + 1 < n; ++k) {
+        f << 0 << k + 1 << k;         // bottom, facing down
+        f << n << n + k << n + k + 1; // top, facing up
+    }
+    for (unsigned k = 0; k < n; ++k) {
+        const unsigned m = (k + 1) % n;
+        f << k << m << n + k << n + k << m << n + m;
     }
     *data->getPickedFaceArray() = QList<QVector2D>(f.size(), QVector2D(0, 0));
     return data;
@@ -699,6 +828,7 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
                                                   int sockets)
 {
     try {
+        const ChainBooleansScope chainStep(chainBooleans);
         const bool withSockets = (style == 1 && sockets != 0) || (style == 3 && sockets == 1);
         const bool latticeOnly = style == 1 && sockets == 0;
         if (!instance || (!withSockets && !latticeOnly))
@@ -815,6 +945,22 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
                     plateCopy = unionModel2(std::move(plateCopy), std::move(padMesh));
                     if (!soundStep(plateCopy, "pads"))
                         return {};
+                    // Each strip on its own: two may overlap, and their faces stand off the
+                    // pads' and each other's by a hundredth of a millimetre.
+                    float inset = 0.03f;
+                    for (const QVector2D &centre : centres) {
+                        const QSharedPointer<TrelModelData> bridge = socketBridge(
+                            contours, centre, padHalf, -h / 2 + inset, h / 2 - inset);
+                        if (!bridge)
+                            continue;
+                        inset += 0.01f;
+                        Mesh bridgeMesh;
+                        if (!TrelModelDataToOffInternal(bridge.data(), bridgeMesh).ok())
+                            return {};
+                        plateCopy = unionModel2(std::move(plateCopy), std::move(bridgeMesh));
+                        if (!soundStep(plateCopy, "bridges"))
+                            return {};
+                    }
                 }
                 Mesh windowed = diffModel2(std::move(plateCopy), cutterMesh.copy());
                 if (!soundStep(windowed, "windows"))
@@ -828,7 +974,7 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
                 return base;
             };
             Mesh base = socketBase(true);
-            if (base.isEmpty())
+            if (base.isEmpty() && !chainStop.load())
                 base = socketBase(false);
             if (base.isEmpty())
                 return {};
@@ -841,7 +987,8 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
             changed = regionAround(latticePlate);
             result = unionModel2(std::move(modelMesh), std::move(latticePlate));
         }
-        if (!soundStep(result, "model") || result.numberOfVertices() <= 4)
+        // A cancel ends the booleans with nothing; no partial base goes on.
+        if (chainStop.load() || !soundStep(result, "model") || result.numberOfVertices() <= 4)
             return {};
         QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(result), changed);
         if (!data)
@@ -945,6 +1092,7 @@ QSharedPointer<TrelModelData> TrelModelDataToOffFormat::unitedWithLabel(const Tr
                                                                         const TrelModelData &label)
 {
     try {
+        const ChainBooleansScope chainStep(chainBooleans);
         Mesh baseMesh, labelMesh;
         if (!::TrelModelDataToOffInternal(base, baseMesh).ok()
             || !::TrelModelDataToOffInternal(label, labelMesh).ok() || !trelIsClosed(labelMesh)) {
@@ -953,7 +1101,7 @@ QSharedPointer<TrelModelData> TrelModelDataToOffFormat::unitedWithLabel(const Tr
         }
         const TrelBox3 changed = regionAround(labelMesh);
         Mesh joined = unionModel2(std::move(baseMesh), std::move(labelMesh));
-        if (!soundStep(joined, "label"))
+        if (chainStop.load() || !soundStep(joined, "label"))
             return {};
         QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(joined), changed);
         if (data)

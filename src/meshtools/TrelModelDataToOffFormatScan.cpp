@@ -98,8 +98,9 @@ bool TrelModelDataToOffFormat::scanBaseMesh(const Source &source, float cutHeigh
                                             QVector3D normal, QVector3D point,
                                             const std::function<void(int)> &stage,
                                             QSharedPointer<TrelModelData> &result,
-                                            bool &selfIntersects)
+                                            bool &selfIntersects, const std::atomic<bool> *cancel)
 {
+    const auto cancelled = [cancel] { return cancel && cancel->load(); };
     if (!source.valid || !source.mesh)
         return false;
     for (const float value : {cutHeight, baseHeight, normal.x(), normal.y(), normal.z(), point.x(),
@@ -136,6 +137,8 @@ bool TrelModelDataToOffFormat::scanBaseMesh(const Source &source, float cutHeigh
         mesh = std::move(turned);
         baseLevel = rotation.map(point).z();
     }
+    if (cancelled())
+        return false;
     stage(2);
 
     auto data = QSharedPointer<TrelModelData>::create();
@@ -154,9 +157,14 @@ bool TrelModelDataToOffFormat::scanBaseMesh(const Source &source, float cutHeigh
     trelDuplicateNonManifoldVertices(closed);
     const std::vector<TrelHalfedgeIndex> holes = trelBoundaryCycles(closed);
     stage(3);
-    for (const TrelHalfedgeIndex h : holes)
+    for (const TrelHalfedgeIndex h : holes) {
+        if (cancelled())
+            return false;
         if (trelIsBorderHalfedge(closed, h))
             trelTriangulateHole(closed, h);
+    }
+    if (cancelled())
+        return false;
     stage(4);
 
     selfIntersects = trelDoesSelfIntersect(closed);
@@ -273,7 +281,8 @@ void TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole(
             if (!sources.isEmpty()
                 && scanBaseMesh(
                     sources.first(), cutHeight, baseHeight, normal, point,
-                    [&progress](int s) { progress.report(s); }, data, selfIntersects)) {
+                    [&progress](int s) { progress.report(s); }, data, selfIntersects, &chainStop)
+                && !chainStop.load()) {
                 qCDebug(lcTrelMeshtools)
                     << "repairScanModelHollowSpliteDighole: self-intersecting:" << selfIntersects;
                 Placement placement;
@@ -292,7 +301,12 @@ void TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole(
         }
         progress.report(5);
     }
-    // A failure stops the chain here.
+    // A cancel leaves the scan as it was and the chain, seeing no model, takes itself back
+    // without a warning; a failure stops the chain here.
+    if (!created && chainStop.load()) {
+        emit unionReapairScanDentalModelFinsh(nullptr, steps, wallThickness, holeDiameter, points);
+        return;
+    }
     if (!created) {
         refuseScanJob("repairScanModelHollowSpliteDighole");
         return;

@@ -181,6 +181,8 @@ void TrelJobWorkers::cancelAll()
         emit m_modelRepair->cancelRepairTask();
     if (m_meshWorker)
         m_meshWorker->cancel();
+    if (m_splitHelper)
+        m_splitHelper->cancel();
     if (m_modelLoader)
         m_modelLoader->cancel();
     if (m_sceneExporter)

@@ -490,9 +490,19 @@ void TrelMeshTools::makeMeshPanels()
                               "Hollow/hollowRequested");
     m_wiring.wireFrame('H', 2,
                        connect(this, &TrelMeshTools::Hollow, hollow, &trelHollow::start_hollow));
-    TrelWiringRecord::checked(
-        connect(hollow, &trelHollow::sig_hollowFinished, this, [this] { endChain(); }),
-        "sig_hollowFinished/endChain");
+    // A chain whose hollow was cancelled is taken back whole; the panel's hollow has no
+    // chain open and only ends the operation.
+    TrelWiringRecord::checked(connect(hollow, &trelHollow::sig_hollowFinished, this,
+                                      [this] {
+                                          const bool chain = m_chainOpen;
+                                          finishChain();
+                                          // The chain's last step: the scan tool is ready again.
+                                          if (chain) {
+                                              emit canReclickReapairScanDentalModel(true);
+                                              emit endUIset(true);
+                                          }
+                                      }),
+                              "sig_hollowFinished/endChain");
     m_wiring.wireFrame('H', 3,
                        connect(hollow, &trelHollow::sig_hollowFinished, m_parts.hollowUI,
                                &TrelHollowUI::on_hollow_finished));
@@ -528,6 +538,11 @@ void TrelMeshTools::makeMeshPanels()
                                }));
     // The chain's drilling after the hollow, its split steps, and its split after the
     // drilling.
+    // Directly, ahead of the queued step, as for the panel's hollow: a cancel from the
+    // request on stops the chain's hollow.
+    TrelWiringRecord::checked(connect(this, &TrelMeshTools::unionHollow, hollow,
+                                      &trelHollow::hollowRequested, Qt::DirectConnection),
+                              "unionHollow/hollowRequested");
     m_wiring.wireFrame(
         'D', 10, connect(this, &TrelMeshTools::unionHollow, hollow, &trelHollow::unionHollow));
     TrelBoolOperationHelper *holeHelper = m_parts.jobs.holeHelper();
@@ -757,6 +772,10 @@ void TrelMeshTools::beginChain()
     m_chainOpen = true;
     m_chainBaseFailed = false;
     m_chainCancelled = false;
+    // Here, ahead of the queued first step: a cancel from the click on reaches every step.
+    m_parts.jobs.meshWorker()->clearCancel();
+    if (TrelModeSpliteHelper *splitHelper = m_parts.jobs.splitHelper())
+        splitHelper->clearCancel();
     m_chainStart = m_widget->undoRedoStack() ? m_widget->undoRedoStack()->index() : 0;
     m_chainSupported = supportedOf(m_widget->getModelInstanceManager()->getSelectedInstance());
     m_widget->getModelInstanceManager()->beginBoolOperation();
@@ -862,6 +881,13 @@ void TrelMeshTools::onDigHoleFinish(bool ok)
             tools->m_widget->getModelInstanceManager()->endModelEdit();
         }
     } closeDrillEdit{this};
+    // A chain cancelled while it drilled is taken back whole, its selection with it.
+    if (m_chainOpen && m_chainCancelled && !m_drillEditOpen) {
+        takeBackChain();
+        emit canDigHoleModel(ok);
+        emit endUIset(ok);
+        return;
+    }
     // First: the selection macro below looks at the history's top step.
     endChain();
     // The view's re-arming clears the selection and the models are selected again: two

@@ -221,6 +221,7 @@ private slots:
     void honeycombIsOnePiece_data();
     void honeycombIsOnePiece();
     void honeycombWindows();
+    void honeycombStopsOnCancel();
     void honeycombStyles_data();
     void honeycombStyles();
     void appendShiftsAndRebuilds();
@@ -523,11 +524,15 @@ void tst_HoneycombBase::honeycombOnHorseshoe()
 void tst_HoneycombBase::honeycombIsOnePiece_data()
 {
     QTest::addColumn<float>("radius");
+    QTest::addColumn<bool>("openTowardBlocks");
     // The sockets stand 25 mm either side of the middle: on a wide horseshoe a block stands
     // in its opening, where the plate does not reach, on a narrow one beside it.
-    QTest::newRow("narrow, the side blocks beside it") << 21.0f;
-    QTest::newRow("the blocks over its walls") << 26.5f;
-    QTest::newRow("wide, a block in its opening") << 33.75f;
+    QTest::newRow("narrow, the side blocks beside it") << 21.0f << false;
+    QTest::newRow("the blocks over its walls") << 26.5f << false;
+    QTest::newRow("wide, a block in its opening") << 33.75f << false;
+    // A wide arch open on the sockets' side, as a scan stands: the middle block deep in the
+    // opening, far from either leg, and the side blocks just inside the curve.
+    QTest::newRow("wide arch open toward the blocks") << 33.75f << true;
 }
 
 // Whatever the plate does not reach would lie loose on the tray: the base is one closed
@@ -535,9 +540,21 @@ void tst_HoneycombBase::honeycombIsOnePiece_data()
 void tst_HoneycombBase::honeycombIsOnePiece()
 {
     QFETCH(float, radius);
+    QFETCH(bool, openTowardBlocks);
     QList<QVector3D> v;
     QList<unsigned int> f;
     addHorseshoe(v, f, 10, false, radius);
+    if (openTowardBlocks) {
+        // Mirrored across y = 25, the box stays where it was.
+        for (QVector3D &p : v)
+            p.setY(50 - p.y());
+        for (qsizetype k = 0; k + 2 < f.size(); k += 3)
+            std::swap(f[k + 1], f[k + 2]);
+    }
+    // The sockets stand by the box's front edge.
+    float front = 1e9f;
+    for (const QVector3D &p : v)
+        front = std::min(front, p.y());
     const auto model = placedModel(MeshToolsTest::meshOf(v, f));
     int triangles = -1;
     for (int run = 0; run < 2; ++run) {
@@ -551,8 +568,17 @@ void tst_HoneycombBase::honeycombIsOnePiece()
         QVERIFY(trelIsClosed(solid));
         QVERIFY(trelBoundsVolume(solid));
         QVERIFY(!trelDoesSelfIntersect(solid));
-        // The model itself is kept.
-        QVERIFY(insideSolid(mesh, QVector3D(-radius + 0.2f, 45.2f, 5.1f)));
+        // The model itself is kept, and every socket with it: a block's top over an open
+        // bore.
+        QVERIFY(
+            insideSolid(mesh, QVector3D(-radius + 0.2f, openTowardBlocks ? 4.8f : 45.2f, 5.1f)));
+        int sockets = 0;
+        for (const QVector2D &socket : honeycombSockets())
+            if (const QVector2D at = socket + QVector2D(0, front);
+                !insideSolid(mesh, QVector3D(at, 2.0f))
+                && insideSolid(mesh, QVector3D(at + QVector2D(0.3f, 0.2f), 4.6f)))
+                ++sockets;
+        QCOMPARE(sockets, 3);
         if (run == 1)
             QCOMPARE(int(mesh.getIndexArray()->size() / 3), triangles);
         triangles = int(mesh.getIndexArray()->size() / 3);
@@ -600,6 +626,33 @@ void tst_HoneycombBase::honeycombWindows()
             }
         QVERIFY2(inWindow > 0 && onLedge > 0 && beside > 0, "no lattice wall met a window");
     }
+}
+
+// The chain's cancel reaches the base's booleans: a cancelled worker gives no base (and no
+// label union) rather than finishing them, and once the next chain clears it, the base is
+// made again.
+void tst_HoneycombBase::honeycombStopsOnCancel()
+{
+    const auto model = placedModel(horseshoeMesh());
+    TrelModelDataToOffFormat cancelled;
+    cancelled.cancel();
+    QVERIFY(cancelled.isChainStopped());
+    QVERIFY(cancelled.createHexagonalInstace2(model.data(), 1.99f, 1, 1).isEmpty());
+    QVERIFY(cancelled.createHexagonalInstace2(model.data(), 1.99f, 1, 0).isEmpty());
+    const QSharedPointer<TrelModelData> box = MeshToolsTest::tetrahedron();
+    QVERIFY(!cancelled.unitedWithLabel(*box, *MeshToolsTest::tetrahedron()));
+    cancelled.clearCancel();
+    QVERIFY(!cancelled.isChainStopped());
+    const QList<QSharedPointer<TrelModelData>> based
+        = cancelled.createHexagonalInstace2(model.data(), 1.99f, 1, 1);
+    QCOMPARE(based.size(), 1);
+    QCOMPARE(honeycombShells(*based.first()), 1);
+    // The shut-down stops a chain step too, and no clearing of a cancel lifts it.
+    TrelModelDataToOffFormat stopping;
+    stopping.stopForShutdown();
+    stopping.clearCancel();
+    QVERIFY(stopping.isChainStopped());
+    QVERIFY(stopping.createHexagonalInstace2(model.data(), 1.99f, 1, 1).isEmpty());
 }
 
 void tst_HoneycombBase::honeycombStyles_data()

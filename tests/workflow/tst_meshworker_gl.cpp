@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QUndoStack>
@@ -199,6 +200,8 @@ private slots:
     void scanIsReplacedByItsModelInOneStep();
     void chainWithoutFurtherStepEndsTheOperation();
     void chainGivesOneBasedModelAfterACancel();
+    void chainCancelledInsideAStep_data();
+    void chainCancelledInsideAStep();
     void closingDuringTheChainEndsSoon();
     void chainRefusesWhatItCannotBase_data();
     void chainRefusesWhatItCannotBase();
@@ -207,7 +210,8 @@ private:
     void makeWidget();
     TrelModelInstance *addScan(const QSharedPointer<TrelModelData> &mesh);
     // The view's click in the chain mode, with split and honeycomb base ticked.
-    void startChain(TrelModelInstance *scan, float clickZ);
+    void startChain(TrelModelInstance *scan, float clickZ,
+                    const QList<bool> &flags = {false, false, true, true});
     std::unique_ptr<TrelMainWidget> m_widget;
 };
 
@@ -428,11 +432,11 @@ TrelModelInstance *tst_MeshWorkerWindow::addScan(const QSharedPointer<TrelModelD
     return scan.data();
 }
 
-void tst_MeshWorkerWindow::startChain(TrelModelInstance *scan, float clickZ)
+void tst_MeshWorkerWindow::startChain(TrelModelInstance *scan, float clickZ,
+                                      const QList<bool> &flags)
 {
     // The three teeth points: the right leg, the left leg, the front.
     QList<QVector3D> points{{25, 10, 9}, {-25, 10, 9}, {0, -25, 9}};
-    QList<bool> flags{false, false, true, true};
     emit m_widget->view()->unionScanRepairHollowSpiliteDigHole(scan, clickZ, 6, 2, 4, points, flags,
                                                                QVector3D(0, 0, -1), QVector3D());
 }
@@ -503,6 +507,97 @@ void tst_MeshWorkerWindow::chainGivesOneBasedModelAfterACancel()
         QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
         QCOMPARE(*meshWorkerMeshOf(scan)->getVertexArray(), scanVertices);
     }
+}
+
+void tst_MeshWorkerWindow::chainCancelledInsideAStep_data()
+{
+    QTest::addColumn<int>("step");
+    // The progress bar's cancel as the scan's base is made (the job polls it between its
+    // stages), while the honeycomb base is computed, and while its label is joined: each
+    // leaves the scan as it was, with nothing of the chain to undo or redo and no warning.
+    QTest::newRow("the scan's base") << 0;
+    QTest::newRow("the honeycomb base") << 1;
+    QTest::newRow("the label") << 2;
+    // Hollowing first: the cancel as its step is asked for, before it starts.
+    QTest::newRow("the hollow") << 3;
+}
+
+void tst_MeshWorkerWindow::chainCancelledInsideAStep()
+{
+    QFETCH(int, step);
+    makeWidget();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstance *scan = addScan(meshWorkerArch());
+    const QList<QVector3D> scanVertices = *meshWorkerMeshOf(scan)->getVertexArray();
+    TrelModeSpliteHelper *splitHelper = m_widget->jobs().splitHelper();
+    QVERIFY(splitHelper);
+    // The cancel, pressed on the GUI thread while the split thread is inside the step.
+    std::atomic<int> sourcesAsked{0};
+    const auto cancelFromStep = [this, &sourcesAsked] {
+        ++sourcesAsked;
+        QMetaObject::invokeMethod(
+            m_widget.get(), [this] { m_widget->cancelAllStuff(); }, Qt::BlockingQueuedConnection);
+    };
+    TrelModeSpliteHelper::BaseSource base;
+    TrelModeSpliteHelper::LabelSource label;
+    if (step == 1)
+        base = [&](TrelModelInstance *) {
+            cancelFromStep();
+            return QList<QSharedPointer<TrelModelData>>{meshWorkerBox(20)};
+        };
+    if (step == 2) {
+        base = [](TrelModelInstance *) {
+            return QList<QSharedPointer<TrelModelData>>{meshWorkerBox(20)};
+        };
+        label = [&](const QString &) {
+            cancelFromStep();
+            return QSharedPointer<TrelModelData>();
+        };
+    }
+    splitHelper->setUnionSourcesForTest(base, label);
+    const auto restore
+        = qScopeGuard([splitHelper] { splitHelper->setUnionSourcesForTest(nullptr, nullptr); });
+    TrelScriptedDialogs dialogs;
+    QSignalSpy reclick(m_widget->meshTools(), &TrelMeshTools::canReclickReapairScanDentalModel);
+    QSignalSpy ended(splitHelper, &TrelModeSpliteHelper::unionSpliteEnded);
+    QSignalSpy based(m_widget->jobs().meshWorker(),
+                     &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
+    const int before = stack->count();
+    QMetaObject::Connection hollowing;
+    if (step == 3)
+        hollowing = connect(m_widget->meshTools(), &TrelMeshTools::unionHollow, this,
+                            [this] { m_widget->cancelAllStuff(); });
+    startChain(scan, 3,
+               step == 3 ? QList<bool>{true, false, true, true}
+                         : QList<bool>{false, false, true, true});
+    if (step == 0)
+        m_widget->cancelAllStuff();
+    QTRY_COMPARE_WITH_TIMEOUT(reclick.count(), 1, 60000);
+    // The scan's base hands no model on once cancelled; the split step's run ends.
+    QCOMPARE(based.count(), 1);
+    QCOMPARE(based.first().at(0).value<TrelModelInstance *>() == nullptr, step == 0);
+    disconnect(hollowing);
+    QCOMPARE(ended.count(), step == 0 || step == 3 ? 0 : 1);
+    QCOMPARE(int(sourcesAsked), step == 1 || step == 2 ? 1 : 0);
+    QVERIFY2(dialogs.messages.isEmpty(),
+             qPrintable(dialogs.messages.isEmpty() ? QString() : dialogs.messages.first().text));
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
+    QCOMPARE(*meshWorkerMeshOf(scan)->getVertexArray(), scanVertices);
+    QCOMPARE(stack->index(), before);
+    stack->redo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
+
+    // The next chain is not cancelled by the last one's cancel.
+    splitHelper->setUnionSourcesForTest(nullptr, nullptr);
+    startChain(scan, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(reclick.count(), 2, 60000);
+    QCOMPARE(dialogs.messages.size(), 0);
+    QCOMPARE(manager->getAllInstances().size(), 1);
+    QVERIFY(manager->getAllInstances().first() != scan);
+    QCOMPARE(meshWorkerShells(*meshWorkerMeshOf(manager->getAllInstances().first())), 1);
+    stack->undo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
 }
 
 void tst_MeshWorkerWindow::closingDuringTheChainEndsSoon()
