@@ -250,7 +250,8 @@ void TrelModelDataToOffFormat::triangulateRefineAndFairHole(TrelModelInstance *i
             // A faired patch bulges and may reach through the surface beside the hole; the
             // repair's last stage cuts such crossings out near the patch and fills again.
             const TrelMeshFinishResult finish
-                = status.ok() ? finishRepaired(mesh, std::move(around)) : TrelMeshFinishResult();
+                = status.ok() ? finishRepaired(mesh, std::move(around), nullptr)
+                              : TrelMeshFinishResult();
             if (!status.ok()) {
                 qWarning().noquote()
                     << "triangulateRefineAndFairHole: the model was not filled:" << status.message;

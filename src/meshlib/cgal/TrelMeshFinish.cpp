@@ -344,6 +344,23 @@ bool orientParts(Work &work, const Edges &edges)
     return cut;
 }
 
+// Whether r and s, in one plane with p and q (p, q, r not on a line), lie on one side of the
+// line pq: the plane seen along the first axis that shows p, q and r apart, as the kernel's
+// own test of that looks at it, but with the plane's points filtered like any other of
+// the kernel's exact tests. The kernel's test took interval arithmetic at once, and the
+// neighbours of a flat part (a base) all come here.
+bool sameSideInPlane(const KPoint &p, const KPoint &q, const KPoint &r, const KPoint &s)
+{
+    using P2 = Kernel::Point_2;
+    for (const auto &[i, j] : {std::pair<int, int>(0, 1), {1, 2}, {0, 2}}) {
+        const P2 pp(p[i], p[j]), qq(q[i], q[j]);
+        const CGAL::Orientation o = CGAL::orientation(pp, qq, P2(r[i], r[j]));
+        if (o != CGAL::COLLINEAR)
+            return o == CGAL::orientation(pp, qq, P2(s[i], s[j]));
+    }
+    return false;
+}
+
 // Whether two live triangles cross beyond the corners and edge they share, as CGAL's test
 // of a surface mesh counts them.
 bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
@@ -362,6 +379,15 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     const KPoint pb[3] = {work.point(b[0]), work.point(b[1]), work.point(b[2])};
     if (shared >= 3)
         return true; // the same triangle twice
+    // Boxes of their own corners that miss: the grid's boxes are rounded outwards, and
+    // triangles a ring apart on a curved surface pass its test and straddle each other's
+    // planes, which leaves them to the costliest test below.
+    if (shared == 0)
+        for (int k = 0; k < 3; ++k)
+            if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
+                || std::max({pb[0][k], pb[1][k], pb[2][k]})
+                       < std::min({pa[0][k], pa[1][k], pa[2][k]}))
+                return false;
     if (shared == 2) {
         // Folded onto each other: the corners apart lie on one side of the edge, in its plane.
         int oa = 0, ob = 0;
@@ -374,7 +400,7 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
         const KPoint &p = pa[(oa + 1) % 3], &q = pa[(oa + 2) % 3];
         if (!CGAL::coplanar(p, q, pa[oa], pb[ob]))
             return false;
-        return CGAL::coplanar_orientation(p, q, pa[oa], pb[ob]) == CGAL::POSITIVE;
+        return sameSideInPlane(p, q, pa[oa], pb[ob]);
     }
     // Corners of one triangle all on one side of the other's plane, apart from a shared
     // corner, leave them apart: the one meets that plane at most in the shared corner, which
