@@ -7,6 +7,8 @@
 #include "scenegraph/TrelParallel.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Intersections_2/Segment_2_Triangle_2.h>
+#include <CGAL/Intersections_2/Triangle_2_Triangle_2.h>
 #include <CGAL/Intersections_3/Segment_3_Triangle_3.h>
 #include <CGAL/Intersections_3/Triangle_3_Triangle_3.h>
 
@@ -420,6 +422,30 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     };
     if (apart(pa, pb, ib) || apart(pb, pa, ia))
         return false;
+    // In one plane (the neighbours of a flat base): the plane seen along an axis that shows
+    // a as a triangle, which shows b as one too and keeps what meets, so the plane's own
+    // filtered tests decide; the kernel's tests of triangles in one plane in space took
+    // interval arithmetic at once.
+    bool flat = true;
+    for (int i = 0; i < 3 && flat; ++i)
+        flat = (shared == 1 && i == ib)
+               || CGAL::orientation(pa[0], pa[1], pa[2], pb[i]) == CGAL::COPLANAR;
+    if (flat) {
+        using P2 = Kernel::Point_2;
+        for (const auto &[i, j] : {std::pair<int, int>(0, 1), {1, 2}, {0, 2}}) {
+            const auto seen = [i = i, j = j](const KPoint &p) { return P2(p[i], p[j]); };
+            if (CGAL::collinear(seen(pa[0]), seen(pa[1]), seen(pa[2])))
+                continue;
+            const Kernel::Triangle_2 fa(seen(pa[0]), seen(pa[1]), seen(pa[2])),
+                fb(seen(pb[0]), seen(pb[1]), seen(pb[2]));
+            if (shared == 1)
+                return CGAL::do_intersect(
+                           Kernel::Segment_2(seen(pa[(ia + 1) % 3]), seen(pa[(ia + 2) % 3])), fb)
+                       || CGAL::do_intersect(
+                           Kernel::Segment_2(seen(pb[(ib + 1) % 3]), seen(pb[(ib + 2) % 3])), fa);
+            return CGAL::do_intersect(fa, fb);
+        }
+    }
     const Kernel::Triangle_3 ta(pa[0], pa[1], pa[2]), tb(pb[0], pb[1], pb[2]);
     if (shared == 1) {
         const Kernel::Segment_3 oppositeA(pa[(ia + 1) % 3], pa[(ia + 2) % 3]);
