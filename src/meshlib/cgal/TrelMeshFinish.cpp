@@ -7,6 +7,8 @@
 #include "scenegraph/TrelParallel.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Intersections_2/Segment_2_Triangle_2.h>
+#include <CGAL/Intersections_2/Triangle_2_Triangle_2.h>
 #include <CGAL/Intersections_3/Segment_3_Triangle_3.h>
 #include <CGAL/Intersections_3/Triangle_3_Triangle_3.h>
 
@@ -344,6 +346,23 @@ bool orientParts(Work &work, const Edges &edges)
     return cut;
 }
 
+// Whether r and s, in one plane with p and q (p, q, r not on a line), lie on one side of the
+// line pq: the plane seen along the first axis that shows p, q and r apart, as the kernel's
+// own test of that looks at it, but with the plane's points filtered like any other of
+// the kernel's exact tests. The kernel's test took interval arithmetic at once, and the
+// neighbours of a flat part (a base) all come here.
+bool sameSideInPlane(const KPoint &p, const KPoint &q, const KPoint &r, const KPoint &s)
+{
+    using P2 = Kernel::Point_2;
+    for (const auto &[i, j] : {std::pair<int, int>(0, 1), {1, 2}, {0, 2}}) {
+        const P2 pp(p[i], p[j]), qq(q[i], q[j]);
+        const CGAL::Orientation o = CGAL::orientation(pp, qq, P2(r[i], r[j]));
+        if (o != CGAL::COLLINEAR)
+            return o == CGAL::orientation(pp, qq, P2(s[i], s[j]));
+    }
+    return false;
+}
+
 // Whether two live triangles cross beyond the corners and edge they share, as CGAL's test
 // of a surface mesh counts them.
 bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
@@ -362,6 +381,15 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     const KPoint pb[3] = {work.point(b[0]), work.point(b[1]), work.point(b[2])};
     if (shared >= 3)
         return true; // the same triangle twice
+    // Boxes of their own corners that miss: the grid's boxes are rounded outwards, and
+    // triangles a ring apart on a curved surface pass its test and straddle each other's
+    // planes, which leaves them to the costliest test below.
+    if (shared == 0)
+        for (int k = 0; k < 3; ++k)
+            if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
+                || std::max({pb[0][k], pb[1][k], pb[2][k]})
+                       < std::min({pa[0][k], pa[1][k], pa[2][k]}))
+                return false;
     if (shared == 2) {
         // Folded onto each other: the corners apart lie on one side of the edge, in its plane.
         int oa = 0, ob = 0;
@@ -374,7 +402,7 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
         const KPoint &p = pa[(oa + 1) % 3], &q = pa[(oa + 2) % 3];
         if (!CGAL::coplanar(p, q, pa[oa], pb[ob]))
             return false;
-        return CGAL::coplanar_orientation(p, q, pa[oa], pb[ob]) == CGAL::POSITIVE;
+        return sameSideInPlane(p, q, pa[oa], pb[ob]);
     }
     // Corners of one triangle all on one side of the other's plane, apart from a shared
     // corner, leave them apart: the one meets that plane at most in the shared corner, which
@@ -394,6 +422,30 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     };
     if (apart(pa, pb, ib) || apart(pb, pa, ia))
         return false;
+    // In one plane (the neighbours of a flat base): the plane seen along an axis that shows
+    // a as a triangle, which shows b as one too and keeps what meets, so the plane's own
+    // filtered tests decide; the kernel's tests of triangles in one plane in space took
+    // interval arithmetic at once.
+    bool flat = true;
+    for (int i = 0; i < 3 && flat; ++i)
+        flat = (shared == 1 && i == ib)
+               || CGAL::orientation(pa[0], pa[1], pa[2], pb[i]) == CGAL::COPLANAR;
+    if (flat) {
+        using P2 = Kernel::Point_2;
+        for (const auto &[i, j] : {std::pair<int, int>(0, 1), {1, 2}, {0, 2}}) {
+            const auto seen = [i = i, j = j](const KPoint &p) { return P2(p[i], p[j]); };
+            if (CGAL::collinear(seen(pa[0]), seen(pa[1]), seen(pa[2])))
+                continue;
+            const Kernel::Triangle_2 fa(seen(pa[0]), seen(pa[1]), seen(pa[2])),
+                fb(seen(pb[0]), seen(pb[1]), seen(pb[2]));
+            if (shared == 1)
+                return CGAL::do_intersect(
+                           Kernel::Segment_2(seen(pa[(ia + 1) % 3]), seen(pa[(ia + 2) % 3])), fb)
+                       || CGAL::do_intersect(
+                           Kernel::Segment_2(seen(pb[(ib + 1) % 3]), seen(pb[(ib + 2) % 3])), fa);
+            return CGAL::do_intersect(fa, fb);
+        }
+    }
     const Kernel::Triangle_3 ta(pa[0], pa[1], pa[2]), tb(pb[0], pb[1], pb[2]);
     if (shared == 1) {
         const Kernel::Segment_3 oppositeA(pa[(ia + 1) % 3], pa[(ia + 2) % 3]);

@@ -3,6 +3,7 @@
 
 #include "meshlib/TrelMeshClip.h"
 #include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelMeshOperations.h"
 #include "meshlib/TrelRepairMark.h"
 #include "scene/TrelMeshPreparation.h"
@@ -155,6 +156,8 @@ class tst_ToolResultsCgal : public QObject
 private slots:
     void markAgreesWithCgal_data();
     void markAgreesWithCgal();
+    void crossingsInOnePlaneAsCgalCounts_data();
+    void crossingsInOnePlaneAsCgalCounts();
 };
 
 void tst_ToolResultsCgal::markAgreesWithCgal_data()
@@ -213,6 +216,64 @@ void tst_ToolResultsCgal::markAgreesWithCgal()
     // The project's check and CGAL's agree on closed, manifold and free of crossings.
     QCOMPARE(!marked, cgal.polygonMesh && cgal.closed && !cgal.selfIntersects);
     QCOMPARE(cgal.selfIntersects, selfIntersects);
+}
+
+// Triangles in one plane are decided in that plane: each way two of them can meet there,
+// in a plane the first view shows and in one it shows edge-on, counted as CGAL counts them.
+void tst_ToolResultsCgal::crossingsInOnePlaneAsCgalCounts_data()
+{
+    QTest::addColumn<QList<QVector3D>>("vertices");
+    QTest::addColumn<QList<unsigned int>>("indices");
+    QTest::addColumn<int>("pairs");
+    const QList<QVector3D> fan{{0, 0, 0},  {4, 0, 0}, {0, 4, 0}, {3, 3, 0},
+                               {-4, 1, 0}, {2, 1, 0}, {1, 2, 0}, {-1, -4, 0}};
+    QTest::newRow("one corner shared, overlapping")
+        << fan << QList<unsigned int>{0, 1, 2, 0, 5, 6} << 1;
+    QTest::newRow("one corner shared, apart") << fan << QList<unsigned int>{0, 1, 2, 0, 4, 7} << 0;
+    QTest::newRow("one edge shared, folded onto each other")
+        << fan << QList<unsigned int>{0, 1, 2, 1, 0, 3} << 1;
+    QTest::newRow("one edge shared, side by side")
+        << fan << QList<unsigned int>{0, 1, 2, 2, 1, 3} << 0;
+    const QList<QVector3D> loose{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {1, 1, 0},  {5, 1, 0},
+                                 {1, 5, 0}, {2, 2, 0}, {6, 2, 0}, {2, 6, 0},  {6, 6, 0},
+                                 {9, 6, 0}, {6, 9, 0}, {2, 0, 0}, {3, -2, 0}, {1, -2, 0}};
+    QTest::newRow("nothing shared, overlapping")
+        << loose << QList<unsigned int>{0, 1, 2, 3, 4, 5} << 1;
+    QTest::newRow("nothing shared, a corner on the other's edge")
+        << loose << QList<unsigned int>{0, 1, 2, 12, 13, 14} << 1;
+    QTest::newRow("nothing shared, apart") << loose << QList<unsigned int>{0, 1, 2, 9, 10, 11} << 0;
+    QList<QVector3D> upright;
+    for (const QVector3D &p : loose)
+        upright << QVector3D(1.5f, p.x(), p.y());
+    QTest::newRow("upright plane, overlapping")
+        << upright << QList<unsigned int>{0, 1, 2, 3, 4, 5} << 1;
+    QTest::newRow("upright plane, apart")
+        << upright << QList<unsigned int>{0, 1, 2, 9, 10, 11} << 0;
+}
+
+void tst_ToolResultsCgal::crossingsInOnePlaneAsCgalCounts()
+{
+    QFETCH(QList<QVector3D>, vertices);
+    QFETCH(QList<unsigned int>, indices);
+    QFETCH(int, pairs);
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Point = Kernel::Point_3;
+    using Mesh = CGAL::Surface_mesh<Point>;
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    std::vector<Point> points;
+    for (const QVector3D &p : vertices)
+        points.emplace_back(p.x(), p.y(), p.z());
+    std::vector<std::array<std::size_t, 3>> faces;
+    for (qsizetype t = 0; t + 2 < indices.size(); t += 3)
+        faces.push_back({indices[t], indices[t + 1], indices[t + 2]});
+    Mesh mesh;
+    PMP::polygon_soup_to_polygon_mesh(points, faces, mesh);
+    std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> cgal;
+    PMP::self_intersections(mesh, std::back_inserter(cgal));
+    QCOMPARE(int(cgal.size()), pairs);
+    const TrelCrossingSearch found = trelFindCrossings(*toolMeshOf(vertices, indices));
+    QVERIFY(found.complete);
+    QCOMPARE(found.pairs, pairs);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ToolResultsCgal)
