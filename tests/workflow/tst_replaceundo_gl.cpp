@@ -111,7 +111,10 @@ void mergeLabel(TrelMainWidget &w, TrelModelInstance *arch, bool raised)
     ViewTest::hover(view, top);
     ViewTest::click(view, top);
     QTRY_COMPARE_WITH_TIMEOUT(replaced.size(), 1, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(settled(w), 30000);
+    // The worker's signal comes before the window takes its result in: on a busy machine the
+    // window may still look settled with the arch in place.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !w.getModelInstanceManager()->getAllInstances().contains(arch) && settled(w), 30000);
     w.onChangeOperationMode(TrelOperationMode::Default);
 }
 
