@@ -10,6 +10,7 @@
 // (default its first). Settings files go to a temporary home, not the user's. The
 // libraries' debug lines are shown only with --debug.
 
+#include "BenchExportWait.h"
 #include "BenchLogging.h"
 #include "BenchProfiles.h"
 #include "modelio/TrelModelLoader.h"
@@ -28,7 +29,6 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -234,23 +234,8 @@ int main(int argc, char *argv[])
     });
     QObject::connect(&exporter, &TrelExportSlice::compressFinished,
                      [&](const QString &) { writtenAtS = exportTimer.nsecsElapsed() / 1e9; });
-    // Blocks in the event loop as the window does: a polling loop would keep a core busy
-    // that the image threads need.
-    QEventLoop wait;
-    bool done = false, ok = false;
-    const auto finish = [&](bool succeeded) {
-        done = true;
-        ok = succeeded;
-        wait.quit();
-    };
-    QObject::connect(&exporter, &TrelExportSlice::exportSuccessful, &wait, [&] { finish(true); });
-    QObject::connect(&exporter, &TrelExportSlice::exportFailed, &wait, [&] { finish(false); });
-    QObject::connect(&exporter, &TrelExportSlice::exportSliceCanceled, &wait,
-                     [&] { finish(false); });
     exportTimer.start();
-    exporter.startExport(out);
-    if (!done)
-        wait.exec();
+    const bool ok = BenchExportWait::exportAndWait(exporter, out);
     const double exportS = exportTimer.nsecsElapsed() / 1e9;
     if (!ok) {
         std::fprintf(stderr, "export failed: %s\n", qPrintable(exporter.errorString()));

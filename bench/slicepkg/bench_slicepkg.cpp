@@ -5,6 +5,7 @@
 //   bench_slicepkg [--layers N] [--width W] [--height H] [--blur B] [--aa 0|1] [--out FILE]
 //                  [--debug]
 
+#include "BenchExportWait.h"
 #include "BenchLogging.h"
 
 #include "slice/TrelExportSlice.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -184,23 +184,9 @@ int main(int argc, char *argv[])
         renderedAtS = writtenAtS - (exporter.lastWriteNs() + exporter.lastCommitNs()) / 1e9;
     });
 
-    // Blocks in the event loop as the window does: a polling loop would keep a core busy
-    // that the image threads need.
-    QEventLoop wait;
-    bool done = false;
-    bool ok = false;
-    const auto finish = [&](bool succeeded) {
-        done = true;
-        ok = succeeded;
-        wait.quit();
-    };
-    QObject::connect(&exporter, &TrelExportSlice::exportSuccessful, &wait, [&] { finish(true); });
-    QObject::connect(&exporter, &TrelExportSlice::exportFailed, &wait, [&] { finish(false); });
     const double rssBefore = peakRssMb();
     wall.start();
-    exporter.startExport(path);
-    if (!done)
-        wait.exec();
+    const bool ok = BenchExportWait::exportAndWait(exporter, path);
     const double exportS = wall.nsecsElapsed() / 1e9;
     const double rssExport = peakRssMb();
     if (!ok) {
