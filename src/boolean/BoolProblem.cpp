@@ -6,6 +6,7 @@
 #include "boolean/KernelStats.h"
 #include "boolean/Timer.h"
 #include "boolean/TopoCache.h"
+#include "boolean/VertexSets.h"
 
 #include <deque>
 #include <numeric>
@@ -13,34 +14,6 @@
 namespace trelbool {
 
 namespace {
-
-class UnionFind
-{
-public:
-    explicit UnionFind(std::size_t n)
-        : m_parent(n)
-    {
-        std::iota(m_parent.begin(), m_parent.end(), 0u);
-    }
-    std::uint32_t find(std::uint32_t i)
-    {
-        while (m_parent[i] != i) {
-            m_parent[i] = m_parent[m_parent[i]];
-            i = m_parent[i];
-        }
-        return i;
-    }
-    void unite(std::uint32_t a, std::uint32_t b)
-    {
-        a = find(a);
-        b = find(b);
-        if (a != b)
-            m_parent[std::max(a, b)] = std::min(a, b);
-    }
-
-private:
-    std::vector<std::uint32_t> m_parent;
-};
 
 constexpr double randScale = 4.656612875245797e-10; // 1 / 2147483647
 
@@ -97,7 +70,7 @@ void BoolProblem::doSetup(Mesh &other, OnDegeneracy mode)
     throwIfCancelled();
 
     const std::uint32_t n = std::uint32_t(m_mesh->tris.size());
-    UnionFind uf(n);
+    VertexSets uf(n);
     // Along a crossing edge only the triangles of one operand are joined.
     for (std::uint32_t e = 0; e < m_edges.higher.size(); ++e) {
         const std::uint32_t *first = m_edges.tris.data() + m_edges.firstTri[e];

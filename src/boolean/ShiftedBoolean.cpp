@@ -3,6 +3,7 @@
 #include "boolean/IsctProblem.h"
 #include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
+#include "boolean/VertexSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,34 +146,6 @@ std::uint64_t key(std::uint32_t a, std::uint32_t b)
     return (std::uint64_t(a) << 32) | b;
 }
 
-class Roots
-{
-public:
-    explicit Roots(std::size_t n)
-        : m_parent(n)
-    {
-        std::iota(m_parent.begin(), m_parent.end(), 0u);
-    }
-    std::uint32_t find(std::uint32_t i)
-    {
-        while (m_parent[i] != i)
-            i = m_parent[i] = m_parent[m_parent[i]];
-        return i;
-    }
-    // The lower index stays: the operands' own corners come before the
-    // points the operation made.
-    void unite(std::uint32_t a, std::uint32_t b)
-    {
-        a = find(a);
-        b = find(b);
-        if (a != b)
-            m_parent[std::max(a, b)] = std::min(a, b);
-    }
-
-private:
-    std::vector<std::uint32_t> m_parent;
-};
-
 } // namespace
 
 bool booleanByShift(CorefineOp op, const Mesh &a, const Mesh &b, Mesh *out)
@@ -198,7 +171,7 @@ bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance)
     std::vector<char> usedBefore(mesh.verts.size(), 0);
     for (const Mesh::Tri &t : tris)
         usedBefore[t.a] = usedBefore[t.b] = usedBefore[t.c] = 1;
-    Roots roots(mesh.verts.size());
+    VertexSets roots(mesh.verts.size());
     bool collapsed = false;
     for (const Mesh::Tri &t : tris) {
         const std::uint32_t c[3] = {t.a, t.b, t.c};
