@@ -153,21 +153,22 @@ bool TrelModelInstanceManager::carrySupportsTo(TrelModelInstance *source, TrelMo
                                                QSharedPointer<TrelGroup> &group,
                                                QSharedPointer<TrelSupportList> &pieces) const
 {
-    if (!source || !result || !m_selectedModelChangedDelegate)
+    if (!source || !result)
         return false;
-    QSharedPointer<TrelGroup> sourceGroup;
-    QSharedPointer<TrelSupportList> sourcePieces;
-    supportInfoOf(source, sourceGroup, sourcePieces);
     const TrelBoundingBoxf from = source->getBoundingBox();
     const TrelBoundingBoxf to = result->getBoundingBox();
-    if (!sourcePieces || sourcePieces->isEmpty() || !from.valid() || !to.valid())
+    if (!from.valid() || !to.valid())
         return false;
     // The result was laid on the tray; the supports hold the source's outer surface where
-    // it stood, lifted or not.
-    const QVector3D shift(from.xMin() - to.xMin(), from.yMin() - to.yMin(),
-                          from.zMin() - to.zMin());
-    result->setPosition(result->getPosition() + shift);
-    return copySupportsTo(source, result, group, pieces);
+    // it stood, lifted or not. Without supports to carry it stays on the tray.
+    const QVector3D laid = result->getPosition();
+    result->setPosition(
+        laid
+        + QVector3D(from.xMin() - to.xMin(), from.yMin() - to.yMin(), from.zMin() - to.zMin()));
+    if (copySupportsTo(source, result, group, pieces))
+        return true;
+    result->setPosition(laid);
+    return false;
 }
 
 bool TrelModelInstanceManager::copySupportsTo(TrelModelInstance *source, TrelModelInstance *result,
