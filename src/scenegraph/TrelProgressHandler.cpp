@@ -13,8 +13,10 @@ int percentOf(float fraction)
     if (std::isnan(fraction))
         return 0;
     const float percent = std::ceil(fraction * 100.0f);
+    // Rounding up must not make unfinished work look finished: the bar and its readers
+    // take 100 for the end of the step.
     if (percent >= 100.0f)
-        return 100;
+        return fraction >= 1.0f ? 100 : 99;
     if (percent <= float(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     return int(percent);
