@@ -14,9 +14,10 @@ int percentOf(float fraction)
         return 0;
     const float percent = std::ceil(fraction * 100.0f);
     // Rounding up must not make unfinished work look finished: the bar and its readers
-    // take 100 for the end of the step.
+    // take 100 for the end of the step. A stage sum of exactly 1 may come out a float step
+    // short of it, so the end is matched with a margin far below one step of work.
     if (percent >= 100.0f)
-        return fraction >= 1.0f ? 100 : 99;
+        return fraction >= 0.9999f ? 100 : 99;
     if (percent <= float(std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
     return int(percent);

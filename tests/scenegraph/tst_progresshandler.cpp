@@ -95,6 +95,7 @@ void tst_ProgressHandler::percentage_data()
     QTest::newRow("above 1 capped") << 1.2f << 100;
     QTest::newRow("tiny rounds up") << 0.001f << 1;
     QTest::newRow("almost done stays below the end") << 0.9991f << 99;
+    QTest::newRow("done by steps that sum a float short of 1") << 0.99999994f << 100;
     QTest::newRow("zero") << 0.0f << 0;
     QTest::newRow("negative kept") << -0.5f << -50;
     QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << 0;
