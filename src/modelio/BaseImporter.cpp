@@ -4,6 +4,7 @@
 #include "modelio/TrelModelioLog.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelModelData.h"
+#include "scenegraph/TrelFreshList.h"
 #include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 BaseImporter::BaseImporter() = default;
@@ -34,7 +36,9 @@ void BaseImporter::readFile(const QString &path, TrelModelData *mesh)
     if (mesh) {
         mesh->setValueUnit(result.mesh.unit);
         mesh->setVertexArray(result.mesh.vertices);
-        mesh->setIndiceArray(result.mesh.indices);
+        mesh->setIndiceArray(result.mesh.indices
+                                 ? result.mesh.indices
+                                 : sequentialIndices(result.mesh.vertices->size(), threads()));
     }
 }
 
@@ -172,9 +176,25 @@ quint32 highestOf(const Value *values, qsizetype n, int threads, Key key)
 
 } // namespace
 
+QSharedPointer<QList<unsigned int>> BaseImporter::sequentialIndices(qsizetype count, int threads)
+{
+    auto indices = QSharedPointer<QList<unsigned int>>::create(
+        trelFreshListTouched<unsigned int>(count, threads));
+    unsigned int *at = indices->data();
+    constexpr qsizetype part = qsizetype(1) << 16;
+    TrelParallel::forEach(
+        int((count + part - 1) / part),
+        [&](int k) {
+            const qsizetype begin = qsizetype(k) * part;
+            std::iota(at + begin, at + std::min(count, begin + part), unsigned(begin));
+        },
+        {}, threads);
+    return indices;
+}
+
 void BaseImporter::checkResult(const TrelImportedMesh &mesh)
 {
-    const qsizetype indexCount = mesh.indices ? mesh.indices->size() : 0;
+    const qsizetype indexCount = mesh.cornerCount();
     const qsizetype vertexCount = mesh.vertices ? mesh.vertices->size() : 0;
     if (indexCount / 3 == 0)
         fail(QStringLiteral("  holds no triangles."));
@@ -183,9 +203,10 @@ void BaseImporter::checkResult(const TrelImportedMesh &mesh)
                  .arg(indexCount));
     // Both scans are branch-free reductions first, in parts on the reader's cores; the
     // offending element is looked for only when there is one.
-    const unsigned int *index = mesh.indices->constData();
-    if (qsizetype(highestOf(index, indexCount, threads(), [](unsigned int i) { return i; }))
-        >= vertexCount) {
+    const unsigned int *index = mesh.indices ? mesh.indices->constData() : nullptr;
+    if (index && qsizetype(highestOf(index, indexCount, threads(), [](unsigned int i) {
+                     return i;
+                 })) >= vertexCount) {
         const auto bad = std::find_if(index, index + indexCount,
                                       [&](unsigned int i) { return qsizetype(i) >= vertexCount; });
         fail(QStringLiteral("  format is wrong: triangle %1 names vertex %2 of %3.")

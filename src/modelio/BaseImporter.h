@@ -14,14 +14,20 @@ class TrelModelData;
 class TrelProgressHandler;
 
 // The raw triangles of one file: positions in the file's own units, three indices per
-// triangle in file order. Nothing is merged, oriented or measured yet.
+// triangle in file order. Nothing is merged, oriented or measured yet. A soup read for a
+// caller that asked for no index list (BaseImporter::setSoupWithoutIndices) has none:
+// corner k is then vertex k.
 struct TrelImportedMesh
 {
     QSharedPointer<QList<QVector3D>> vertices;
     QSharedPointer<QList<unsigned int>> indices;
     QString unit;
 
-    qsizetype triangleCount() const { return indices ? indices->size() / 3 : 0; }
+    qsizetype cornerCount() const
+    {
+        return indices ? indices->size() : vertices ? vertices->size() : 0;
+    }
+    qsizetype triangleCount() const { return cornerCount() / 3; }
 };
 
 // Outcome of one read, as a value. A failure's message starts with "Loading Error:" and
@@ -80,6 +86,11 @@ public:
     // Threads a reader may parse on (0: every core); files read side by side share them.
     void setThreads(int threads) { m_threads = threads; }
     int threads() const { return m_threads; }
+    // For a caller that welds what it reads at once: a reader of triangle soups (STL)
+    // then leaves the soup's index list out of read()'s mesh, corner k being vertex k.
+    // readFile always gives the mesh a list. Kept for the following reads.
+    void setSoupWithoutIndices(bool without) { m_soupWithoutIndices = without; }
+    bool soupWithoutIndices() const { return m_soupWithoutIndices; }
 
     // Message of the last failed read, empty after a successful one.
     QString lastError() const { return m_lastError; }
@@ -108,6 +119,9 @@ protected:
 
     const QString &fileName() const { return m_fileName; }
 
+    // 0, 1, 2, ... up to count - 1, written on up to `threads` threads (0: every core).
+    static QSharedPointer<QList<unsigned int>> sequentialIndices(qsizetype count, int threads);
+
 private:
     void reportProgressNow(qint64 done);
     void checkResult(const TrelImportedMesh &mesh);
@@ -115,6 +129,7 @@ private:
     TrelProgressHandler *m_progressHandler = nullptr;
     const std::atomic<bool> *m_cancelFlag = nullptr;
     int m_threads = 0;
+    bool m_soupWithoutIndices = false;
     QString m_fileName;
     QString m_lastError;
     qint64 m_progressTotal = 0;

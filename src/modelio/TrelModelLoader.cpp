@@ -82,8 +82,11 @@ TrelModelLoader::TrelModelLoader(QObject *parent)
     m_caption = tr("Loading");
     // Readers are tried in this order: STL, OBJ, 3MF, AMF.
     m_readers = trelCreateMeshReaders();
-    for (const auto &reader : m_readers)
+    // Every read here is welded at once, so a soup needs no index list.
+    for (const auto &reader : m_readers) {
         reader->setCancelFlag(&m_cancelFlag);
+        reader->setSoupWithoutIndices(true);
+    }
 }
 
 TrelModelLoader::~TrelModelLoader() = default;
@@ -176,6 +179,7 @@ TrelModelLoader::FileResult TrelModelLoader::loadFile(const QString &path, bool 
             mesh->setIndiceArray(read.mesh.indices);
             read = TrelMeshReadResult(); // the mesh holds the soup until it is welded
             TrelMeshPreparation::Options options;
+            options.soupWithoutIndices = true;
             options.placement = keepCoordinates ? TrelMeshPreparation::Placement::KeepCoordinates
                                                 : TrelMeshPreparation::Placement::Recentre;
             options.progress = progress;
@@ -264,6 +268,7 @@ bool TrelModelLoader::loadSideBySide(const QStringList &paths, bool keepCoordina
         if (reader) {
             reader->setCancelFlag(&m_cancelFlag);
             reader->setThreads(own.threads);
+            reader->setSoupWithoutIndices(true);
         }
         result = loadFile(paths.at(i), keepCoordinates, reader.get(), own, &share, 0);
         if (result.cancelled)
@@ -372,6 +377,7 @@ QSharedPointer<TrelModelData> TrelModelLoader::GetModelFromFile(const QString &p
     mesh->setIndiceArray(read.mesh.indices);
     read = TrelMeshReadResult();
     TrelMeshPreparation::Options options;
+    options.soupWithoutIndices = true;
     const TrelMeshPreparation::Prepared prepared
         = TrelMeshPreparation::prepare(*mesh, options, m_passes);
     if (prepared.cancelled())
@@ -413,8 +419,8 @@ bool TrelModelLoader::loadOneModel(QString &path, TrelModelData *mesh)
     }
     TrelMeshPreparation::Welded welded;
     try {
-        welded
-            = TrelMeshPreparation::weld(*read.mesh.vertices, *read.mesh.indices, nullptr, m_passes);
+        welded = TrelMeshPreparation::weld(*read.mesh.vertices, read.mesh.indices.data(), nullptr,
+                                           m_passes);
     } catch (PrimitiveFunctor::ProcessStatus) {
         emit taskCanceled();
         return false;

@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -142,23 +141,6 @@ bool readFacetCount(QIODevice &device, quint32 &count)
         return false;
     count = qFromLittleEndian<quint32>(bytes);
     return true;
-}
-
-// 0, 1, 2, ...: every facet has three corners of its own.
-QSharedPointer<QList<unsigned int>> sequentialIndices(qsizetype count, int threads)
-{
-    auto indices = QSharedPointer<QList<unsigned int>>::create(
-        trelFreshListTouched<unsigned int>(count, threads));
-    unsigned int *at = indices->data();
-    constexpr qsizetype part = qsizetype(1) << 16;
-    TrelParallel::forEach(
-        int((count + part - 1) / part),
-        [&](int k) {
-            const qsizetype begin = qsizetype(k) * part;
-            std::iota(at + begin, at + std::min(count, begin + part), unsigned(begin));
-        },
-        {}, threads);
-    return indices;
 }
 
 } // namespace
@@ -374,8 +356,7 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
 
     if (vertices->size() > qsizetype(std::numeric_limits<unsigned int>::max()))
         fail(QStringLiteral("  holds more triangles than a mesh can index."));
-    mesh.vertices = vertices;
-    mesh.indices = sequentialIndices(vertices->size(), threads());
+    giveSoup(vertices, mesh);
 }
 
 void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
@@ -487,6 +468,14 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
     if (facet < announced)
         vertices->resize(3 * facet);
     qCDebug(lcTrelModelio) << "readFile is finished";
+    giveSoup(vertices, mesh);
+}
+
+void TrelSTLImporter::giveSoup(const QSharedPointer<QList<QVector3D>> &vertices,
+                               TrelImportedMesh &mesh) const
+{
+    // Every facet has three corners of its own: the index list is 0, 1, 2, ...
     mesh.vertices = vertices;
-    mesh.indices = sequentialIndices(vertices->size(), threads());
+    mesh.indices = soupWithoutIndices() ? QSharedPointer<QList<unsigned int>>()
+                                        : sequentialIndices(vertices->size(), threads());
 }

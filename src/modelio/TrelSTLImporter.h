@@ -29,6 +29,7 @@ private:
     void loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh);
     void loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh);
     QString notStlDetail(QIODevice &device);
+    void giveSoup(const QSharedPointer<QList<QVector3D>> &vertices, TrelImportedMesh &mesh) const;
 
     qint64 m_fileSize = 0;
 };

@@ -85,16 +85,16 @@ std::function<void(float)> progressOf(TrelProgressHandler *progress)
 
 } // namespace
 
-Welded weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices,
+Welded weld(const QList<QVector3D> &vertices, const QList<unsigned int> *indices,
             TrelProgressHandler *progress, Passes &passes)
 {
     Welded welded;
     welded.vertices = QSharedPointer<QList<QVector3D>>::create();
     welded.indices = QSharedPointer<QList<unsigned int>>::create();
-    if (vertices.isEmpty() || indices.isEmpty())
+    const qsizetype corners = indices ? indices->size() : vertices.size();
+    if (vertices.isEmpty() || corners == 0)
         return welded;
     TriangleFunctor<TrelUnifyVertFunctor> &unify = passes.unify;
-    const qsizetype corners = indices.size();
     welded.indices->reserve(corners);
     trelAdviseHugePages(welded.indices->constData(), size_t(corners) * sizeof(unsigned int));
     unify.TrelUnifyVertFunctor::vertices = welded.vertices.data();
@@ -104,8 +104,8 @@ Welded weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices
         options.cancel = passes.cancelFlag();
         options.threads = passes.threads;
         options.progress = progressOf(progress);
-        unify.weldSoup(vertices.constData(), vertices.size(), indices.constData(), corners,
-                       options);
+        unify.weldSoup(vertices.constData(), vertices.size(),
+                       indices ? indices->constData() : nullptr, corners, options);
     } catch (...) {
         unify.reset();
         throw;
@@ -123,13 +123,30 @@ Welded weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices
     return welded;
 }
 
-void weld(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes)
+Welded weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices,
+            TrelProgressHandler *progress, Passes &passes)
 {
-    if (!mesh.getVertexArray() || !mesh.getIndexArray())
+    return weld(vertices, &indices, progress, passes);
+}
+
+namespace {
+
+void weldMesh(TrelModelData &mesh, bool soupWithoutIndices, TrelProgressHandler *progress,
+              Passes &passes)
+{
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    if (!mesh.getVertexArray() || (!indices && !soupWithoutIndices))
         return;
-    Welded welded = weld(*mesh.getVertexArray(), *mesh.getIndexArray(), progress, passes);
+    Welded welded = weld(*mesh.getVertexArray(), indices, progress, passes);
     mesh.setVertexArray(welded.vertices);
     mesh.setIndiceArray(welded.indices);
+}
+
+} // namespace
+
+void weld(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes)
+{
+    weldMesh(mesh, false, progress, passes);
 }
 
 void dropDegenerate(TrelModelData &mesh)
@@ -385,7 +402,7 @@ Prepared prepare(TrelModelData &mesh, const Options &options, Passes &passes)
         if (options.weld) {
             if (const QList<QVector3D> *read = mesh.getVertexArray())
                 soup = *read;
-            weld(mesh, options.progress, passes);
+            weldMesh(mesh, options.soupWithoutIndices, options.progress, passes);
         }
         dropDegenerate(mesh);
         if (soup.size() != 3 * readableTriangles(mesh))

@@ -51,6 +51,10 @@ struct Options
 {
     // Meshes made by the mesh tools share their vertices already and are not welded.
     bool weld = true;
+    // A mesh without an index list is a soup to weld: corner k is vertex k, as a file's
+    // soup is read for a weld at once (the list of 0, 1, 2, ... would cost four bytes a
+    // corner for nothing). Only with weld; a mesh that has a list is welded over it.
+    bool soupWithoutIndices = false;
     Placement placement = Placement::Recentre;
     // Not owned; reports the welding pass, then the half-edge pass.
     TrelProgressHandler *progress = nullptr;
@@ -84,7 +88,10 @@ struct Welded
     QSharedPointer<QList<QVector3D>> vertices;
     QSharedPointer<QList<unsigned int>> indices;
 };
-// The welding of a triangle list into new arrays, leaving the given ones alone.
+// The welding of a triangle list into new arrays, leaving the given ones alone. Null
+// indices: the vertices are a soup, corner k vertex k.
+Welded weld(const QList<QVector3D> &vertices, const QList<unsigned int> *indices,
+            TrelProgressHandler *progress, Passes &passes);
 Welded weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices,
             TrelProgressHandler *progress, Passes &passes);
 void weld(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes);

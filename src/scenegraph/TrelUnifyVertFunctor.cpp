@@ -444,6 +444,15 @@ void TrelUnifyVertFunctor::keepTriangle(unsigned a, unsigned b, unsigned c)
 
 namespace {
 
+// The corners of a soup: its index list, or none, when corner c is point c (a soup read
+// from a file), which saves the list of 0, 1, 2, ... and its reads.
+struct SoupCorners
+{
+    const unsigned *list = nullptr;
+
+    unsigned operator[](size_t c) const { return list ? list[c] : unsigned(c); }
+};
+
 bool keptByWalk(const QVector3D &a, const QVector3D &b, const QVector3D &c)
 {
     return trelIsFinite(a) && trelIsFinite(b) && trelIsFinite(c) && !isShortEdge(a, b)
@@ -584,7 +593,7 @@ void sortEachBucket(TrelBigBuffer<Item> &items, const std::vector<size_t> &start
 // earliest corner whose point has c's bits, for the corners of kept triangles. The table
 // is sized for the points of a soup whose corners are shared; a soup that shares too few
 // to fit gives false, with first partly written, and the sorting road writes it anew.
-bool groupBitEqualByHash(const QVector3D *points, const unsigned *corners,
+bool groupBitEqualByHash(const QVector3D *points, SoupCorners corners,
                          const std::vector<unsigned char> &kept, const SoupChunks &range,
                          TrelBigBuffer<quint32> &first, const TrelParallel::Pass &run, float from,
                          float to)
@@ -727,8 +736,10 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
                                     const unsigned *corners, qsizetype cornerCount,
                                     const SoupOptions &options)
 {
-    if (!vertices || !indices || !points || !corners || pointCount <= 0 || cornerCount <= 0)
+    if (!vertices || !indices || !points || pointCount <= 0 || cornerCount <= 0)
         return;
+    if (!corners)
+        cornerCount = std::min(cornerCount, pointCount);
     // A walk counts corners in an int and ignores a trailing group of one or two.
     const qsizetype triangles
         = std::min<qsizetype>(cornerCount, std::numeric_limits<int>::max()) / 3;
@@ -742,6 +753,7 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
     const SoupChunks range{triangles};
     const int chunks = range.count();
     const TrelParallel::Pass run(options, cancelled);
+    const SoupCorners corner{corners};
 
     // Which triangles a walk would weld.
     std::vector<unsigned char> kept(size_t(triangles), 0);
@@ -750,7 +762,8 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
         [&](int chunk) {
             const auto [begin, end] = range(chunk);
             for (qsizetype k = begin; k < end; ++k) {
-                const unsigned *t = corners + 3 * k;
+                const unsigned t[3]
+                    = {corner[size_t(3 * k)], corner[size_t(3 * k + 1)], corner[size_t(3 * k + 2)]};
                 kept[size_t(k)] = t[0] < count && t[1] < count && t[2] < count
                                   && keptByWalk(points[t[0]], points[t[1]], points[t[2]]);
             }
@@ -759,7 +772,7 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
 
     // first[c]: the earliest corner bit-equal to c, for the corners of kept triangles.
     TrelBigBuffer<quint32> first(size_t(3 * triangles));
-    if (!groupBitEqualByHash(points, corners, kept, range, first, run, 0.05f, 0.45f)) {
+    if (!groupBitEqualByHash(points, corner, kept, range, first, run, 0.05f, 0.45f)) {
         // The corners of kept triangles by a hash of their bits; within a bucket in corner
         // order.
         std::vector<size_t> bucketStart;
@@ -773,7 +786,7 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
                         continue;
                     for (int d = 0; d < 3; ++d) {
                         entry.corner = quint32(3 * k + d);
-                        bitsOf(points[corners[entry.corner]], entry.bits);
+                        bitsOf(points[corner[entry.corner]], entry.bits);
                         file(partitionOf(entry.bits), entry);
                     }
                 }
@@ -821,7 +834,7 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
                     const size_t c = size_t(3 * k + d);
                     if (first[c] != quint32(c))
                         continue;
-                    searched[rank] = points[corners[c]];
+                    searched[rank] = points[corner[c]];
                     first[c] = rankMark | quint32(rank++);
                 }
             }
@@ -855,21 +868,22 @@ void TrelUnifyVertFunctor::walkSoup(const QVector3D *points, quint64 count, cons
                                     qsizetype triangles, const SoupOptions &options)
 {
     constexpr qsizetype ahead = 8;
-    const auto inRange
-        = [&](const unsigned *t) { return t[0] < count && t[1] < count && t[2] < count; };
+    const SoupCorners corner{corners};
+    const auto cornersOf = [&](qsizetype k, unsigned t[3]) {
+        for (int d = 0; d < 3; ++d)
+            t[d] = corner[size_t(3 * k + d)];
+        return t[0] < count && t[1] < count && t[2] < count;
+    };
     for (qsizetype k = 0; k < triangles; ++k) {
         if (k % 4096 == 0) {
             trelThrowIfCancelled(options.cancel, PrimitiveFunctor::Canceled);
             if (options.progress && k > 0)
                 options.progress(float(k) / float(triangles));
         }
-        if (k + ahead < triangles) {
-            const unsigned *next = corners + 3 * (k + ahead);
-            if (inRange(next))
-                prefetchTriangle(points[next[0]], points[next[1]], points[next[2]]);
-        }
-        const unsigned *t = corners + 3 * k;
-        if (inRange(t))
+        unsigned t[3];
+        if (k + ahead < triangles && cornersOf(k + ahead, t))
+            prefetchTriangle(points[t[0]], points[t[1]], points[t[2]]);
+        if (cornersOf(k, t))
             (*this)(points[t[0]], points[t[1]], points[t[2]]);
     }
     if (options.progress)

@@ -164,7 +164,8 @@ struct TrelUnifyVertFunctor
     // The same as a walk of GL_TRIANGLES over corners[0, cornerCount) of points, in less
     // time: bit-equal corners are grouped on every core first, and only the first of each
     // group is searched; the others take its answer, which a walk would give them too.
-    // On one thread it is the walk.
+    // On one thread it is the walk. Null corners stand for 0, 1, 2, ...: corner c is point
+    // c, as in a soup read from a file.
     void weldSoup(const QVector3D *points, qsizetype pointCount, const unsigned *corners,
                   qsizetype cornerCount, const SoupOptions &options);
     void prefetchTriangle(const QVector3D &a, const QVector3D &b, const QVector3D &c) const;

@@ -2,8 +2,10 @@
 #include "TrelTestMain.h"
 
 #include "modelio/TrelSTLImporter.h"
+#include "scene/TrelModelData.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -142,6 +144,57 @@ private slots:
         QFETCH(Triangles, expected);
         TrelSTLImporter reader;
         verifySoup(readBytes(reader, text), expected);
+    }
+
+    // A caller that welds at once takes the soup without its list of 0, 1, 2, ...: the
+    // checks of a read hold all the same, the reader gives the list again when asked, and
+    // readFile always gives the mesh one.
+    void soupWithoutIndices_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<Triangles>("expected"); // none: the read fails
+        QTest::addColumn<QString>("failure");
+        const Triangles many = distinctFacets(2 * 65536 + 4099);
+        QTest::newRow("binary, three blocks") << binaryStl(many) << many << QString();
+        const Triangles cube = box({0, 0, 0}, {2, 3, 4});
+        QTest::newRow("ascii") << asciiStl(cube) << cube << QString();
+        QTest::newRow("binary, zero facets")
+            << binaryStl({}) << Triangles() << QStringLiteral("holds no triangles");
+        QTest::newRow("binary with a header that reads as ascii")
+            << binaryStl(cube, -1, "solid cube facet normal exported") << cube << QString();
+    }
+
+    void soupWithoutIndices()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(Triangles, expected);
+        QFETCH(QString, failure);
+        TrelSTLImporter reader;
+        reader.setSoupWithoutIndices(true);
+        const TrelMeshReadResult result = readBytes(reader, bytes);
+        if (!failure.isEmpty()) {
+            QCOMPARE(result.status, TrelMeshReadResult::Failed);
+            QVERIFY2(result.message.contains(failure), qPrintable(result.message));
+            return;
+        }
+        QVERIFY2(result.isLoaded(), qPrintable(result.message));
+        QVERIFY(!result.mesh.indices);
+        QCOMPARE(*result.mesh.vertices, expected);
+        QCOMPARE(result.mesh.triangleCount(), expected.size() / 3);
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("part.stl")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        TrelModelData mesh;
+        reader.readFile(file.fileName(), &mesh);
+        QCOMPARE(*mesh.getVertexArray(), expected);
+        QVERIFY(mesh.getIndexArray());
+        QCOMPARE(*mesh.getIndexArray(), sequence(unsigned(expected.size())));
+
+        reader.setSoupWithoutIndices(false);
+        verifySoup(readBytes(reader, bytes), expected);
     }
 
     // The size says n facets whatever the count field says: read n, and say so.

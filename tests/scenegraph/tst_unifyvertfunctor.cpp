@@ -40,8 +40,9 @@ Welded weld(const QList<QVector3D> &soup)
     return out;
 }
 
-// The same through weldSoup, over the given index list.
-Welded weldAtOnce(const QList<QVector3D> &points, const QList<unsigned> &corners, int threads = 0)
+// The same through weldSoup, over the given corners (null: corner c is point c).
+Welded weldAtOnce(const QList<QVector3D> &points, const unsigned *corners, qsizetype cornerCount,
+                  int threads)
 {
     Welded out;
     TrelUnifyVertFunctor welder;
@@ -49,10 +50,14 @@ Welded weldAtOnce(const QList<QVector3D> &points, const QList<unsigned> &corners
     welder.indices = &out.indices;
     TrelUnifyVertFunctor::SoupOptions options;
     options.threads = threads;
-    welder.weldSoup(points.constData(), points.size(), corners.constData(), corners.size(),
-                    options);
+    welder.weldSoup(points.constData(), points.size(), corners, cornerCount, options);
     welder.reset();
     return out;
+}
+
+Welded weldAtOnce(const QList<QVector3D> &points, const QList<unsigned> &corners, int threads = 0)
+{
+    return weldAtOnce(points, corners.constData(), corners.size(), threads);
 }
 
 Welded weldByWalk(const QList<QVector3D> &points, const QList<unsigned> &corners)
@@ -333,6 +338,12 @@ void tst_UnifyVertFunctor::soupAtOnceMatchesTheWalk()
     QCOMPARE(atOnce.indices.size(), walk.indices.size());
     QCOMPARE(atOnce.indices, walk.indices);
     QVERIFY(sameBits(atOnce.vertices, walk.vertices));
+    // A soup's list of 0, 1, 2, ... may be left out, on every road of the weld.
+    if (corners == sequence(points.size())) {
+        const Welded implied = weldAtOnce(points, nullptr, points.size(), threads);
+        QCOMPARE(implied.indices, walk.indices);
+        QVERIFY(sameBits(implied.vertices, walk.vertices));
+    }
 }
 
 void tst_UnifyVertFunctor::soupAtOnceCancels()
