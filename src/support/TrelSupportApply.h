@@ -11,7 +11,8 @@ struct TrelSupportSetState;
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportListener;
+class TrelSupportLook;
 struct TrelSupportTreeData;
 struct TrelSupportStore;
 
@@ -21,7 +22,7 @@ struct TrelSupportStore;
 class TrelSupportApply
 {
 public:
-    TrelSupportApply(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportApply(TrelSupportStore &store, TrelSupportLook &look, TrelSupportListener &listener);
     ~TrelSupportApply();
     TrelSupportApply(const TrelSupportApply &) = delete;
     TrelSupportApply &operator=(const TrelSupportApply &) = delete;
@@ -60,6 +61,7 @@ private:
     void rebuildAllBases();
     QList<TrelSupportSetState> supportSetStates() const;
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportLook &m_look;
+    TrelSupportListener &m_listener;
 };

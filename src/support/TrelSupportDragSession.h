@@ -7,7 +7,9 @@
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportEndShape;
+class TrelSupportListener;
+class TrelSupportLook;
 struct TrelSupportStore;
 
 // One edit drag of a support end, from the grab of the pressed piece to its release: the
@@ -22,7 +24,9 @@ public:
     // reads it.
     struct Grab;
 
-    TrelSupportDragSession(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportDragSession(TrelSupportStore &store, TrelSupportLook &look,
+                           TrelSupportListener &listener, TrelSupportInternalOperations &operations,
+                           TrelSupportEndShape &endShape);
     ~TrelSupportDragSession();
     TrelSupportDragSession(const TrelSupportDragSession &) = delete;
     TrelSupportDragSession &operator=(const TrelSupportDragSession &) = delete;
@@ -65,8 +69,11 @@ private:
     void restoreDragGrab();
     void deleteDraggedSupport();
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportLook &m_look;
+    TrelSupportListener &m_listener;
+    TrelSupportInternalOperations &m_operations;
+    TrelSupportEndShape &m_endShape;
     TrelSupportConnectionMap m_connections;
     TrelSupportConnectionMap m_otherConnections;
     // The pieces of the grabbed support's end before the drag, per model.

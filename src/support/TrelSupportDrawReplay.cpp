@@ -2,13 +2,16 @@
 
 #include "support/TrelSupportDrawReplay.h"
 
-#include "support/TrelSupportManager.h"
 #include "support/TrelSupportStore.h"
 
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
 #include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportDrawSession.h"
+#include "support/TrelSupportEditing.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
+#include "support/TrelSupportLook.h"
 #include "support/TrelSupportTreeData.h"
 
 namespace {
@@ -41,12 +44,23 @@ void linkOnce(const TreePtr &below, const TreePtr &above)
 
 } // namespace
 
-TrelSupportDrawReplay::TrelSupportDrawReplay(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportDrawReplay::TrelSupportDrawReplay(
+    TrelSupportStore &store, TrelSupportLook &look, TrelSupportListener &listener,
+    const TrelSupportEditing &editing, const std::unique_ptr<TrelSupportDrawSession> &drawSession)
+    : m_store(store)
+    , m_look(look)
+    , m_listener(listener)
+    , m_editing(editing)
+    , m_drawSession(drawSession)
 {}
 
 TrelSupportDrawReplay::~TrelSupportDrawReplay() = default;
+
+const TrelSupportDrawState &TrelSupportDrawReplay::drawing() const
+{
+    static const TrelSupportDrawState none;
+    return m_drawSession ? m_drawSession->state() : none;
+}
 
 // --- filing -------------------------------------------------------------------------------
 
@@ -67,8 +81,8 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(TrelSupportListMap pi
         piece->setInstance(model);
         m_store.placeInto(model, piece);
     }
-    m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
-    emit m_manager.sig_supportChanged();
+    m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -84,9 +98,9 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(TrelSupportListMap pi
     if (list)
         for (const PiecePtr &piece : std::as_const(*list))
             m_store.leaveModel(model, piece);
-    m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
+    m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
     m_store.dropEmptyEntry(model);
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -97,15 +111,13 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(PieceList pieces)
     TrelModelInstance *model = firstModelOf(pieces);
     // The drawing's own state decides only while it is the drawing being committed; a
     // later redo keeps the model that first redo gave the pieces.
-    if (model && pieces == m_manager.drawnFromSupport()) {
-        const PiecePtr start = m_manager.drawStartNode()
-                                   ? m_manager.drawStartNode()->supportInstance.toStrongRef()
-                                   : PiecePtr();
+    if (model && pieces == drawing().fromSupport) {
+        const PiecePtr start
+            = drawing().startNode ? drawing().startNode->supportInstance.toStrongRef() : PiecePtr();
         if (start && start->instance())
             model = start->instance();
-        if (m_manager.getMagneticSupportInstance()
-            && m_manager.getMagneticSupportInstance()->instance())
-            model = m_manager.getMagneticSupportInstance()->instance();
+        if (drawing().magnetic && drawing().magnetic->instance())
+            model = drawing().magnetic->instance();
     }
     if (model) {
         m_store.ensureModelEntry(model);
@@ -116,8 +128,8 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(PieceList pieces)
             piece->setInstance(model);
         }
     }
-    m_manager.resetSelectedAttribute(pieces);
-    emit m_manager.sig_supportChanged();
+    m_look.resetSelectedAttribute(pieces);
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -128,14 +140,14 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(PieceList pieces)
     if (TrelModelInstance *model = firstModelOf(pieces)) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.leaveModel(model, piece);
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
+        m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
         m_store.dropEmptyEntry(model);
     } else if (m_store.supportContainerNode) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             if (piece && hangsUnder(m_store.supportContainerNode.data(), *piece))
                 m_store.supportContainerNode->removeChild(piece);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -163,14 +175,14 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragAttachSupport(
             if (piece)
                 piece->setInstance(dm);
         }
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
+        m_look.resetSelectedAttribute(m_store.supportPieces.value(dm));
     } else if (!dm && !am) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.putBack(nullptr, piece);
-        m_manager.resetSelectedAttribute(m_store.detachedSupports);
+        m_look.resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
         TrelSupportList tray;
-        m_manager.findAllNextAndPresSupports(a, tray);
+        m_editing.findAllNextAndPresSupports(a, tray);
         m_store.ensureModelEntry(dm);
         for (const PiecePtr &piece : std::as_const(*pieces) + tray) {
             if (!piece)
@@ -178,9 +190,9 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragAttachSupport(
             piece->setInstance(dm);
             m_store.putInto(dm, piece);
         }
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
+        m_look.resetSelectedAttribute(m_store.supportPieces.value(dm));
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -202,7 +214,7 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragAttachSupport(
     if (dm && dm == am) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.leaveModel(dm, piece);
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
+        m_look.resetSelectedAttribute(m_store.supportPieces.value(dm));
         m_store.dropEmptyEntry(dm);
     } else if (!dm && !am) {
         for (const PiecePtr &piece : std::as_const(*pieces)) {
@@ -211,12 +223,12 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragAttachSupport(
                 m_store.supportContainerNode->removeChild(piece);
             m_store.detachedSupports->removeAll(piece);
         }
-        m_manager.resetSelectedAttribute(m_store.detachedSupports);
+        m_look.resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.leaveModel(dm, piece);
         TrelSupportList tray;
-        m_manager.findAllNextAndPresSupports(a, tray);
+        m_editing.findAllNextAndPresSupports(a, tray);
         for (const PiecePtr &piece : std::as_const(tray)) {
             if (!piece)
                 continue;
@@ -226,7 +238,7 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragAttachSupport(
         }
         m_store.dropEmptyEntry(dm);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -251,8 +263,8 @@ void TrelSupportDrawReplay::onInternalRedoCustomDetachModelSupport(PieceList pie
             m_store.supportContainerNode->addChild(piece);
         }
     }
-    m_manager.resetSelectedAttribute(pieces);
-    emit m_manager.sig_supportChanged();
+    m_look.resetSelectedAttribute(pieces);
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -268,7 +280,7 @@ void TrelSupportDrawReplay::onInternalUndoCustomDetachModelSupport(PieceList pie
             m_store.supportContainerNode->removeChild(piece);
         m_store.leaveModel(piece->instance(), piece);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -291,7 +303,7 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
     const PiecePtr piece = c->supportInstance.toStrongRef();
     const auto intoModelWithTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
         TrelSupportList tray;
-        m_manager.findAllNextAndPresSupports(trayEnd, tray);
+        m_editing.findAllNextAndPresSupports(trayEnd, tray);
         if (piece && !tray.contains(piece))
             tray.append(piece);
         m_store.ensureModelEntry(model);
@@ -301,14 +313,14 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
             p->setInstance(model);
             m_store.putInto(model, p);
         }
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
+        m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
     };
     if (!sm && !em) {
         if (piece) {
             piece->setInstance(nullptr);
             m_store.putBack(nullptr, piece);
         }
-        m_manager.resetSelectedAttribute(m_store.detachedSupports);
+        m_look.resetSelectedAttribute(m_store.detachedSupports);
     } else if (!sm) {
         intoModelWithTray(s, em);
     } else if (!em) {
@@ -320,9 +332,9 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
             piece->setInstance(sm);
             m_store.putInto(sm, piece);
         }
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(sm));
+        m_look.resetSelectedAttribute(m_store.supportPieces.value(sm));
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -347,7 +359,7 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragConnection(
             piece->setInstance(nullptr);
         }
         TrelSupportList tray;
-        m_manager.findAllNextAndPresSupports(trayEnd, tray);
+        m_editing.findAllNextAndPresSupports(trayEnd, tray);
         for (const PiecePtr &p : std::as_const(tray)) {
             if (!p || p == piece)
                 continue;
@@ -371,6 +383,6 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragConnection(
             m_store.supportContainerNode->removeChild(piece);
         m_store.leaveModel(sm, piece);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }

@@ -4,9 +4,15 @@
 
 #include <QSharedPointer>
 
+#include <memory>
+
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportDrawSession;
+struct TrelSupportDrawState;
+class TrelSupportEditing;
+class TrelSupportListener;
+class TrelSupportLook;
 struct TrelSupportTreeData;
 struct TrelSupportStore;
 
@@ -16,7 +22,9 @@ struct TrelSupportStore;
 class TrelSupportDrawReplay
 {
 public:
-    TrelSupportDrawReplay(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportDrawReplay(TrelSupportStore &store, TrelSupportLook &look,
+                          TrelSupportListener &listener, const TrelSupportEditing &editing,
+                          const std::unique_ptr<TrelSupportDrawSession> &drawSession);
     ~TrelSupportDrawReplay();
     TrelSupportDrawReplay(const TrelSupportDrawReplay &) = delete;
     TrelSupportDrawReplay &operator=(const TrelSupportDrawReplay &) = delete;
@@ -33,6 +41,12 @@ public:
     void onInternalUndoCustomDragConnection(const CustomDragConnectionCommandInfo &info);
 
 private:
-    TrelSupportManager &m_manager;
+    // The drawing under way, or an empty one.
+    const TrelSupportDrawState &drawing() const;
+
     TrelSupportStore &m_store;
+    TrelSupportLook &m_look;
+    TrelSupportListener &m_listener;
+    const TrelSupportEditing &m_editing;
+    const std::unique_ptr<TrelSupportDrawSession> &m_drawSession;
 };

@@ -11,7 +11,11 @@ class DrawnSupportStepCommand;
 class QUndoCommand;
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportApply;
+class TrelSupportEndShape;
+class TrelSupportInternalOperations;
+class TrelSupportListener;
+class TrelSupportLook;
 struct TrelSupportStore;
 struct TrelSupportTreeData;
 
@@ -50,7 +54,9 @@ struct TrelSupportDrawState
 class TrelSupportDrawSession
 {
 public:
-    TrelSupportDrawSession(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportDrawSession(TrelSupportStore &store, TrelSupportLook &look,
+                           TrelSupportListener &listener, TrelSupportInternalOperations &operations,
+                           TrelSupportApply &pieceMaker, TrelSupportEndShape &endShape);
     ~TrelSupportDrawSession();
     TrelSupportDrawSession(const TrelSupportDrawSession &) = delete;
     TrelSupportDrawSession &operator=(const TrelSupportDrawSession &) = delete;
@@ -142,8 +148,12 @@ private:
     void landBranch(TrelModelInstance *model, const QSharedPointer<TrelSupportTreeData> &lowest,
                     const QVector3D &point, const QVector3D &normal);
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportLook &m_look;
+    TrelSupportListener &m_listener;
+    TrelSupportInternalOperations &m_operations;
+    TrelSupportApply &m_pieceMaker;
+    TrelSupportEndShape &m_endShape;
     TrelSupportDrawState m_state;
     bool m_cleared = false;
 };

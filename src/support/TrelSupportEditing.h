@@ -7,7 +7,8 @@
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportListener;
+class TrelSupportLook;
 struct TrelSupportTreeData;
 struct TrelSupportStore;
 
@@ -17,7 +18,8 @@ struct TrelSupportStore;
 class TrelSupportEditing
 {
 public:
-    TrelSupportEditing(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportEditing(TrelSupportStore &store, TrelSupportLook &look,
+                       TrelSupportListener &listener, TrelSupportInternalOperations &operations);
     ~TrelSupportEditing();
     TrelSupportEditing(const TrelSupportEditing &) = delete;
     TrelSupportEditing &operator=(const TrelSupportEditing &) = delete;
@@ -60,7 +62,9 @@ private:
     QSharedPointer<TrelSupportList> wholeSupportOf(TrelSupportInstance *piece) const;
     void notifySelected(const QSharedPointer<TrelSupportList> &pieces);
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportLook &m_look;
+    TrelSupportListener &m_listener;
+    TrelSupportInternalOperations &m_operations;
     bool m_boxSelecting = false;
 };

@@ -2,13 +2,14 @@
 
 #include "support/TrelSupportEndShape.h"
 
-#include "support/TrelSupportManager.h"
 #include "support/TrelSupportStore.h"
 
 #include "support/TrelSupportChainShape.h"
 
 #include "scene/TrelSupportCommands.h"
+#include "support/TrelSupportEditing.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportTreeData.h"
 
@@ -116,8 +117,8 @@ void TrelSupportEndShape::onInternalRedoRecoverDragSupport(EditDragCommandInfo &
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
-    m_manager.deleteSupportConnectionWhenBeginDrag(one, another);
-    emit m_manager.sig_supportChanged();
+    m_editing.deleteSupportConnectionWhenBeginDrag(one, another);
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -174,8 +175,8 @@ void TrelSupportEndShape::onInternalUndoRecoverDragSupport(EditDragCommandInfo &
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
-    m_manager.recoverSupportConnectionWhenEndDrag(one, another);
-    emit m_manager.sig_supportChanged();
+    m_editing.recoverSupportConnectionWhenEndDrag(one, another);
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 

@@ -41,8 +41,10 @@ TrelSupportManager::TrelSupportManager()
 
 TrelSupportManager::~TrelSupportManager()
 {
-    // An unrecorded drawing goes before the pieces it holds.
+    // An unrecorded drawing goes before the pieces it holds, and the sessions before the
+    // parts they hold.
     m_draw.reset();
+    m_drag.reset();
 }
 
 void TrelSupportManager::setSupportContainerNode(const QSharedPointer<TrelSceneNode> &node)
@@ -70,8 +72,7 @@ void TrelSupportManager::setCurrentOperationMode(int mode)
 
 QVector3D TrelSupportManager::getFacingScreenNormal() const
 {
-    return m_store.supportContainerNode ? m_store.supportContainerNode->getFacingScreenNormal()
-                                        : QVector3D();
+    return m_store.facingScreenNormal();
 }
 
 void TrelSupportManager::releaseSupports()
@@ -665,8 +666,22 @@ void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVe
 TrelSupportDragSession &TrelSupportManager::drag()
 {
     if (!m_drag)
-        m_drag = std::make_unique<TrelSupportDragSession>(*this, m_store);
+        m_drag = std::make_unique<TrelSupportDragSession>(m_store, m_look, listener(), *this,
+                                                          m_endShape);
     return *m_drag;
+}
+
+void TrelSupportManager::RunningDrag::fileDragPiece(
+    TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece)
+{
+    if (TrelSupportDragSession *drag = m_manager.runningDrag())
+        drag->fileDragPiece(instance, piece);
+}
+
+void TrelSupportManager::RunningDrag::hideDragPiece(
+    TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece, bool keep)
+{
+    m_manager.drag().hideDragPiece(instance, piece, keep);
 }
 
 void TrelSupportManager::finishDrag()
@@ -728,7 +743,8 @@ void TrelSupportManager::removeConnection()
 TrelSupportDrawSession &TrelSupportManager::draw()
 {
     if (!m_draw)
-        m_draw = std::make_unique<TrelSupportDrawSession>(*this, m_store);
+        m_draw = std::make_unique<TrelSupportDrawSession>(m_store, m_look, listener(), *this,
+                                                          m_apply, m_endShape);
     return *m_draw;
 }
 

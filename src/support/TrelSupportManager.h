@@ -8,12 +8,14 @@
 #include "support/TrelConflictVisitor.h"
 #include "support/TrelSupportAdder.h"
 #include "support/TrelSupportApply.h"
+#include "support/TrelSupportClickProbe.h"
 #include "support/TrelSupportDragSession.h"
 #include "support/TrelSupportDrawReplay.h"
 #include "support/TrelSupportDrawSession.h"
 #include "support/TrelSupportEditing.h"
 #include "support/TrelSupportEndShape.h"
 #include "support/TrelSupportFollow.h"
+#include "support/TrelSupportListener.h"
 #include "support/TrelSupportLook.h"
 #include "support/TrelSupportSizes.h"
 #include "support/TrelSupportStore.h"
@@ -72,7 +74,8 @@ class TrelSupportManager : public QObject,
                            public SelectedModelSupportChangedDelegate,
                            public ISupportModifyObserver,
                            public TrelSupportInternalOperations,
-                           public TrelSupportMeshSource
+                           public TrelSupportMeshSource,
+                           private TrelSupportListener
 {
     Q_OBJECT
 
@@ -399,14 +402,19 @@ public:
     // The arrow keys tilt every selected head by 5 degrees about its touch point; the head,
     // joint and body follow and the struts of the body below leave. Presses on one selection
     // in a row are one undo step.
-    enum Direction { Up = 0, Down = 1, Left = 2, Right = 3 };
+    using Direction = TrelSupportTilt::Direction;
+    static constexpr Direction Up = TrelSupportTilt::Up;
+    static constexpr Direction Down = TrelSupportTilt::Down;
+    static constexpr Direction Left = TrelSupportTilt::Left;
+    static constexpr Direction Right = TrelSupportTilt::Right;
     void onHeadToLeft();
     void onHeadToUp();
     void onHeadToRigth();
     void onHeadToDown();
-    // The axis to turn a head of direction v about for key d; left as it was when a tested
-    // component of v is not a number.
-    static void getRotateAxis(Direction d, QVector3D &axis, QVector3D v);
+    static void getRotateAxis(Direction d, QVector3D &axis, QVector3D v)
+    {
+        TrelSupportTilt::getRotateAxis(d, axis, v);
+    }
     // The replays of a tilt's undo command: forward sets the heads as after the presses and
     // takes the struts out, backward puts both back.
     void onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward);
@@ -514,21 +522,50 @@ private:
     const TrelSupportDrawState &drawing() const;
     void dropEndedDrawing();
 
-    // The objects share the store by reference and reach the manager only through its
-    // public operations; declared first, the store is destroyed last.
+    // TrelSupportListener: what the parts tell, passed on as the signals.
+    TrelSupportListener &listener() { return *this; }
+    void supportsChanged() override { emit sig_supportChanged(); }
+    void editModeChanged(const QString &mode) override { emit sig_supportEditModeChanged(mode); }
+
+    // The running edit drag as the end re-shaping sees it; the first piece an end gives up
+    // while no drag runs makes one.
+    class RunningDrag final : public TrelSupportEndDrag
+    {
+    public:
+        explicit RunningDrag(TrelSupportManager &manager)
+            : m_manager(manager)
+        {}
+        void fileDragPiece(TrelModelInstance *instance,
+                           const QSharedPointer<TrelSupportInstance> &piece) override;
+        void hideDragPiece(TrelModelInstance *instance,
+                           const QSharedPointer<TrelSupportInstance> &piece, bool keep) override;
+        QSharedPointer<TrelSupportList> hiddenEndPieces() const override
+        {
+            return m_manager.hiddenEndPieces();
+        }
+
+    private:
+        TrelSupportManager &m_manager;
+    };
+
+    // The parts share the store by reference; each is handed the parts it works with and
+    // tells what changed through the listener, never reaching the manager. Declared first,
+    // the store is destroyed last; the sessions go first, in the destructor.
     TrelSupportStore m_store;
     TrelSupportLook m_look{m_store};
-    TrelSupportEndShape m_endShape{*this, m_store};
-    TrelSupportDrawReplay m_drawReplay{*this, m_store};
-    TrelSupportEditing m_editing{*this, m_store};
-    TrelSupportStruts m_struts{*this, m_store};
-    TrelSupportAdder m_adder{*this, m_store};
-    TrelSupportApply m_apply{*this, m_store};
-    TrelSupportTilt m_tilt{*this, m_store};
-    TrelSupportFollow m_follow{*this, m_store};
-    TrelSupportSizes m_sizes{*this, m_store};
+    TrelSupportClickProbe m_clickProbe;
     // Null between drags.
     std::unique_ptr<TrelSupportDragSession> m_drag;
     // Null between drawings.
     std::unique_ptr<TrelSupportDrawSession> m_draw;
+    RunningDrag m_runningDrag{*this};
+    TrelSupportEditing m_editing{m_store, m_look, listener(), *this};
+    TrelSupportSizes m_sizes{m_store, listener(), *this};
+    TrelSupportStruts m_struts{m_store, m_clickProbe};
+    TrelSupportApply m_apply{m_store, m_look, listener()};
+    TrelSupportAdder m_adder{m_store, m_clickProbe, m_struts, m_apply, *this};
+    TrelSupportTilt m_tilt{m_store, listener(), m_sizes, m_editing};
+    TrelSupportFollow m_follow{m_store};
+    TrelSupportEndShape m_endShape{m_store, m_look, listener(), m_editing, m_runningDrag};
+    TrelSupportDrawReplay m_drawReplay{m_store, m_look, listener(), m_editing, m_draw};
 };

@@ -45,6 +45,11 @@ TrelSupportStore::TrelSupportStore()
     : detachedSupports(QSharedPointer<TrelSupportList>::create())
 {}
 
+QVector3D TrelSupportStore::facingScreenNormal() const
+{
+    return supportContainerNode ? supportContainerNode->getFacingScreenNormal() : QVector3D();
+}
+
 void TrelSupportStore::requestDraw() const
 {
     if (requestDrawCallBack)

@@ -7,6 +7,7 @@
 #include <QMatrix4x4>
 #include <QPoint>
 #include <QSharedPointer>
+#include <QVector3D>
 
 class DeleteSupportInfo;
 class QUndoStack;
@@ -22,6 +23,8 @@ struct TrelSupportStore
 {
     TrelSupportStore();
 
+    // The normal of the screen plane in the scene; null without a container node.
+    QVector3D facingScreenNormal() const;
     // Asks the 3D view to repaint; nothing without a callback.
     void requestDraw() const;
     // Hangs the group under the container node once; false (with a warning) without one.
