@@ -328,7 +328,7 @@ bool TrelSupportDragSession::modifySelectedSupports_DraggingOnModel(TrelModelIns
                                                    (dragThirtyDegrees - a) * 180.0f / 3.1415926535f)
                          .rotatedVector(normal);
         }
-        grab->shiftUsed = m_store.shiftKeyPressed;
+        grab->shiftUsed = m_endShape.shiftKeyPressed();
         m_endShape.editOnUpdateTouchPosOnModel(topOf(node).data(), point, normal);
         grab->place(point, normal);
         return true;

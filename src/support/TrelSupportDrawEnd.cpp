@@ -53,7 +53,7 @@ bool TrelSupportDrawSession::endsOnMagnet() const
 void TrelSupportDrawSession::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
 {
     qDebug("onDragingEnd_GenSup_OnModel");
-    if (!m_store.generatingSupportByMouse)
+    if (!m_generating)
         return;
     if (!drawing().fromModel.isEmpty()) {
         // Released over another model: nothing is kept, and the next drawing starts clean.
@@ -107,7 +107,7 @@ void TrelSupportDrawSession::onDragingEnd_GenSup_OnModel(TrelModelInstance *mode
 void TrelSupportDrawSession::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPlane)
 {
     qDebug("onDragingEnd_GenSup_OnTray");
-    if (!m_store.generatingSupportByMouse)
+    if (!m_generating)
         return;
     if (drawing().fromTray) {
         runInDrawStep(
@@ -124,7 +124,7 @@ void TrelSupportDrawSession::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPl
 void TrelSupportDrawSession::onDragingEnd_GenSup_onSupport(TrelSupportInstance *, QVector3D)
 {
     qDebug("onDragingEnd_GenSup_onSupport");
-    if (!m_store.generatingSupportByMouse)
+    if (!m_generating)
         return;
     endOnSnappedSupport();
 }

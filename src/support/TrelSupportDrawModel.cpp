@@ -85,7 +85,7 @@ void TrelSupportDrawSession::onDraging_GenSup_OnModel(TrelModelInstance *model, 
                                                       QVector3D supportPoint)
 {
     qDebug("onDraging_GenSup_OnModel");
-    if (!m_store.generatingSupportByMouse)
+    if (!m_generating)
         return;
     if (!drawing().fromModel.isEmpty()) {
         // A support hanging from one model does not follow the pointer over another.

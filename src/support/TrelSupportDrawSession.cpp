@@ -128,13 +128,14 @@ TrelSupportDrawSession::TrelSupportDrawSession(TrelSupportStore &store, TrelSupp
                                                TrelSupportListener &listener,
                                                TrelSupportInternalOperations &operations,
                                                TrelSupportApply &pieceMaker,
-                                               TrelSupportEndShape &endShape)
+                                               TrelSupportEndShape &endShape, bool generating)
     : m_store(store)
     , m_look(look)
     , m_listener(listener)
     , m_operations(operations)
     , m_pieceMaker(pieceMaker)
     , m_endShape(endShape)
+    , m_generating(generating)
 {}
 
 TrelSupportDrawSession::~TrelSupportDrawSession() = default;
@@ -221,7 +222,7 @@ void TrelSupportDrawSession::clearDrawing()
 void TrelSupportDrawSession::discardDrawing()
 {
     const bool any = currentDrawnList() || drawing().step;
-    m_store.generatingSupportByMouse = false;
+    m_generating = false;
     if (DrawnSupportStepCommand *step = drawing().step) {
         // What the landings ran is taken back, so no Redo brings the drawing back.
         step->undo();
@@ -295,7 +296,7 @@ void TrelSupportDrawSession::onDragingStart_GenSup_fromModel(TrelModelInstance *
     const PieceList pieces = m_pieceMaker.generateSupportInstance(model, group, nodes);
     draw().fromModel.insert(model, pieces);
     showDrawn(pieces);
-    m_store.generatingSupportByMouse = true;
+    m_generating = true;
     m_store.requestDraw();
 }
 
@@ -320,7 +321,7 @@ void TrelSupportDrawSession::onDragingStart_GenSup_fromTray(QVector3D point, Tre
     auto group = QSharedPointer<TrelGroup>::create();
     draw().fromTray = m_pieceMaker.generateSupportInstance(group, nodes);
     showDrawn(drawing().fromTray);
-    m_store.generatingSupportByMouse = !drawing().fromTray->isEmpty();
+    m_generating = !drawing().fromTray->isEmpty();
     m_store.requestDraw();
 }
 
@@ -357,14 +358,14 @@ void TrelSupportDrawSession::onDragingStart_GenSup_fromSupport(TrelSupportInstan
         if (p)
             p->setInstance(piece->instance());
     showDrawn(drawing().fromSupport);
-    m_store.generatingSupportByMouse = !drawing().fromSupport->isEmpty();
+    m_generating = !drawing().fromSupport->isEmpty();
     m_store.requestDraw();
 }
 
 void TrelSupportDrawSession::onDragingStart_Select_fromTray()
 {
     qDebug("onDragingStart_Select_fromTray");
-    m_store.generatingSupportByMouse = false;
+    m_generating = false;
 }
 
 // --- projection ---------------------------------------------------------------------------
@@ -373,9 +374,9 @@ QVector3D TrelSupportDrawSession::computeLineAndPlaneIntersection(QVector3D poin
 {
     const QVector3D f = m_store.facingScreenNormal();
     TrelPlaneProjector projector(QVector4D(f, -QVector3D::dotProduct(f, point)));
-    projector.setMVPWMatrix(m_store.matrix);
+    projector.setMVPWMatrix(m_matrix);
     QVector3D r;
-    projector.project(m_store.screenPosition, r);
+    projector.project(m_screenPosition, r);
     const float a = m_store.supportContainerNode ? m_store.supportContainerNode->getAngle() : 0.0f;
     // Looking straight down the sine is 0: the height stays finite, scaled as at 0.999.
     const float s = std::sin(std::acos(std::min(std::abs(a), 0.999f)));
@@ -459,7 +460,7 @@ void TrelSupportDrawSession::onDraging_GenSup_OnTray(QVector3D trayPoint, bool o
                                                      QVector3D hoveredPoint)
 {
     qDebug("onDraging_GenSup_OnTray");
-    if (!m_store.generatingSupportByMouse || !drawFinite(trayPoint))
+    if (!m_generating || !drawFinite(trayPoint))
         return;
     // A piece whose node is gone, or a hit that is no point, is no candidate.
     if (hovered && (!hovered->treeRelation() || !drawFinite(hoveredPoint)))

@@ -3,7 +3,9 @@
 #include "scene/SelectedModelSupportChangedDelegate.h"
 
 #include <QList>
+#include <QMatrix4x4>
 #include <QPair>
+#include <QPoint>
 #include <QSharedPointer>
 #include <QVector3D>
 
@@ -56,7 +58,8 @@ class TrelSupportDrawSession
 public:
     TrelSupportDrawSession(TrelSupportStore &store, TrelSupportLook &look,
                            TrelSupportListener &listener, TrelSupportInternalOperations &operations,
-                           TrelSupportApply &pieceMaker, TrelSupportEndShape &endShape);
+                           TrelSupportApply &pieceMaker, TrelSupportEndShape &endShape,
+                           bool generating);
     ~TrelSupportDrawSession();
     TrelSupportDrawSession(const TrelSupportDrawSession &) = delete;
     TrelSupportDrawSession &operator=(const TrelSupportDrawSession &) = delete;
@@ -98,6 +101,17 @@ public:
                                   TrelSupportInstance *piece, QVector3D supportPoint);
 
     const TrelSupportDrawState &state() const { return m_state; }
+    // A support drawn with the mouse exists; it outlives the drawing that ended, and goes
+    // when the scene's supports do or an edit drag grabs a support.
+    bool generatingSupportByMouse() const { return m_generating; }
+    void stopGenerating() { m_generating = false; }
+    // The last mouse position in window coordinates and the view's projection into them,
+    // as the view reported them before the step.
+    void setView(const QMatrix4x4 &matrix, const QPoint &screenPosition)
+    {
+        m_matrix = matrix;
+        m_screenPosition = screenPosition;
+    }
     // Ended, kept or thrown away: the manager drops the session.
     bool ended() const { return m_cleared; }
 
@@ -155,5 +169,8 @@ private:
     TrelSupportApply &m_pieceMaker;
     TrelSupportEndShape &m_endShape;
     TrelSupportDrawState m_state;
+    bool m_generating = false;
+    QMatrix4x4 m_matrix;
+    QPoint m_screenPosition;
     bool m_cleared = false;
 };

@@ -239,7 +239,7 @@ void TrelSupportEditing::notifySelected(const QSharedPointer<TrelSupportList> &p
         return;
     if (rate < 0.0f)
         rate = headRadius / touchRadius;
-    m_store.notifyValues(touchRadius, headLength, bodyRadius, rate);
+    m_listener.selectedSizes(touchRadius, headLength, bodyRadius, rate);
 }
 
 void TrelSupportEditing::onInternalResetAndClearSelectedSupport()

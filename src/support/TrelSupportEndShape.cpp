@@ -152,7 +152,7 @@ void TrelSupportEndShape::hideDragPiece(TrelModelInstance *instance, const Piece
 void TrelSupportEndShape::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
                                                       QVector3D &normal)
 {
-    TrelChainShape::placeTouch(touch, point, normal, m_store.shiftKeyPressed);
+    TrelChainShape::placeTouch(touch, point, normal, m_shiftKeyPressed);
 }
 
 void TrelChainShape::placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal,

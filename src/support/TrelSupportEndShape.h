@@ -66,6 +66,9 @@ public:
     void editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot, QVector3D point,
                                            QVector3D normal);
     void editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point);
+    // Shift held: a moved touch point keeps its head's direction.
+    void setShiftKeyPressed(bool pressed) { m_shiftKeyPressed = pressed; }
+    bool shiftKeyPressed() const { return m_shiftKeyPressed; }
 
 private:
     bool swapEndPieces(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &removed,
@@ -80,4 +83,5 @@ private:
     TrelSupportListener &m_listener;
     TrelSupportEditing &m_editing;
     TrelSupportEndDrag &m_drag;
+    bool m_shiftKeyPressed = false;
 };

@@ -54,20 +54,32 @@ void TrelSupportManager::setSupportContainerNode(const QSharedPointer<TrelSceneN
 
 void TrelSupportManager::addUIDelegate(TrelUIDelegate *delegate)
 {
-    m_store.uiDelegates.append(delegate);
+    m_uiDelegates.append(delegate);
 }
 
 void TrelSupportManager::removeUIDelegate(TrelUIDelegate *delegate)
 {
-    m_store.uiDelegates.removeAll(delegate);
+    m_uiDelegates.removeAll(delegate);
+}
+
+void TrelSupportManager::selectedSizes(float touchRadius, float headLength, float bodyRadius,
+                                       float rate)
+{
+    NotifySelectedSupportArgs args;
+    args.touchPointRadius = touchRadius;
+    args.headLength = headLength;
+    args.bodyRadius = bodyRadius;
+    args.touchHeadRate = rate;
+    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
+        if (delegate)
+            delegate->onSelectedOneWholeSupports(args);
 }
 
 void TrelSupportManager::setCurrentOperationMode(int mode)
 {
     // The view's own mode 0 is the move mode here.
-    m_store.currentOperationMode
-        = mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode;
-    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
+    m_look.setMode(mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode);
+    onUpdateSupportColorByOperateMode(m_look.mode());
 }
 
 QVector3D TrelSupportManager::getFacingScreenNormal() const
@@ -78,16 +90,18 @@ QVector3D TrelSupportManager::getFacingScreenNormal() const
 void TrelSupportManager::releaseSupports()
 {
     // A drawing under way goes with the rest, unrecorded.
-    m_store.generatingSupportByMouse = false;
-    if (m_draw)
+    m_generatingSupportByMouse = false;
+    if (m_draw) {
+        m_draw->stopGenerating();
         m_draw->dropDrawnPieces();
+    }
     m_draw.reset();
     for (const QSharedPointer<TrelGroup> &group : std::as_const(m_store.supportGroups))
         m_store.detachGroup(group);
-    m_store.generatedGroups.clear();
-    m_store.generatedPieces.clear();
+    m_generatedGroups.clear();
+    m_generatedPieces.clear();
     m_store.supportGroups.clear();
-    m_store.selectedSupportGroups.clear();
+    m_selectedSupportGroups.clear();
     m_store.supportPieces.clear();
     m_store.selectedSupports.clear();
     m_store.detachedSupports = QSharedPointer<TrelSupportList>::create();
@@ -97,13 +111,13 @@ void TrelSupportManager::releaseSupports()
 
 void TrelSupportManager::onSelectedChanged(QList<TrelModelInstance *> instances)
 {
-    m_store.selectedSupportGroups.clear();
+    m_selectedSupportGroups.clear();
     for (TrelModelInstance *instance : std::as_const(instances)) {
         const auto it = m_store.supportGroups.constFind(instance);
         if (it != m_store.supportGroups.cend())
-            m_store.selectedSupportGroups.insert(instance, it.value());
+            m_selectedSupportGroups.insert(instance, it.value());
     }
-    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
+    onUpdateSupportColorByOperateMode(m_look.mode());
 }
 
 void TrelSupportManager::onSelectedBeginScale(TrelModelInstance *) {}
@@ -131,7 +145,7 @@ void TrelSupportManager::onRemoveSupportFromInstance(TrelModelInstance *instance
     m_store.supportGroups.erase(it);
     m_store.supportPieces.remove(instance);
     m_store.selectedSupports.remove(instance);
-    m_store.selectedSupportGroups.remove(instance);
+    m_selectedSupportGroups.remove(instance);
 }
 
 void TrelSupportManager::onRemoveSupportsFromInstance(QList<TrelModelInstance *> instances)
@@ -203,7 +217,7 @@ TrelBoundingBoxf unionOfGroups(const TrelSupportGroupMap &groups)
 
 TrelBoundingBoxf TrelSupportManager::onGetSelectedBoundingBox()
 {
-    return unionOfGroups(m_store.selectedSupportGroups);
+    return unionOfGroups(m_selectedSupportGroups);
 }
 
 TrelBoundingBoxf TrelSupportManager::onGetAllBoundingBox()
@@ -224,7 +238,7 @@ void TrelSupportManager::internalAddSupportByInstance(TrelSupportGroupMap groups
         if (previous && previous != it.value())
             m_store.detachGroup(previous);
         m_store.supportGroups.insert(it.key(), it.value());
-        m_store.selectedSupportGroups.insert(it.key(), it.value());
+        m_selectedSupportGroups.insert(it.key(), it.value());
         m_store.supportPieces.insert(it.key(), pieces.value(it.key()));
     }
     resetAllSupportAttribute();
@@ -239,7 +253,7 @@ void TrelSupportManager::internalRemoveSupportGroupsList(TrelSupportGroupMap gro
         m_store.detachGroup(it.value());
         m_store.supportGroups.remove(it.key());
         m_store.supportPieces.remove(it.key());
-        m_store.selectedSupportGroups.remove(it.key());
+        m_selectedSupportGroups.remove(it.key());
         m_store.selectedSupports.remove(it.key());
     }
     emit sig_supportChanged();
@@ -253,16 +267,16 @@ void TrelSupportManager::onAddSupportsToInstance(TrelModelInstance *instance, sp
 {
     if (!instance || !supports)
         return;
-    m_store.generatedGroups.insert(instance, supports);
-    m_store.generatedPieces.insert(instance, instList ? instList : spSupportInstanceList::create());
-    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
+    m_generatedGroups.insert(instance, supports);
+    m_generatedPieces.insert(instance, instList ? instList : spSupportInstanceList::create());
+    onUpdateSupportColorByOperateMode(m_look.mode());
 }
 
 void TrelSupportManager::onGenerateSupportCommand()
 {
     // A run that produced nothing is no undo step.
     bool anyPiece = false;
-    for (const spSupportInstanceList &list : std::as_const(m_store.generatedPieces))
+    for (const spSupportInstanceList &list : std::as_const(m_generatedPieces))
         anyPiece = anyPiece || (list && !list->isEmpty());
     if (!anyPiece)
         return;
@@ -272,19 +286,19 @@ void TrelSupportManager::onGenerateSupportCommand()
         return;
     }
     m_store.undoRedoStack->push(
-        new AddSupportGroupsCommand(this, m_store.generatedGroups, m_store.generatedPieces));
+        new AddSupportGroupsCommand(this, m_generatedGroups, m_generatedPieces));
 }
 
 void TrelSupportManager::dropPendingGeneration()
 {
-    m_store.generatedGroups.clear();
-    m_store.generatedPieces.clear();
+    m_generatedGroups.clear();
+    m_generatedPieces.clear();
 }
 
 void TrelSupportManager::onGenerateSupportFinish()
 {
     dropPendingGeneration();
-    for (TrelUIDelegate *delegate : std::as_const(m_store.uiDelegates))
+    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
         if (delegate)
             delegate->onFinishGenerateSupport();
 }
@@ -292,7 +306,7 @@ void TrelSupportManager::onGenerateSupportFinish()
 void TrelSupportManager::onCancelSupportTask()
 {
     dropPendingGeneration();
-    for (TrelUIDelegate *delegate : std::as_const(m_store.uiDelegates))
+    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
         if (delegate)
             delegate->onCancelGenerateSupport();
     m_store.requestDraw();
@@ -698,7 +712,9 @@ void TrelSupportManager::dropFinishedDrag()
 
 void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *piece)
 {
-    m_store.generatingSupportByMouse = false;
+    m_generatingSupportByMouse = false;
+    if (m_draw)
+        m_draw->stopGenerating();
     if (!TrelSupportDragSession::grabs(piece))
         return;
     // The last drag's state goes with its session; this one is made at the grab.
@@ -743,8 +759,9 @@ void TrelSupportManager::removeConnection()
 TrelSupportDrawSession &TrelSupportManager::draw()
 {
     if (!m_draw)
-        m_draw = std::make_unique<TrelSupportDrawSession>(m_store, m_look, listener(), *this,
-                                                          m_apply, m_endShape);
+        m_draw = std::make_unique<TrelSupportDrawSession>(
+            m_store, m_look, listener(), *this, m_apply, m_endShape, m_generatingSupportByMouse);
+    m_draw->setView(m_matrix, m_screenPosition);
     return *m_draw;
 }
 
@@ -756,8 +773,10 @@ const TrelSupportDrawState &TrelSupportManager::drawing() const
 
 void TrelSupportManager::dropEndedDrawing()
 {
-    if (m_draw && m_draw->ended())
+    if (m_draw && m_draw->ended()) {
+        m_generatingSupportByMouse = m_draw->generatingSupportByMouse();
         m_draw.reset();
+    }
 }
 
 void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,

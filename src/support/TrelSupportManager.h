@@ -106,14 +106,14 @@ public:
     // Stores the mode (0 is never stored: the view's own mode 0 is 2 here), recolours and
     // asks for a redraw.
     void setCurrentOperationMode(int mode);
-    int currentOperationMode() const { return m_store.currentOperationMode; }
-    void onShiftKeyStatusChanged(bool pressed) { m_store.shiftKeyPressed = pressed; }
-    bool isShiftKeyPressed() const { return m_store.shiftKeyPressed; }
-    void setMatrix(const QMatrix4x4 &matrix) { m_store.matrix = matrix; }
-    QMatrix4x4 matrix() const { return m_store.matrix; }
-    void setScreenPosition(const QPoint &position) { m_store.screenPosition = position; }
-    bool getSupportGrowVertical() const { return m_store.supportGrowVertical; }
-    void setSupportGrowVertical(bool vertical) { m_store.supportGrowVertical = vertical; }
+    int currentOperationMode() const { return m_look.mode(); }
+    void onShiftKeyStatusChanged(bool pressed) { m_endShape.setShiftKeyPressed(pressed); }
+    bool isShiftKeyPressed() const { return m_endShape.shiftKeyPressed(); }
+    void setMatrix(const QMatrix4x4 &matrix) { m_matrix = matrix; }
+    QMatrix4x4 matrix() const { return m_matrix; }
+    void setScreenPosition(const QPoint &position) { m_screenPosition = position; }
+    bool getSupportGrowVertical() const { return m_supportGrowVertical; }
+    void setSupportGrowVertical(bool vertical) { m_supportGrowVertical = vertical; }
     TrelSupportInstance *getMagneticSupportInstance() const { return drawing().magnetic; }
     QVector3D getFacingScreenNormal() const;
 
@@ -123,14 +123,14 @@ public:
     // Queries.
     TrelSupportListMap getAllSupports() const { return m_store.supportPieces; }
     TrelSupportGroupMap getAllSupportGroups() const { return m_store.supportGroups; }
-    TrelSupportGroupMap selectedSupportGroups() const { return m_store.selectedSupportGroups; }
+    TrelSupportGroupMap selectedSupportGroups() const { return m_selectedSupportGroups; }
     QSharedPointer<TrelSupportList> detachedSupports() const { return m_store.detachedSupports; }
     // The model's own list, or a new empty one; never null.
     QSharedPointer<TrelSupportList> getSupportsByInstance(TrelModelInstance *instance) const;
     // True when the model has at least one support piece (an empty group does not count).
     bool checkInstanceSupports(TrelModelInstance *instance) const;
     // Pending results of the running generation.
-    TrelSupportGroupMap generatedGroups() const { return m_store.generatedGroups; }
+    TrelSupportGroupMap generatedGroups() const { return m_generatedGroups; }
 
     // SelectedModelSupportChangedDelegate
     void onSelectedChanged(QList<TrelModelInstance *> instances) override;
@@ -370,7 +370,10 @@ public:
     void onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece, QVector3D point);
     void onDragingStart_Select_fromTray();
     void onCancelDragingGenerateSupport();
-    bool isGeneratingSupportByMouse() const { return m_store.generatingSupportByMouse; }
+    bool isGeneratingSupportByMouse() const
+    {
+        return m_draw ? m_draw->generatingSupportByMouse() : m_generatingSupportByMouse;
+    }
     // The screen position met with the plane through point that faces the viewer, its
     // height scaled to the view's tilt (finite also when looking straight down).
     QVector3D computeLineAndPlaneIntersection(QVector3D point);
@@ -431,10 +434,16 @@ public:
     // Colours (the look, below).
     void onUpdateSupportColorByOperateMode(int mode)
     {
-        m_look.onUpdateSupportColorByOperateMode(mode);
+        m_look.onUpdateSupportColorByOperateMode(mode, m_generatedGroups, m_selectedSupportGroups);
     }
-    void onGeneralModelChangeColor() { m_look.onGeneralModelChangeColor(); }
-    void onAutoSupportChangeColor() { m_look.onAutoSupportChangeColor(); }
+    void onGeneralModelChangeColor()
+    {
+        m_look.onGeneralModelChangeColor(m_generatedGroups, m_selectedSupportGroups);
+    }
+    void onAutoSupportChangeColor()
+    {
+        m_look.onAutoSupportChangeColor(m_generatedGroups, m_selectedSupportGroups);
+    }
     void changeSupportTransparentValue() { m_look.changeSupportTransparentValue(); }
     void onEditSupportChangeColor() { changeSupportTransparentValue(); }
     QSharedPointer<TrelStateSet> generalSelectedStateSet() const
@@ -526,6 +535,7 @@ private:
     TrelSupportListener &listener() { return *this; }
     void supportsChanged() override { emit sig_supportChanged(); }
     void editModeChanged(const QString &mode) override { emit sig_supportEditModeChanged(mode); }
+    void selectedSizes(float touchRadius, float headLength, float bodyRadius, float rate) override;
 
     // The running edit drag as the end re-shaping sees it; the first piece an end gives up
     // while no drag runs makes one.
@@ -568,4 +578,19 @@ private:
     TrelSupportFollow m_follow{m_store};
     TrelSupportEndShape m_endShape{m_store, m_look, listener(), m_editing, m_runningDrag};
     TrelSupportDrawReplay m_drawReplay{m_store, m_look, listener(), m_editing, m_draw};
+
+    // Received from the generation worker during the current run, not yet attached.
+    TrelSupportGroupMap m_generatedGroups;
+    TrelSupportListMap m_generatedPieces;
+    // The groups of the selected models that have supports.
+    TrelSupportGroupMap m_selectedSupportGroups;
+    // Not owned.
+    QList<TrelUIDelegate *> m_uiDelegates;
+    bool m_supportGrowVertical = false;
+    // What the last drawing left when it ended; a running drawing answers for itself.
+    bool m_generatingSupportByMouse = false;
+    // The last drag position in window coordinates and the view's projection into them,
+    // handed to each step of a drawing.
+    QPoint m_screenPosition;
+    QMatrix4x4 m_matrix;
 };

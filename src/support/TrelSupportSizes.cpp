@@ -440,7 +440,7 @@ void TrelSupportSizes::onInternalChangedSupportTouchPoint(TrelSupportValueMap va
                 }
             }
         }
-        m_store.notifyValues(touch, head, body, rate);
+        m_listener.selectedSizes(touch, head, body, rate);
     }
     m_listener.supportsChanged();
     m_store.requestDraw();
@@ -459,7 +459,7 @@ void TrelSupportSizes::onInternalChangedHeadLength(TrelSupportValueMap values)
         const float touch = touchSide ? touchSide->startRadius : -1.0f;
         const float body = jointSide ? jointSide->startRadius : n->startRadius;
         const float rate = touch > 0.0f ? n->startRadius / touch : -1.0f;
-        m_store.notifyValues(touch, n->length, body, rate);
+        m_listener.selectedSizes(touch, n->length, body, rate);
     }
     m_listener.supportsChanged();
     m_store.requestDraw();
@@ -484,7 +484,7 @@ void TrelSupportSizes::onInternalChangedSupportBodyRadius(TrelSupportValueMap va
         const float touch = top->startRadius;
         const float length = head ? head->length : -1.0f;
         const float rate = head && touch > 0.0f ? head->startRadius / touch : -1.0f;
-        m_store.notifyValues(touch, length, body, rate);
+        m_listener.selectedSizes(touch, length, body, rate);
     }
     m_listener.supportsChanged();
     m_store.requestDraw();
@@ -498,8 +498,8 @@ void TrelSupportSizes::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap
     if (n) {
         const TreePtr head = headOfTouch(*n);
         const float touch = n->startRadius;
-        m_store.notifyValues(touch, head ? head->length : -1.0f, head ? head->endRadius : -1.0f,
-                             head && touch > 0.0f ? head->startRadius / touch : -1.0f);
+        m_listener.selectedSizes(touch, head ? head->length : -1.0f, head ? head->endRadius : -1.0f,
+                                 head && touch > 0.0f ? head->startRadius / touch : -1.0f);
     }
     m_listener.supportsChanged();
     m_store.requestDraw();

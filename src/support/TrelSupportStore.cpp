@@ -4,7 +4,6 @@
 
 #include "render/TrelSceneNode.h"
 #include "scene/RequestDrawCallBack.h"
-#include "scene/TrelUIDelegate.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportTreeData.h"
@@ -137,19 +136,6 @@ void TrelSupportStore::putBack(TrelModelInstance *instance,
         detachedSupports->append(piece);
     if (!isChild(*supportContainerNode, *piece))
         supportContainerNode->addChild(piece);
-}
-
-void TrelSupportStore::notifyValues(float touchRadius, float headLength, float bodyRadius,
-                                    float rate) const
-{
-    NotifySelectedSupportArgs args;
-    args.touchPointRadius = touchRadius;
-    args.headLength = headLength;
-    args.bodyRadius = bodyRadius;
-    args.touchHeadRate = rate;
-    for (TrelUIDelegate *delegate : std::as_const(uiDelegates))
-        if (delegate)
-            delegate->onSelectedOneWholeSupports(args);
 }
 
 // --- filing -------------------------------------------------------------------------------
