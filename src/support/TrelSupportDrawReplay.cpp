@@ -64,6 +64,64 @@ const TrelSupportDrawState &TrelSupportDrawReplay::drawing() const
 
 // --- filing -------------------------------------------------------------------------------
 
+TrelSupportList TrelSupportDrawReplay::wholeTreeOf(TreePtr &node) const
+{
+    TrelSupportList tree;
+    m_editing.findAllNextAndPresSupports(node, tree);
+    return tree;
+}
+
+void TrelSupportDrawReplay::placeAllInto(TrelModelInstance *model, const TrelSupportList &pieces)
+{
+    m_store.ensureModelEntry(model);
+    for (const PiecePtr &piece : pieces) {
+        if (!piece)
+            continue;
+        piece->setInstance(model);
+        m_store.placeInto(model, piece);
+    }
+}
+
+void TrelSupportDrawReplay::putAllInto(TrelModelInstance *model, const TrelSupportList &pieces)
+{
+    m_store.ensureModelEntry(model);
+    for (const PiecePtr &piece : pieces) {
+        if (!piece)
+            continue;
+        piece->setInstance(model);
+        m_store.putInto(model, piece);
+    }
+    m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
+}
+
+void TrelSupportDrawReplay::allLeave(TrelModelInstance *model, const TrelSupportList &pieces)
+{
+    for (const PiecePtr &piece : pieces)
+        m_store.leaveModel(model, piece);
+    m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
+    m_store.dropEmptyEntry(model);
+}
+
+void TrelSupportDrawReplay::backToTray(TrelModelInstance *model, const TrelSupportList &pieces,
+                                       const PiecePtr &skip)
+{
+    for (const PiecePtr &piece : pieces) {
+        if (!piece || piece == skip)
+            continue;
+        m_store.leaveModel(model, piece);
+        piece->setInstance(nullptr);
+        m_store.putBack(nullptr, piece);
+    }
+}
+
+void TrelSupportDrawReplay::offTheContainer(const PiecePtr &piece)
+{
+    if (m_store.supportContainerNode && piece
+        && hangsUnder(m_store.supportContainerNode.data(), *piece))
+        m_store.supportContainerNode->removeChild(piece);
+    m_store.detachedSupports->removeAll(piece);
+}
+
 // --- single and little supports -----------------------------------------------------------
 
 void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(TrelSupportListMap pieces)
@@ -74,13 +132,7 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(TrelSupportListMap pi
     const PieceList list = pieces.first();
     if (!model || !list)
         return;
-    m_store.ensureModelEntry(model);
-    for (const PiecePtr &piece : std::as_const(*list)) {
-        if (!piece)
-            continue;
-        piece->setInstance(model);
-        m_store.placeInto(model, piece);
-    }
+    placeAllInto(model, *list);
     m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
     m_listener.supportsChanged();
     m_store.requestDraw();
@@ -95,11 +147,7 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(TrelSupportListMap pi
     const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model);
     if (!group)
         return;
-    if (list)
-        for (const PiecePtr &piece : std::as_const(*list))
-            m_store.leaveModel(model, piece);
-    m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
-    m_store.dropEmptyEntry(model);
+    allLeave(model, list ? *list : TrelSupportList());
     m_listener.supportsChanged();
     m_store.requestDraw();
 }
@@ -119,15 +167,8 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(PieceList pieces)
         if (drawing().magnetic && drawing().magnetic->instance())
             model = drawing().magnetic->instance();
     }
-    if (model) {
-        m_store.ensureModelEntry(model);
-        for (const PiecePtr &piece : std::as_const(*pieces)) {
-            if (!piece)
-                continue;
-            m_store.placeInto(model, piece);
-            piece->setInstance(model);
-        }
-    }
+    if (model)
+        placeAllInto(model, *pieces);
     m_look.resetSelectedAttribute(pieces);
     m_listener.supportsChanged();
     m_store.requestDraw();
@@ -137,12 +178,9 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(PieceList pieces)
 {
     if (!pieces)
         return;
-    if (TrelModelInstance *model = firstModelOf(pieces)) {
-        for (const PiecePtr &piece : std::as_const(*pieces))
-            m_store.leaveModel(model, piece);
-        m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
-        m_store.dropEmptyEntry(model);
-    } else if (m_store.supportContainerNode) {
+    if (TrelModelInstance *model = firstModelOf(pieces))
+        allLeave(model, *pieces);
+    else if (m_store.supportContainerNode) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             if (piece && hangsUnder(m_store.supportContainerNode.data(), *piece))
                 m_store.supportContainerNode->removeChild(piece);
@@ -181,16 +219,7 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragAttachSupport(
             m_store.putBack(nullptr, piece);
         m_look.resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
-        TrelSupportList tray;
-        m_editing.findAllNextAndPresSupports(a, tray);
-        m_store.ensureModelEntry(dm);
-        for (const PiecePtr &piece : std::as_const(*pieces) + tray) {
-            if (!piece)
-                continue;
-            piece->setInstance(dm);
-            m_store.putInto(dm, piece);
-        }
-        m_look.resetSelectedAttribute(m_store.supportPieces.value(dm));
+        putAllInto(dm, *pieces + wholeTreeOf(a));
     }
     m_listener.supportsChanged();
     m_store.requestDraw();
@@ -212,30 +241,15 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragAttachSupport(
         next->preNodes.removeAll(d);
     d->nextNode.clear();
     if (dm && dm == am) {
-        for (const PiecePtr &piece : std::as_const(*pieces))
-            m_store.leaveModel(dm, piece);
-        m_look.resetSelectedAttribute(m_store.supportPieces.value(dm));
-        m_store.dropEmptyEntry(dm);
+        allLeave(dm, *pieces);
     } else if (!dm && !am) {
-        for (const PiecePtr &piece : std::as_const(*pieces)) {
-            if (m_store.supportContainerNode && piece
-                && hangsUnder(m_store.supportContainerNode.data(), *piece))
-                m_store.supportContainerNode->removeChild(piece);
-            m_store.detachedSupports->removeAll(piece);
-        }
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            offTheContainer(piece);
         m_look.resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.leaveModel(dm, piece);
-        TrelSupportList tray;
-        m_editing.findAllNextAndPresSupports(a, tray);
-        for (const PiecePtr &piece : std::as_const(tray)) {
-            if (!piece)
-                continue;
-            m_store.leaveModel(dm, piece);
-            piece->setInstance(nullptr);
-            m_store.putBack(nullptr, piece);
-        }
+        backToTray(dm, wholeTreeOf(a));
         m_store.dropEmptyEntry(dm);
     }
     m_listener.supportsChanged();
@@ -275,9 +289,7 @@ void TrelSupportDrawReplay::onInternalUndoCustomDetachModelSupport(PieceList pie
     for (const PiecePtr &piece : std::as_const(*pieces)) {
         if (!piece)
             continue;
-        m_store.detachedSupports->removeAll(piece);
-        if (m_store.supportContainerNode && hangsUnder(m_store.supportContainerNode.data(), *piece))
-            m_store.supportContainerNode->removeChild(piece);
+        offTheContainer(piece);
         m_store.leaveModel(piece->instance(), piece);
     }
     m_listener.supportsChanged();
@@ -302,18 +314,10 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
     e->connections.append(c);
     const PiecePtr piece = c->supportInstance.toStrongRef();
     const auto intoModelWithTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
-        TrelSupportList tray;
-        m_editing.findAllNextAndPresSupports(trayEnd, tray);
+        TrelSupportList tray = wholeTreeOf(trayEnd);
         if (piece && !tray.contains(piece))
             tray.append(piece);
-        m_store.ensureModelEntry(model);
-        for (const PiecePtr &p : std::as_const(tray)) {
-            if (!p)
-                continue;
-            p->setInstance(model);
-            m_store.putInto(model, p);
-        }
-        m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
+        putAllInto(model, tray);
     };
     if (!sm && !em) {
         if (piece) {
@@ -353,20 +357,12 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragConnection(
     s->connections.removeAll(c);
     e->connections.removeAll(c);
     const PiecePtr piece = c->supportInstance.toStrongRef();
-    const auto backToTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
+    const auto strutBackToTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
         if (piece) {
             m_store.leaveModel(model, piece);
             piece->setInstance(nullptr);
         }
-        TrelSupportList tray;
-        m_editing.findAllNextAndPresSupports(trayEnd, tray);
-        for (const PiecePtr &p : std::as_const(tray)) {
-            if (!p || p == piece)
-                continue;
-            m_store.leaveModel(model, p);
-            p->setInstance(nullptr);
-            m_store.putBack(nullptr, p);
-        }
+        backToTray(model, wholeTreeOf(trayEnd), piece);
     };
     if (!sm && !em) {
         if (piece) {
@@ -375,9 +371,9 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragConnection(
             m_store.detachedSupports->removeAll(piece);
         }
     } else if (!sm) {
-        backToTray(s, em);
+        strutBackToTray(s, em);
     } else if (!em) {
-        backToTray(e, sm);
+        strutBackToTray(e, sm);
     } else if (piece) {
         if (m_store.supportContainerNode)
             m_store.supportContainerNode->removeChild(piece);

@@ -43,6 +43,20 @@ public:
 private:
     // The drawing under way, or an empty one.
     const TrelSupportDrawState &drawing() const;
+    // The whole tree of node (its chain down and everything above).
+    TrelSupportList wholeTreeOf(QSharedPointer<TrelSupportTreeData> &node) const;
+    // The pieces join the model, named by it: placed (touch points first in the group) or
+    // put into it, the model's entry made when missing; putting also shows the model's
+    // pieces as the rest.
+    void placeAllInto(TrelModelInstance *model, const TrelSupportList &pieces);
+    void putAllInto(TrelModelInstance *model, const TrelSupportList &pieces);
+    // The pieces leave the model, whose entry goes when it is left empty.
+    void allLeave(TrelModelInstance *model, const TrelSupportList &pieces);
+    // The pieces, but skip, leave the model for the detached supports on the tray.
+    void backToTray(TrelModelInstance *model, const TrelSupportList &pieces,
+                    const QSharedPointer<TrelSupportInstance> &skip = {});
+    // A piece on no model leaves the container node and the detached supports.
+    void offTheContainer(const QSharedPointer<TrelSupportInstance> &piece);
 
     TrelSupportStore &m_store;
     TrelSupportLook &m_look;

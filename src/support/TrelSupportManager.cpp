@@ -36,7 +36,7 @@ TrelSupportManager::TrelSupportManager()
 {
     qRegisterMetaType<spTrelGroup>("spTrelGroup");
     qRegisterMetaType<spSupportInstanceList>("spSupportInstanceList");
-    initStateSet();
+    m_look.initStateSet();
 }
 
 TrelSupportManager::~TrelSupportManager()
@@ -241,7 +241,7 @@ void TrelSupportManager::internalAddSupportByInstance(TrelSupportGroupMap groups
         m_selectedSupportGroups.insert(it.key(), it.value());
         m_store.supportPieces.insert(it.key(), pieces.value(it.key()));
     }
-    resetAllSupportAttribute();
+    m_look.resetAllSupportAttribute();
     emit sig_supportChanged();
     m_store.requestDraw();
 }
@@ -426,31 +426,6 @@ void TrelSupportManager::editSupportTouchAndHeadRate(float unused, float rate)
     m_sizes.editSupportTouchAndHeadRate(unused, rate);
 }
 
-void TrelSupportManager::updateTouchPointSize(float radius, TrelSupportInstance *piece)
-{
-    m_sizes.updateTouchPointSize(radius, piece);
-}
-
-void TrelSupportManager::updateHeadLength(float length, TrelSupportInstance *piece)
-{
-    m_sizes.updateHeadLength(length, piece);
-}
-
-void TrelSupportManager::updateBodyRadius(float radius, TrelSupportInstance *piece)
-{
-    m_sizes.updateBodyRadius(radius, piece);
-}
-
-void TrelSupportManager::updateBodyRadius(float radius, TrelSupportTreeData *node)
-{
-    m_sizes.updateBodyRadius(radius, node);
-}
-
-void TrelSupportManager::updateTouchHeadRate(float rate, TrelSupportInstance *piece)
-{
-    m_sizes.updateTouchHeadRate(rate, piece);
-}
-
 // --- forwards: following the model -----------------------------------------------------
 
 void TrelSupportManager::onSelectedMoving(TrelModelInstance *instance, QVector3D delta)
@@ -480,29 +455,10 @@ void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
     m_follow.onCopySupportsToInstance(copy, pieces, offset, group, copies);
 }
 
-void TrelSupportManager::updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
-                                               const QVector3D &delta)
-{
-    m_follow.updateSupportPosition(piece, delta);
-}
-
-void TrelSupportManager::updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece,
-                                                const QQuaternion &rotation,
-                                                const QVector3D &centre)
-{
-    m_follow.updateSupportForRotate(piece, rotation, centre);
-}
-
 void TrelSupportManager::updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node,
                                                   float c)
 {
     m_follow.updateSupportInstanceByX(node, c);
-}
-
-void TrelSupportManager::updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node,
-                                                  float c)
-{
-    m_follow.updateSupportInstanceByY(node, c);
 }
 
 // --- forwards: the tilt ----------------------------------------------------------------
@@ -525,11 +481,6 @@ void TrelSupportManager::onHeadToRigth()
 void TrelSupportManager::onHeadToDown()
 {
     m_tilt.onHeadToDown();
-}
-
-void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward)
-{
-    m_tilt.onInternalTiltHeads(record, forward);
 }
 
 // --- forwards: the edit state and the bases --------------------------------------------
@@ -586,19 +537,9 @@ void TrelSupportManager::editCustomerGenerateChanged()
     m_apply.editCustomerGenerateChanged();
 }
 
-void TrelSupportManager::changeSupportState(bool inEdit)
-{
-    m_apply.changeSupportState(inEdit);
-}
-
 void TrelSupportManager::generateAllSupportsBase()
 {
     m_apply.generateAllSupportsBase();
-}
-
-void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetState> &states)
-{
-    m_apply.internalRestoreSupportSets(states);
 }
 
 void TrelSupportManager::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const
@@ -614,35 +555,6 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
     m_adder.onAddSupport(instance, point, direction, viewContext);
 }
 
-void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin,
-                                                 QVector3D direction, float width, float length,
-                                                 float touchSize, bool &invalid, bool &hit,
-                                                 QVector3D &point, QVector3D &normal)
-{
-    m_adder.calcPositionByPtAndDire(instance, origin, direction, width, length, touchSize, invalid,
-                                    hit, point, normal);
-}
-
-void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
-                                                  QVector3D direction, float width, float length,
-                                                  bool &invalid, bool &hit, QVector3D &point,
-                                                  QVector3D &normal)
-{
-    m_adder.calcPositionByPtAndDire1(instance, origin, direction, width, length, invalid, hit,
-                                     point, normal);
-}
-
-TrelProbeMesh *TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
-{
-    return m_adder.clickProbeMesh(instance);
-}
-
-bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D top,
-                                       QVector3D &trayPoint, float angle)
-{
-    return m_adder.rotateSupport(instance, top, trayPoint, angle);
-}
-
 // --- forwards: the struts --------------------------------------------------------------
 
 QList<QSharedPointer<TrelSupportTreeData>>
@@ -650,29 +562,6 @@ TrelSupportManager::generateSupportsConn(TrelModelInstance *instance,
                                          QSharedPointer<TrelSupportTreeData> body)
 {
     return m_struts.generateSupportsConn(instance, body);
-}
-
-void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, QVector3D &p,
-                                                   QVector3D &q, TrelSupportTreeData *first,
-                                                   TrelSupportTreeData *second,
-                                                   QList<QSharedPointer<TrelSupportTreeData>> &out)
-{
-    m_struts.generateSupportConnection(instance, p, q, first, second, out);
-}
-
-void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance,
-                                                   TrelSupportTreeData *first,
-                                                   TrelSupportTreeData *second,
-                                                   QList<QSharedPointer<TrelSupportTreeData>> &out)
-{
-    m_struts.generateSupportConnection(instance, first, second, out);
-}
-
-void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a,
-                                                QVector3D b, float width, bool &hit,
-                                                TrelConflictVisitor::OBSERVATION_MODE mode)
-{
-    m_struts.calcIsInersectByTwoPts(instance, a, b, width, hit, mode);
 }
 
 // --- forwards: the drag session --------------------------------------------------------
@@ -812,11 +701,6 @@ void TrelSupportManager::onCancelDragingGenerateSupport()
     dropEndedDrawing();
 }
 
-QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
-{
-    return draw().computeLineAndPlaneIntersection(point);
-}
-
 void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
                                                  TrelSupportInstance *hovered,
                                                  QVector3D hoveredPoint)
@@ -825,38 +709,10 @@ void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTra
     dropEndedDrawing();
 }
 
-void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
-                                                      QVector3D trayPoint)
-{
-    draw().onAddFootOnModel_draggingGen(body, trayPoint);
-    dropEndedDrawing();
-}
-
-void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
-                                                                  QVector3D trayPoint)
-{
-    draw().onUpdateChangeIntTouchToFoot_draggingGen(node, trayPoint);
-    dropEndedDrawing();
-}
-
 void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot,
                                                               QVector3D point, QVector3D normal)
 {
     draw().onUpdateFootPositionOnModel_dragging(foot, point, normal);
-    dropEndedDrawing();
-}
-
-void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *body, QVector3D point,
-                                                        QVector3D normal)
-{
-    draw().onAddInternalTouchPointOnModel(body, point, normal);
-    dropEndedDrawing();
-}
-
-void TrelSupportManager::onAddTouchPointOnModel(QSharedPointer<TrelSupportTreeData> node,
-                                                QVector3D point, QVector3D normal)
-{
-    draw().onAddTouchPointOnModel(node, point, normal);
     dropEndedDrawing();
 }
 
@@ -948,12 +804,6 @@ void TrelSupportManager::endBoxSelecteSupports()
 void TrelSupportManager::onInternalDeselectSupport()
 {
     m_editing.onInternalDeselectSupport();
-}
-
-void TrelSupportManager::findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node,
-                                            TrelSupportList &out) const
-{
-    m_editing.findAllPresSupport(node, out);
 }
 
 void TrelSupportManager::findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
@@ -1054,45 +904,8 @@ void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &i
     m_endShape.onInternalUndoRecoverDragSupport(info);
 }
 
-void TrelSupportManager::onInternalTouchPointToFoot(TrelModelInstance *instance,
-                                                    QSharedPointer<TrelSupportList> removed,
-                                                    QSharedPointer<TrelSupportList> added,
-                                                    QVector3D position)
-{
-    m_endShape.onInternalTouchPointToFoot(instance, removed, added, position);
-}
-
-void TrelSupportManager::onFootToInternalTouchPoint(TrelModelInstance *instance,
-                                                    QSharedPointer<TrelSupportList> removed,
-                                                    QSharedPointer<TrelSupportList> added,
-                                                    QVector3D touchPoint, QVector3D jointPoint)
-{
-    m_endShape.onFootToInternalTouchPoint(instance, removed, added, touchPoint, jointPoint);
-}
 void TrelSupportManager::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
                                                      QVector3D &normal)
 {
     m_endShape.editOnUpdateTouchPosOnModel(touch, point, normal);
-}
-
-void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch, QVector3D point,
-                                                        QVector3D normal)
-{
-    m_endShape.editOnUpdateIntTouchPosOnModel(touch, point, normal);
-}
-
-void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point)
-{
-    m_endShape.editOnUpdateFootPosOnPlate(foot, point);
-}
-
-void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot,
-                                                           QVector3D point, QVector3D normal)
-{
-    m_endShape.editOnUpdateFootToIntTouchOnModel(foot, point, normal);
-}
-
-void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point)
-{
-    m_endShape.editOnUpdateIntTouchToFoot(node, point);
 }
