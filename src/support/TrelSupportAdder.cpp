@@ -324,8 +324,7 @@ void TrelSupportAdder::onAddSupport(TrelModelInstance *instance, QVector3D &poin
         return;
 
     // 8.
-    const QSharedPointer<TrelSupportList> pieces
-        = m_pieceMaker.generateSupportInstance(instance, group, nodes);
+    const QSharedPointer<TrelSupportList> pieces = m_pieceMaker.makePieces(instance, group, nodes);
     EditInstanceAddedSupportInfo info;
     info.setInstanceGroup({{instance, group}});
     info.setInstanceSupportList({{instance, pieces}});

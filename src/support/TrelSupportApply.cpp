@@ -196,17 +196,16 @@ QSharedPointer<TrelSupportList> buildEdited(TrelModelInstance *instance,
 } // namespace
 
 QSharedPointer<TrelSupportList>
-TrelSupportApply::generateSupportInstance(TrelModelInstance *instance,
-                                          QSharedPointer<TrelGroup> &group,
-                                          QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+TrelSupportApply::makePieces(TrelModelInstance *instance, QSharedPointer<TrelGroup> &group,
+                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
     const QSharedPointer<TrelSupportList> existing = m_store.supportPieces.value(instance);
     return buildEdited(instance, group, nodes, existing ? int(existing->size()) : 0);
 }
 
 QSharedPointer<TrelSupportList>
-TrelSupportApply::generateSupportInstance(QSharedPointer<TrelGroup> &group,
-                                          QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+TrelSupportApply::makePieces(QSharedPointer<TrelGroup> &group,
+                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
     return buildEdited(nullptr, group, nodes, 0);
 }

@@ -32,12 +32,11 @@ public:
     // The pieces of hand-made chain nodes, in the group (not yet in the scene), indexed after
     // the model's pieces; touch points and head starts take the current parameters. The
     // second form leaves model and index to the caller.
-    QSharedPointer<TrelSupportList>
-    generateSupportInstance(TrelModelInstance *instance, QSharedPointer<TrelGroup> &group,
-                            QList<QSharedPointer<TrelSupportTreeData>> &nodes);
-    QSharedPointer<TrelSupportList>
-    generateSupportInstance(QSharedPointer<TrelGroup> &group,
-                            QList<QSharedPointer<TrelSupportTreeData>> &nodes);
+    QSharedPointer<TrelSupportList> makePieces(TrelModelInstance *instance,
+                                               QSharedPointer<TrelGroup> &group,
+                                               QList<QSharedPointer<TrelSupportTreeData>> &nodes);
+    QSharedPointer<TrelSupportList> makePieces(QSharedPointer<TrelGroup> &group,
+                                               QList<QSharedPointer<TrelSupportTreeData>> &nodes);
     // ISupportModifyObserver: the edit state. Start and apply empty the selection; apply
     // also rebuilds every base and shows every piece unselected.
     void startEditSupport();

@@ -297,9 +297,8 @@ void TrelSupportDragSession::grab(TrelSupportInstance *piece)
 
 // --- moves ------------------------------------------------------------------------------
 
-bool TrelSupportDragSession::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
-                                                                    QVector3D point,
-                                                                    QVector3D &normal)
+bool TrelSupportDragSession::moveOverModel(TrelModelInstance *model, QVector3D point,
+                                           QVector3D &normal)
 {
     m_moved = true;
     // An end follows only the surface of its own model.
@@ -350,7 +349,7 @@ bool TrelSupportDragSession::modifySelectedSupports_DraggingOnModel(TrelModelIns
     }
 }
 
-void TrelSupportDragSession::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
+void TrelSupportDragSession::moveOverTray(QVector3D point, bool onTray)
 {
     m_moved = true;
     const QSharedPointer<DragGrab> grab = m_grab;
@@ -414,14 +413,14 @@ void TrelSupportDragSession::modifySelectedFootSupports_DraggingOnTray(QVector3D
 
 // --- release ----------------------------------------------------------------------------
 
-void TrelSupportDragSession::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
-                                                               bool overModel, QVector3D trayPoint)
+void TrelSupportDragSession::releaseAdvanced(QVector3D position, QVector3D normal, bool overModel,
+                                             QVector3D trayPoint)
 {
     if (m_store.tempSelection.isEmpty())
         return;
     m_look.resetSelectedAttribute(m_store.tempSelection);
     if (m_moved) {
-        endEditSupport(position, normal, overModel, trayPoint);
+        releaseNormal(position, normal, overModel, trayPoint);
     } else {
         const TrelSupportConnectionMap connections = m_connections;
         for (const QSharedPointer<TrelSupportList> &struts : std::as_const(connections))
@@ -434,8 +433,8 @@ void TrelSupportDragSession::onEndSelectedSupportCustormerMode(QVector3D positio
     m_moved = false;
 }
 
-void TrelSupportDragSession::endEditSupport(const QVector3D &position, const QVector3D &normal,
-                                            bool overModel, const QVector3D &trayPoint)
+void TrelSupportDragSession::releaseNormal(const QVector3D &position, const QVector3D &normal,
+                                           bool overModel, const QVector3D &trayPoint)
 {
     m_hiddenEndPieces.reset();
     const QSharedPointer<DragGrab> grab = m_grab;

@@ -36,14 +36,12 @@ public:
     // The grab of a piece that grabs() accepts; a chain too short for the end grabs nothing.
     void grab(TrelSupportInstance *piece);
     // False where the position is refused; normal is corrected in place.
-    bool modifySelectedSupports_DraggingOnModel(TrelModelInstance *model, QVector3D point,
-                                                QVector3D &normal);
-    void modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray);
+    bool moveOverModel(TrelModelInstance *model, QVector3D point, QVector3D &normal);
+    void moveOverTray(QVector3D point, bool onTray);
     // The releases of the "Advanced" and the "Normal" style; both finish the drag.
-    void onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal, bool overModel,
-                                           QVector3D trayPoint);
-    void endEditSupport(const QVector3D &position, const QVector3D &normal, bool overModel,
-                        const QVector3D &trayPoint);
+    void releaseAdvanced(QVector3D position, QVector3D normal, bool overModel, QVector3D trayPoint);
+    void releaseNormal(const QVector3D &position, const QVector3D &normal, bool overModel,
+                       const QVector3D &trayPoint);
     // The struts of the dragged bodies keyed again by the bodies at their other ends.
     void removeConnection();
     // A piece that comes back within the drag moves with the grabbed end.

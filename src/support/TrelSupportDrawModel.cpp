@@ -258,7 +258,7 @@ void TrelSupportDrawSession::landBranch(TrelModelInstance *model, const TreePtr 
     drawLink(lowerHead, touch);
     QList<TreePtr> nodes{touch, lowerHead, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = m_pieceMaker.generateSupportInstance(group, nodes);
+    const PieceList built = m_pieceMaker.makePieces(group, nodes);
     drawing().fromSupport->append(*built);
 
     // A free-standing start support is filed under the model it now stands on; the

@@ -42,6 +42,39 @@ void linkOnce(const TreePtr &below, const TreePtr &above)
         below->preNodes.append(above);
 }
 
+// A branch drawn onto another support: the branch, the support it rests on, their models
+// and the branch's pieces.
+struct Attachment
+{
+    TreePtr branch;
+    TreePtr support;
+    TrelModelInstance *branchModel;
+    TrelModelInstance *supportModel;
+    PieceList pieces;
+};
+
+Attachment attachmentOf(const CustomDragAttachSupportCommandInfo &info)
+{
+    return {info.getDragingSupportTree(), info.getAttachSupportTree(),
+            info.getDragingModelInstance(), info.getAttachModelInstance(), info.getSpSupportList()};
+}
+
+// A drawn strut, the two bodies it joins and their models.
+struct Strut
+{
+    TreePtr strut;
+    TreePtr start;
+    TreePtr end;
+    TrelModelInstance *startModel;
+    TrelModelInstance *endModel;
+};
+
+Strut strutOf(const CustomDragConnectionCommandInfo &info)
+{
+    return {info.connTree(), info.startSupportTree(), info.endSupportTree(),
+            info.startAttachModel(), info.endAttachModel()};
+}
+
 } // namespace
 
 TrelSupportDrawReplay::TrelSupportDrawReplay(
@@ -194,11 +227,7 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(PieceList pieces)
 void TrelSupportDrawReplay::onInternalRedoCustomDragAttachSupport(
     const CustomDragAttachSupportCommandInfo &info)
 {
-    const TreePtr d = info.getDragingSupportTree();
-    TreePtr a = info.getAttachSupportTree();
-    TrelModelInstance *dm = info.getDragingModelInstance();
-    TrelModelInstance *am = info.getAttachModelInstance();
-    const PieceList pieces = info.getSpSupportList();
+    auto [d, a, dm, am, pieces] = attachmentOf(info);
     if (!d || !pieces)
         return;
     // The link the push found is made again after an undo took it.
@@ -228,11 +257,7 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragAttachSupport(
 void TrelSupportDrawReplay::onInternalUndoCustomDragAttachSupport(
     const CustomDragAttachSupportCommandInfo &info)
 {
-    const TreePtr d = info.getDragingSupportTree();
-    TreePtr a = info.getAttachSupportTree();
-    TrelModelInstance *dm = info.getDragingModelInstance();
-    TrelModelInstance *am = info.getAttachModelInstance();
-    const PieceList pieces = info.getSpSupportList();
+    auto [d, a, dm, am, pieces] = attachmentOf(info);
     if (!d || !pieces)
         return;
     if (a)
@@ -301,11 +326,7 @@ void TrelSupportDrawReplay::onInternalUndoCustomDetachModelSupport(PieceList pie
 void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
     const CustomDragConnectionCommandInfo &info)
 {
-    const TreePtr c = info.connTree();
-    TreePtr s = info.startSupportTree();
-    TreePtr e = info.endSupportTree();
-    TrelModelInstance *sm = info.startAttachModel();
-    TrelModelInstance *em = info.endAttachModel();
+    auto [c, s, e, sm, em] = strutOf(info);
     if (!c || !s || !e)
         return;
     c->connectedBodies.append(s.data());
@@ -345,11 +366,7 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
 void TrelSupportDrawReplay::onInternalUndoCustomDragConnection(
     const CustomDragConnectionCommandInfo &info)
 {
-    const TreePtr c = info.connTree();
-    TreePtr s = info.startSupportTree();
-    TreePtr e = info.endSupportTree();
-    TrelModelInstance *sm = info.startAttachModel();
-    TrelModelInstance *em = info.endAttachModel();
+    auto [c, s, e, sm, em] = strutOf(info);
     if (!c || !s || !e)
         return;
     c->connectedBodies.removeAll(s.data());

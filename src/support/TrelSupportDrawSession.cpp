@@ -238,15 +238,15 @@ void TrelSupportDrawSession::discardDrawing()
     }
 }
 
-void TrelSupportDrawSession::onCancelDragingGenerateSupport()
+void TrelSupportDrawSession::cancel()
 {
     discardDrawing();
 }
 
 // --- starts -------------------------------------------------------------------------------
 
-void TrelSupportDrawSession::onDragingStart_GenSup_fromModel(TrelModelInstance *model,
-                                                             QVector3D point, QVector3D normal)
+void TrelSupportDrawSession::startFromModel(TrelModelInstance *model, QVector3D point,
+                                            QVector3D normal)
 {
     qDebug("onDragingStart_GenSup_fromModel");
     m_store.tempSelection.remove(model);
@@ -293,14 +293,14 @@ void TrelSupportDrawSession::onDragingStart_GenSup_fromModel(TrelModelInstance *
         nodes = {touch, head, joint, body};
     }
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList pieces = m_pieceMaker.generateSupportInstance(model, group, nodes);
+    const PieceList pieces = m_pieceMaker.makePieces(model, group, nodes);
     draw().fromModel.insert(model, pieces);
     showDrawn(pieces);
     m_generating = true;
     m_store.requestDraw();
 }
 
-void TrelSupportDrawSession::onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *)
+void TrelSupportDrawSession::startFromTray(QVector3D point, TrelSupportInstance *)
 {
     qDebug("onDragingStart_GenSup_fromTray");
     if (!drawFinite(point))
@@ -319,14 +319,13 @@ void TrelSupportDrawSession::onDragingStart_GenSup_fromTray(QVector3D point, Tre
     drawLink(body, foot);
     QList<TreePtr> nodes{body, foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    draw().fromTray = m_pieceMaker.generateSupportInstance(group, nodes);
+    draw().fromTray = m_pieceMaker.makePieces(group, nodes);
     showDrawn(drawing().fromTray);
     m_generating = !drawing().fromTray->isEmpty();
     m_store.requestDraw();
 }
 
-void TrelSupportDrawSession::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
-                                                               QVector3D point)
+void TrelSupportDrawSession::startFromSupport(TrelSupportInstance *piece, QVector3D point)
 {
     qDebug("onDragingStart_GenSup_fromSupport");
     const TreePtr s = piece ? piece->treeRelation() : TreePtr();
@@ -353,7 +352,7 @@ void TrelSupportDrawSession::onDragingStart_GenSup_fromSupport(TrelSupportInstan
     n->shape = param->supportShape();
     QList<TreePtr> nodes{n};
     auto group = QSharedPointer<TrelGroup>::create();
-    draw().fromSupport = m_pieceMaker.generateSupportInstance(group, nodes);
+    draw().fromSupport = m_pieceMaker.makePieces(group, nodes);
     for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
         if (p)
             p->setInstance(piece->instance());
@@ -362,7 +361,7 @@ void TrelSupportDrawSession::onDragingStart_GenSup_fromSupport(TrelSupportInstan
     m_store.requestDraw();
 }
 
-void TrelSupportDrawSession::onDragingStart_Select_fromTray()
+void TrelSupportDrawSession::startSelectFromTray()
 {
     qDebug("onDragingStart_Select_fromTray");
     m_generating = false;
@@ -605,7 +604,7 @@ void TrelSupportDrawSession::footUnderBranch(const TreePtr &body, TrelModelInsta
     drawLink(body, foot);
     QList<TreePtr> nodes{foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = m_pieceMaker.generateSupportInstance(group, nodes);
+    const PieceList built = m_pieceMaker.makePieces(group, nodes);
     for (const PiecePtr &p : std::as_const(*built))
         if (p) {
             p->setInstance(model);
@@ -643,7 +642,7 @@ void TrelSupportDrawSession::onAddFootOnModel_draggingGen(TrelSupportTreeData *b
     drawLink(shared, foot);
     QList<TreePtr> nodes{foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = m_pieceMaker.generateSupportInstance(group, nodes);
+    const PieceList built = m_pieceMaker.makePieces(group, nodes);
     drawn->append(*built);
     runInDrawStep(
         new CustomDragSingleSupportCommand(&m_operations, drawing().fromModel, drawStep()));
@@ -728,7 +727,7 @@ void TrelSupportDrawSession::onAddInternalTouchPointOnModel(TrelSupportTreeData 
     drawLink(lowerHead, touch);
     QList<TreePtr> nodes{lowerHead, touch, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    drawn->append(*m_pieceMaker.generateSupportInstance(group, nodes));
+    drawn->append(*m_pieceMaker.makePieces(group, nodes));
     runInDrawStep(
         new CustomDragSingleSupportCommand(&m_operations, drawing().fromModel, drawStep()));
 }
@@ -757,7 +756,7 @@ void TrelSupportDrawSession::onAddTouchPointOnModel(TreePtr node, QVector3D poin
     node->preNodes = {joint};
     QList<TreePtr> nodes{head, touch, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    drawn->append(*m_pieceMaker.generateSupportInstance(group, nodes));
+    drawn->append(*m_pieceMaker.makePieces(group, nodes));
     runInDrawStep(
         new CustomDragSingleSupportCommand(&m_operations, drawing().fromModel, drawStep()));
 }

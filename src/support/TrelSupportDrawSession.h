@@ -64,17 +64,13 @@ public:
     TrelSupportDrawSession(const TrelSupportDrawSession &) = delete;
     TrelSupportDrawSession &operator=(const TrelSupportDrawSession &) = delete;
 
-    // Drawing supports with the mouse (Advanced style), by the 3D view: a start on a model's
-    // underside, on the empty tray (Alt) or on a support's body; moves over the tray; the
-    // release, which keeps the drawing as one undo step or throws it away; Esc. Commands
-    // that landings make while the button is held run at once and are gathered into that
-    // one step, so a drawing thrown away leaves the undo stack as it was.
-    void onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
-                                         QVector3D normal);
-    void onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *unused);
-    void onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece, QVector3D point);
-    void onDragingStart_Select_fromTray();
-    void onCancelDragingGenerateSupport();
+    // The starts (on a model, on the tray, on a support's body, or a band from the tray)
+    // and Esc.
+    void startFromModel(TrelModelInstance *model, QVector3D point, QVector3D normal);
+    void startFromTray(QVector3D point, TrelSupportInstance *unused);
+    void startFromSupport(TrelSupportInstance *piece, QVector3D point);
+    void startSelectFromTray();
+    void cancel();
     // The screen position met with the plane through point that faces the viewer, its
     // height scaled to the view's tilt (finite also when looking straight down).
     QVector3D computeLineAndPlaneIntersection(QVector3D point);

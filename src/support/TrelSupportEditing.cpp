@@ -162,7 +162,7 @@ QSharedPointer<TrelSupportList> TrelSupportEditing::wholeSupportOf(TrelSupportIn
 
 // --- click selection --------------------------------------------------------------------
 
-void TrelSupportEditing::onSelectedSupport(TrelSupportInstance *piece)
+void TrelSupportEditing::selectWhole(TrelSupportInstance *piece)
 {
     if (!piece || !piece->treeRelation())
         return;
@@ -183,7 +183,7 @@ void TrelSupportEditing::onSelectedSupport(TrelSupportInstance *piece)
     m_store.undoRedoStack->push(new SelectSupportInstanceCommand(&m_operations, info));
 }
 
-bool TrelSupportEditing::hasSelectedThisSupport(const TrelSupportInstance *piece) const
+bool TrelSupportEditing::isSelected(const TrelSupportInstance *piece) const
 {
     if (!piece)
         return false;
@@ -253,7 +253,7 @@ void TrelSupportEditing::onInternalResetAndClearSelectedSupport()
     m_store.requestDraw();
 }
 
-void TrelSupportEditing::onInternalDeselectSupport()
+void TrelSupportEditing::deselect()
 {
     for (auto it = m_store.selectedSupports.cbegin(); it != m_store.selectedSupports.cend(); ++it)
         m_look.resetSelectedAttribute(it.value());
@@ -263,7 +263,7 @@ void TrelSupportEditing::onInternalDeselectSupport()
 
 // --- box selection ----------------------------------------------------------------------
 
-void TrelSupportEditing::beginBoxSelecteSupports()
+void TrelSupportEditing::beginBand()
 {
     // The looks stay until the band moves: a press released without a drag must not leave
     // a selection that looks unselected.
@@ -271,7 +271,7 @@ void TrelSupportEditing::beginBoxSelecteSupports()
     m_boxSelecting = true;
 }
 
-void TrelSupportEditing::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
+void TrelSupportEditing::bandOver(const QList<TrelSupportInstance *> &pieces)
 {
     if (pieces.isEmpty() && m_store.selectedSupports.isEmpty())
         return;
@@ -291,7 +291,7 @@ void TrelSupportEditing::boxSelectingSupports(const QList<TrelSupportInstance *>
     onInternalBoxSeleteSupport(selection);
 }
 
-void TrelSupportEditing::endBoxSelecteSupports()
+void TrelSupportEditing::endBand()
 {
     if (!m_boxSelecting)
         return;

@@ -31,15 +31,14 @@ public:
     void onInternalBoxSeleteSupport(TrelSupportListMap selection);
     void onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info);
     void onInternalEditKeyAddSupports(const DeleteSupportInfo &info);
-    // Selection by the 3D view while supports are edited. A click selects the whole
-    // support of the piece (one per model); a band selects every whole support it shows.
-    // Each completed selection is one undo step.
-    void onSelectedSupport(TrelSupportInstance *piece);
-    bool hasSelectedThisSupport(const TrelSupportInstance *piece) const;
-    void beginBoxSelecteSupports();
-    void boxSelectingSupports(const QList<TrelSupportInstance *> &pieces);
-    void endBoxSelecteSupports();
-    void onInternalDeselectSupport();
+    // A click's whole support, and a band's from its start over the pieces it shows to its
+    // end.
+    void selectWhole(TrelSupportInstance *piece);
+    bool isSelected(const TrelSupportInstance *piece) const;
+    void beginBand();
+    void bandOver(const QList<TrelSupportInstance *> &pieces);
+    void endBand();
+    void deselect();
     // The pieces of node and of every node above it, each node before those above it.
     void findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node, TrelSupportList &out) const;
     // The whole tree of node: down to the end of its chain, then everything above.

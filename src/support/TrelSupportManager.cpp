@@ -502,14 +502,14 @@ TrelSupportManager::generateSupportInstance(TrelModelInstance *instance,
                                             QSharedPointer<TrelGroup> &group,
                                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
-    return m_apply.generateSupportInstance(instance, group, nodes);
+    return m_apply.makePieces(instance, group, nodes);
 }
 
 QSharedPointer<TrelSupportList>
 TrelSupportManager::generateSupportInstance(QSharedPointer<TrelGroup> &group,
                                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
-    return m_apply.generateSupportInstance(group, nodes);
+    return m_apply.makePieces(group, nodes);
 }
 
 void TrelSupportManager::startEditSupport()
@@ -614,12 +614,12 @@ void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *p
 bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
                                                                 QVector3D point, QVector3D &normal)
 {
-    return drag().modifySelectedSupports_DraggingOnModel(model, point, normal);
+    return drag().moveOverModel(model, point, normal);
 }
 
 void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
 {
-    drag().modifySelectedFootSupports_DraggingOnTray(point, onTray);
+    drag().moveOverTray(point, onTray);
 }
 
 void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
@@ -627,14 +627,14 @@ void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, Q
 {
     if (m_store.tempSelection.isEmpty())
         return;
-    drag().onEndSelectedSupportCustormerMode(position, normal, overModel, trayPoint);
+    drag().releaseAdvanced(position, normal, overModel, trayPoint);
     dropFinishedDrag();
 }
 
 void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector3D &normal,
                                         bool overModel, const QVector3D &trayPoint)
 {
-    drag().endEditSupport(position, normal, overModel, trayPoint);
+    drag().releaseNormal(position, normal, overModel, trayPoint);
     dropFinishedDrag();
 }
 
@@ -671,33 +671,33 @@ void TrelSupportManager::dropEndedDrawing()
 void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
                                                          QVector3D normal)
 {
-    draw().onDragingStart_GenSup_fromModel(model, point, normal);
+    draw().startFromModel(model, point, normal);
     dropEndedDrawing();
 }
 
 void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point,
                                                         TrelSupportInstance *unused)
 {
-    draw().onDragingStart_GenSup_fromTray(point, unused);
+    draw().startFromTray(point, unused);
     dropEndedDrawing();
 }
 
 void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
                                                            QVector3D point)
 {
-    draw().onDragingStart_GenSup_fromSupport(piece, point);
+    draw().startFromSupport(piece, point);
     dropEndedDrawing();
 }
 
 void TrelSupportManager::onDragingStart_Select_fromTray()
 {
-    draw().onDragingStart_Select_fromTray();
+    draw().startSelectFromTray();
     dropEndedDrawing();
 }
 
 void TrelSupportManager::onCancelDragingGenerateSupport()
 {
-    draw().onCancelDragingGenerateSupport();
+    draw().cancel();
     dropEndedDrawing();
 }
 
@@ -778,32 +778,32 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
 
 void TrelSupportManager::onSelectedSupport(TrelSupportInstance *piece)
 {
-    m_editing.onSelectedSupport(piece);
+    m_editing.selectWhole(piece);
 }
 
 bool TrelSupportManager::hasSelectedThisSupport(const TrelSupportInstance *piece) const
 {
-    return m_editing.hasSelectedThisSupport(piece);
+    return m_editing.isSelected(piece);
 }
 
 void TrelSupportManager::beginBoxSelecteSupports()
 {
-    m_editing.beginBoxSelecteSupports();
+    m_editing.beginBand();
 }
 
 void TrelSupportManager::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
 {
-    m_editing.boxSelectingSupports(pieces);
+    m_editing.bandOver(pieces);
 }
 
 void TrelSupportManager::endBoxSelecteSupports()
 {
-    m_editing.endBoxSelecteSupports();
+    m_editing.endBand();
 }
 
 void TrelSupportManager::onInternalDeselectSupport()
 {
-    m_editing.onInternalDeselectSupport();
+    m_editing.deselect();
 }
 
 void TrelSupportManager::findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
