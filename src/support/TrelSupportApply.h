@@ -7,14 +7,12 @@
 #include <QString>
 #include <QVector3D>
 
-struct TrelSupportSetState;
-
 class TrelModelInstance;
-class TrelSupportInstance;
 class TrelSupportListener;
 class TrelSupportLook;
-struct TrelSupportTreeData;
+struct TrelSupportSetState;
 struct TrelSupportStore;
+struct TrelSupportTreeData;
 
 // The support edit state the Supports panel drives (start, apply, end, the edit style),
 // the supports added and removed by hand, the pieces built from hand-made chain nodes, and

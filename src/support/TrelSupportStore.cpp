@@ -155,16 +155,24 @@ void TrelSupportStore::ensureModelEntry(TrelModelInstance *model)
         supportPieces.insert(model, QSharedPointer<TrelSupportList>::create());
 }
 
-void TrelSupportStore::putInto(TrelModelInstance *model,
-                               const QSharedPointer<TrelSupportInstance> &piece)
+bool TrelSupportStore::joinModel(TrelModelInstance *model,
+                                 const QSharedPointer<TrelSupportInstance> &piece)
 {
     if (!piece || !model)
-        return;
+        return false;
     ensureModelEntry(model);
     if (supportContainerNode && childOf(supportContainerNode.data(), *piece))
         supportContainerNode->removeChild(piece);
     // A free-standing support joining a model is no longer one of the detached.
     detachedSupports->removeAll(piece);
+    return true;
+}
+
+void TrelSupportStore::putInto(TrelModelInstance *model,
+                               const QSharedPointer<TrelSupportInstance> &piece)
+{
+    if (!joinModel(model, piece))
+        return;
     const QSharedPointer<TrelGroup> group = supportGroups.value(model);
     if (!childOf(group.data(), *piece))
         group->addChild(piece);
@@ -176,12 +184,8 @@ void TrelSupportStore::putInto(TrelModelInstance *model,
 void TrelSupportStore::placeInto(TrelModelInstance *model,
                                  const QSharedPointer<TrelSupportInstance> &piece)
 {
-    if (!piece || !model)
+    if (!joinModel(model, piece))
         return;
-    ensureModelEntry(model);
-    if (supportContainerNode && childOf(supportContainerNode.data(), *piece))
-        supportContainerNode->removeChild(piece);
-    detachedSupports->removeAll(piece);
     const QSharedPointer<TrelGroup> group = supportGroups.value(model);
     const QSharedPointer<TrelSupportList> list = supportPieces.value(model);
     if (childOf(group.data(), *piece)) {

@@ -40,6 +40,9 @@ struct TrelSupportStore
     void leaveModel(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
     void takeOutOfModel(const QSharedPointer<TrelSupportInstance> &piece);
     void dropEmptyEntry(TrelModelInstance *model);
+    // The piece leaves the tray (the container node and the detached list) for the model,
+    // whose entry is made when missing; false for a null piece or model.
+    bool joinModel(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
     // The selected pieces that are still in the scene, per key.
     TrelSupportListMap liveSelection() const;
 
