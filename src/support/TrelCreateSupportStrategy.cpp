@@ -6,13 +6,13 @@
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelCollectHangLineVisitor.h"
-#include "support/TrelCreateSupports.h"
 #include "support/TrelProbeMesh.h"
 #include "support/TrelRayProbe.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportProbeVisitors.h"
 #include "support/TrelSupportRunParams.h"
 #include "support/TrelSupportTreeData.h"
+#include "support/TrelSupportWorkStatus.h"
 
 #include <QDebug>
 
@@ -42,7 +42,7 @@ void TrelCreateSupportStrategy::setTaskCanceled(bool canceled)
 void TrelCreateSupportStrategy::throwIfCanceled() const
 {
     if (m_taskCanceled.load())
-        throw TrelCreateSupports::WORK_CANCELED;
+        throw TrelSupportWorkCanceled;
 }
 
 void TrelCreateSupportStrategy::setCurrentModel(TrelModelInstance *instance)
@@ -89,7 +89,7 @@ void TrelCreateSupportStrategy::generateFacePoints()
         throwIfCanceled();
         filterAllPoint(points);
         m_touchPoints += points;
-    } catch (TrelCreateSupports::WorkStatus) {
+    } catch (TrelSupportWorkStatus) {
         // Returns normally; the run sees the cancel at its own check.
     }
 }

@@ -29,7 +29,7 @@ struct TrelSupportTreeData;
 // thread with its context current.
 //
 // Cancelling: setTaskCanceled may come from any thread; the steps from generateFacePoints
-// on stop by throwing TrelCreateSupports::WorkStatus 0 when it is set.
+// on stop by throwing TrelSupportWorkCanceled when it is set.
 class TrelCreateSupportStrategy : public TrelSupportStrategy
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/TrelGLHandOff.h"
+#include "support/TrelSupportWorkStatus.h"
 
 #include <QList>
 #include <QMutex>
@@ -58,7 +59,8 @@ class TrelCreateSupports : public QObject
     Q_MOC_INCLUDE("scenegraph/TrelGroup.h")
     Q_MOC_INCLUDE("support/TrelSupportInstance.h")
 public:
-    enum WorkStatus { WORK_CANCELED = 0 };
+    using WorkStatus = TrelSupportWorkStatus;
+    static constexpr WorkStatus WORK_CANCELED = TrelSupportWorkCanceled;
     using StrategyMaker = std::function<std::unique_ptr<TrelCreateSupportStrategy>()>;
 
     explicit TrelCreateSupports(QObject *parent = nullptr);

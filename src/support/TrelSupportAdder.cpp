@@ -2,19 +2,22 @@
 
 #include "support/TrelSupportAdder.h"
 
-#include "support/TrelSupportManager.h"
-
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelSupportCommands.h"
+#include "scene/TrelSupportInternalOperations.h"
 #include "scenegraph/TrelFinite.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelCreateSupportStrategy.h"
 #include "support/TrelCreateSupports.h"
 #include "support/TrelProbeMesh.h"
 #include "support/TrelRayProbe.h"
+#include "support/TrelSupportApply.h"
+#include "support/TrelSupportClickProbe.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportProbeVisitors.h"
+#include "support/TrelSupportStore.h"
+#include "support/TrelSupportStruts.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QOffscreenSurface>
@@ -99,9 +102,14 @@ private:
 
 } // namespace
 
-TrelSupportAdder::TrelSupportAdder(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportAdder::TrelSupportAdder(TrelSupportStore &store, TrelSupportClickProbe &clickProbe,
+                                   TrelSupportStruts &struts, TrelSupportApply &pieceMaker,
+                                   TrelSupportInternalOperations &operations)
+    : m_store(store)
+    , m_clickProbe(clickProbe)
+    , m_struts(struts)
+    , m_pieceMaker(pieceMaker)
+    , m_operations(operations)
 {}
 
 TrelSupportAdder::~TrelSupportAdder() = default;
@@ -296,7 +304,7 @@ void TrelSupportAdder::onAddSupport(TrelModelInstance *instance, QVector3D &poin
                 linkDown({touch, head, joint, body, foot});
                 nodes = {touch, head, joint, body, foot};
                 if (param->hasConn())
-                    nodes += m_manager.generateSupportsConn(instance, body);
+                    nodes += m_struts.generateSupportsConn(instance, body);
             } else {
                 const TreePtr internal = makeNode(Tree::SUPPORT_INTERNAL_TOUCH, Q, tr, sh);
                 const TreePtr lowerHead = makeNode(Tree::SUPPORT_LOWER_HEAD, Q, k * tr, sh);
@@ -316,10 +324,9 @@ void TrelSupportAdder::onAddSupport(TrelModelInstance *instance, QVector3D &poin
         return;
 
     // 8.
-    const QSharedPointer<TrelSupportList> pieces
-        = m_manager.generateSupportInstance(instance, group, nodes);
+    const QSharedPointer<TrelSupportList> pieces = m_pieceMaker.makePieces(instance, group, nodes);
     EditInstanceAddedSupportInfo info;
     info.setInstanceGroup({{instance, group}});
     info.setInstanceSupportList({{instance, pieces}});
-    m_store.undoRedoStack->push(new EditAddSupportsCommand(&m_manager, info));
+    m_store.undoRedoStack->push(new EditAddSupportsCommand(&m_operations, info));
 }

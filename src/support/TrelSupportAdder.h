@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/TrelSupportClickProbe.h"
+class TrelSupportClickProbe;
 
 #include <QVector3D>
 
@@ -10,7 +10,9 @@ class TrelRayProbe;
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportApply;
+class TrelSupportInternalOperations;
+class TrelSupportStruts;
 struct TrelSupportTreeData;
 struct TrelSupportStore;
 
@@ -20,7 +22,9 @@ struct TrelSupportStore;
 class TrelSupportAdder
 {
 public:
-    TrelSupportAdder(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportAdder(TrelSupportStore &store, TrelSupportClickProbe &clickProbe,
+                     TrelSupportStruts &struts, TrelSupportApply &pieceMaker,
+                     TrelSupportInternalOperations &operations);
     ~TrelSupportAdder();
     TrelSupportAdder(const TrelSupportAdder &) = delete;
     TrelSupportAdder &operator=(const TrelSupportAdder &) = delete;
@@ -43,9 +47,11 @@ public:
                        float angle);
 
 private:
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportClickProbe &m_clickProbe;
+    TrelSupportStruts &m_struts;
+    TrelSupportApply &m_pieceMaker;
+    TrelSupportInternalOperations &m_operations;
     // Not owned; null renders the rays.
     TrelRayProbe *m_rayProbe = nullptr;
-    TrelSupportClickProbe m_clickProbe;
 };

@@ -3,17 +3,18 @@
 
 #include "support/TrelSupportApply.h"
 
-#include "support/TrelSupportManager.h"
-
 #include "render/TrelSceneNode.h"
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportChangeVistors.h"
 #include "support/TrelSupportFactory.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
+#include "support/TrelSupportLook.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportPieceBuilder.h"
 #include "support/TrelSupportPieces.h"
+#include "support/TrelSupportStore.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QUndoCommand>
@@ -35,16 +36,18 @@ bool isTouchPiece(const TrelSupportInstance &piece)
 
 } // namespace
 
-TrelSupportApply::TrelSupportApply(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportApply::TrelSupportApply(TrelSupportStore &store, TrelSupportLook &look,
+                                   TrelSupportListener &listener)
+    : m_store(store)
+    , m_look(look)
+    , m_listener(listener)
 {}
 
 TrelSupportApply::~TrelSupportApply() = default;
 
 void TrelSupportApply::changeSupportState(bool inEdit)
 {
-    m_manager.resetAllSelectedAttribute();
+    m_look.resetAllSelectedAttribute();
     m_store.selectedSupports.clear();
     for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_store.supportPieces))
         if (list)
@@ -63,24 +66,24 @@ void TrelSupportApply::applyEditSupport()
 {
     changeSupportState(false);
     generateAllSupportsBase();
-    m_manager.resetAllSupportAttribute();
+    m_look.resetAllSupportAttribute();
     m_store.requestDraw();
 }
 
 void TrelSupportApply::endEditSupport()
 {
-    m_manager.resetAllSupportAttribute();
+    m_look.resetAllSupportAttribute();
     m_store.requestDraw();
 }
 
 void TrelSupportApply::changeEditMode(QString mode)
 {
-    emit m_manager.sig_supportEditModeChanged(mode);
+    m_listener.editModeChanged(mode);
 }
 
 void TrelSupportApply::editCustomerGenerateChanged()
 {
-    m_manager.resetAllSelectedAttribute();
+    m_look.resetAllSelectedAttribute();
     m_store.selectedSupports.clear();
 }
 
@@ -146,9 +149,9 @@ void TrelSupportApply::onInternalEditAddSupports(TrelSupportGroupMap groups,
             else
                 group->addChild(piece);
         }
-        m_manager.changeUnselecteAttribute(added);
+        m_look.changeUnselecteAttribute(added);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -164,7 +167,7 @@ void TrelSupportApply::onInternalEditRemoveSupports(TrelSupportGroupMap groups,
             m_store.takeOut(it.key(), piece);
         linkStruts(*removed, false);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -193,17 +196,16 @@ QSharedPointer<TrelSupportList> buildEdited(TrelModelInstance *instance,
 } // namespace
 
 QSharedPointer<TrelSupportList>
-TrelSupportApply::generateSupportInstance(TrelModelInstance *instance,
-                                          QSharedPointer<TrelGroup> &group,
-                                          QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+TrelSupportApply::makePieces(TrelModelInstance *instance, QSharedPointer<TrelGroup> &group,
+                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
     const QSharedPointer<TrelSupportList> existing = m_store.supportPieces.value(instance);
     return buildEdited(instance, group, nodes, existing ? int(existing->size()) : 0);
 }
 
 QSharedPointer<TrelSupportList>
-TrelSupportApply::generateSupportInstance(QSharedPointer<TrelGroup> &group,
-                                          QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+TrelSupportApply::makePieces(QSharedPointer<TrelGroup> &group,
+                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
     return buildEdited(nullptr, group, nodes, 0);
 }
@@ -272,22 +274,22 @@ namespace {
 class RebuildBasesCommand : public QUndoCommand
 {
 public:
-    RebuildBasesCommand(TrelSupportManager *manager, QList<TrelSupportSetState> before,
+    RebuildBasesCommand(TrelSupportApply *apply, QList<TrelSupportSetState> before,
                         QList<TrelSupportSetState> after)
-        : m_manager(manager)
+        : m_apply(apply)
         , m_before(std::move(before))
         , m_after(std::move(after))
     {}
     void redo() override
     {
         if (m_pushed)
-            m_manager->internalRestoreSupportSets(m_after);
+            m_apply->internalRestoreSupportSets(m_after);
         m_pushed = true;
     }
-    void undo() override { m_manager->internalRestoreSupportSets(m_before); }
+    void undo() override { m_apply->internalRestoreSupportSets(m_before); }
 
 private:
-    TrelSupportManager *m_manager;
+    TrelSupportApply *m_apply;
     QList<TrelSupportSetState> m_before;
     QList<TrelSupportSetState> m_after;
     bool m_pushed = false;
@@ -335,9 +337,9 @@ void TrelSupportApply::internalRestoreSupportSets(const QList<TrelSupportSetStat
             if (foot.data && foot.data != foot.piece->getData())
                 foot.piece->setData(foot.data);
         }
-        m_manager.showAsTheRest(list);
+        m_look.showAsTheRest(list);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -360,8 +362,7 @@ void TrelSupportApply::generateAllSupportsBase()
     const QList<TrelSupportSetState> before = supportSetStates();
     rebuildAllBases();
     if (m_store.undoRedoStack)
-        m_store.undoRedoStack->push(
-            new RebuildBasesCommand(&m_manager, before, supportSetStates()));
+        m_store.undoRedoStack->push(new RebuildBasesCommand(this, before, supportSetStates()));
 }
 
 void TrelSupportApply::rebuildAllBases()
@@ -431,11 +432,11 @@ void TrelSupportApply::rebuildAllBases()
         }
         if (withBase && feet.isEmpty())
             continue;
-        m_manager.changeUnselecteAttribute(list);
+        m_look.changeUnselecteAttribute(list);
     }
     // The scene is to be saved again and its boxes are new.
     if (changed)
-        emit m_manager.sig_supportChanged();
+        m_listener.supportsChanged();
     m_store.requestDraw();
 }
 

@@ -7,13 +7,12 @@
 #include <QString>
 #include <QVector3D>
 
-struct TrelSupportSetState;
-
 class TrelModelInstance;
-class TrelSupportInstance;
-class TrelSupportManager;
-struct TrelSupportTreeData;
+class TrelSupportListener;
+class TrelSupportLook;
+struct TrelSupportSetState;
 struct TrelSupportStore;
+struct TrelSupportTreeData;
 
 // The support edit state the Supports panel drives (start, apply, end, the edit style),
 // the supports added and removed by hand, the pieces built from hand-made chain nodes, and
@@ -21,7 +20,7 @@ struct TrelSupportStore;
 class TrelSupportApply
 {
 public:
-    TrelSupportApply(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportApply(TrelSupportStore &store, TrelSupportLook &look, TrelSupportListener &listener);
     ~TrelSupportApply();
     TrelSupportApply(const TrelSupportApply &) = delete;
     TrelSupportApply &operator=(const TrelSupportApply &) = delete;
@@ -31,12 +30,11 @@ public:
     // The pieces of hand-made chain nodes, in the group (not yet in the scene), indexed after
     // the model's pieces; touch points and head starts take the current parameters. The
     // second form leaves model and index to the caller.
-    QSharedPointer<TrelSupportList>
-    generateSupportInstance(TrelModelInstance *instance, QSharedPointer<TrelGroup> &group,
-                            QList<QSharedPointer<TrelSupportTreeData>> &nodes);
-    QSharedPointer<TrelSupportList>
-    generateSupportInstance(QSharedPointer<TrelGroup> &group,
-                            QList<QSharedPointer<TrelSupportTreeData>> &nodes);
+    QSharedPointer<TrelSupportList> makePieces(TrelModelInstance *instance,
+                                               QSharedPointer<TrelGroup> &group,
+                                               QList<QSharedPointer<TrelSupportTreeData>> &nodes);
+    QSharedPointer<TrelSupportList> makePieces(QSharedPointer<TrelGroup> &group,
+                                               QList<QSharedPointer<TrelSupportTreeData>> &nodes);
     // ISupportModifyObserver: the edit state. Start and apply empty the selection; apply
     // also rebuilds every base and shows every piece unselected.
     void startEditSupport();
@@ -60,6 +58,7 @@ private:
     void rebuildAllBases();
     QList<TrelSupportSetState> supportSetStates() const;
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportLook &m_look;
+    TrelSupportListener &m_listener;
 };

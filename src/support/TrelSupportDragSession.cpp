@@ -3,13 +3,16 @@
 
 #include "support/TrelSupportDragSession.h"
 
-#include "support/TrelSupportManager.h"
-
 #include "support/TrelSupportChainShape.h"
 
 #include "scene/TrelSupportCommands.h"
+#include "scene/TrelSupportInternalOperations.h"
 #include "scenegraph/TrelFinite.h"
+#include "support/TrelSupportEndShape.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
+#include "support/TrelSupportLook.h"
+#include "support/TrelSupportStore.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QSet>
@@ -203,9 +206,15 @@ struct TrelSupportDragSession::Grab
 
 using DragGrab = TrelSupportDragSession::Grab;
 
-TrelSupportDragSession::TrelSupportDragSession(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportDragSession::TrelSupportDragSession(TrelSupportStore &store, TrelSupportLook &look,
+                                               TrelSupportListener &listener,
+                                               TrelSupportInternalOperations &operations,
+                                               TrelSupportEndShape &endShape)
+    : m_store(store)
+    , m_look(look)
+    , m_listener(listener)
+    , m_operations(operations)
+    , m_endShape(endShape)
 {}
 
 TrelSupportDragSession::~TrelSupportDragSession() = default;
@@ -283,14 +292,13 @@ void TrelSupportDragSession::grab(TrelSupportInstance *piece)
     m_store.tempSelection.insert(instance, list);
     m_startPieces.insert(instance, QSharedPointer<TrelSupportList>::create(*list));
     m_grab = grab;
-    m_manager.changeSelectedAttribute(list);
+    m_look.changeSelectedAttribute(list);
 }
 
 // --- moves ------------------------------------------------------------------------------
 
-bool TrelSupportDragSession::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
-                                                                    QVector3D point,
-                                                                    QVector3D &normal)
+bool TrelSupportDragSession::moveOverModel(TrelModelInstance *model, QVector3D point,
+                                           QVector3D &normal)
 {
     m_moved = true;
     // An end follows only the surface of its own model.
@@ -319,8 +327,8 @@ bool TrelSupportDragSession::modifySelectedSupports_DraggingOnModel(TrelModelIns
                                                    (dragThirtyDegrees - a) * 180.0f / 3.1415926535f)
                          .rotatedVector(normal);
         }
-        grab->shiftUsed = m_store.shiftKeyPressed;
-        m_manager.editOnUpdateTouchPosOnModel(topOf(node).data(), point, normal);
+        grab->shiftUsed = m_endShape.shiftKeyPressed();
+        m_endShape.editOnUpdateTouchPosOnModel(topOf(node).data(), point, normal);
         grab->place(point, normal);
         return true;
     }
@@ -328,12 +336,12 @@ bool TrelSupportDragSession::modifySelectedSupports_DraggingOnModel(TrelModelIns
     case Tree::SUPPORT_LOWER_HEAD:
     case Tree::SUPPORT_INTERNAL_TOUCH:
         normal = liftedToThirty(normal);
-        m_manager.editOnUpdateIntTouchPosOnModel(bottomOf(node).data(), point, normal);
+        m_endShape.editOnUpdateIntTouchPosOnModel(bottomOf(node).data(), point, normal);
         grab->place(point, normal);
         return true;
     case Tree::SUPPORT_FOOT:
         normal = liftedToThirty(normal);
-        m_manager.editOnUpdateFootToIntTouchOnModel(node.data(), point, normal);
+        m_endShape.editOnUpdateFootToIntTouchOnModel(node.data(), point, normal);
         grab->place(point, normal);
         return true;
     default:
@@ -341,7 +349,7 @@ bool TrelSupportDragSession::modifySelectedSupports_DraggingOnModel(TrelModelIns
     }
 }
 
-void TrelSupportDragSession::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
+void TrelSupportDragSession::moveOverTray(QVector3D point, bool onTray)
 {
     m_moved = true;
     const QSharedPointer<DragGrab> grab = m_grab;
@@ -363,7 +371,7 @@ void TrelSupportDragSession::modifySelectedFootSupports_DraggingOnTray(QVector3D
     case Tree::SUPPORT_LOWER_HEAD:
     case Tree::SUPPORT_INTERNAL_TOUCH: {
         if (onTray) {
-            m_manager.editOnUpdateIntTouchToFoot(node.data(), point);
+            m_endShape.editOnUpdateIntTouchToFoot(node.data(), point);
             grab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
             return;
         }
@@ -384,7 +392,7 @@ void TrelSupportDragSession::modifySelectedFootSupports_DraggingOnTray(QVector3D
     }
     case Tree::SUPPORT_FOOT:
         if (onTray) {
-            m_manager.editOnUpdateFootPosOnPlate(node.data(), point);
+            m_endShape.editOnUpdateFootPosOnPlate(node.data(), point);
             grab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
             return;
         }
@@ -405,14 +413,14 @@ void TrelSupportDragSession::modifySelectedFootSupports_DraggingOnTray(QVector3D
 
 // --- release ----------------------------------------------------------------------------
 
-void TrelSupportDragSession::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
-                                                               bool overModel, QVector3D trayPoint)
+void TrelSupportDragSession::releaseAdvanced(QVector3D position, QVector3D normal, bool overModel,
+                                             QVector3D trayPoint)
 {
     if (m_store.tempSelection.isEmpty())
         return;
-    m_manager.resetSelectedAttribute(m_store.tempSelection);
+    m_look.resetSelectedAttribute(m_store.tempSelection);
     if (m_moved) {
-        endEditSupport(position, normal, overModel, trayPoint);
+        releaseNormal(position, normal, overModel, trayPoint);
     } else {
         const TrelSupportConnectionMap connections = m_connections;
         for (const QSharedPointer<TrelSupportList> &struts : std::as_const(connections))
@@ -425,8 +433,8 @@ void TrelSupportDragSession::onEndSelectedSupportCustormerMode(QVector3D positio
     m_moved = false;
 }
 
-void TrelSupportDragSession::endEditSupport(const QVector3D &position, const QVector3D &normal,
-                                            bool overModel, const QVector3D &trayPoint)
+void TrelSupportDragSession::releaseNormal(const QVector3D &position, const QVector3D &normal,
+                                           bool overModel, const QVector3D &trayPoint)
 {
     m_hiddenEndPieces.reset();
     const QSharedPointer<DragGrab> grab = m_grab;
@@ -511,7 +519,7 @@ void TrelSupportDragSession::endEditSupport(const QVector3D &position, const QVe
         info.setLittleStartPoint(little->startPoint);
         info.setLittleEndPoint(little->endPoint);
     }
-    m_store.undoRedoStack->push(new EditDragSupportCommand(&m_manager, info));
+    m_store.undoRedoStack->push(new EditDragSupportCommand(&m_operations, info));
     finish();
 }
 
@@ -575,7 +583,7 @@ void TrelSupportDragSession::restoreDragGrab()
     if (const QSharedPointer<TrelSupportList> start = m_startPieces.value(grab->instance))
         m_store.tempSelection.insert(grab->instance,
                                      QSharedPointer<TrelSupportList>::create(*start));
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -590,7 +598,7 @@ void TrelSupportDragSession::deleteDraggedSupport()
     TrelSupportListMap selection;
     selection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(grab->pieces));
     m_store.undoRedoStack->push(
-        new DeleteSupportInstanceCommand(&m_manager, trelSupportDeletionOf(selection)));
+        new DeleteSupportInstanceCommand(&m_operations, trelSupportDeletionOf(selection)));
 }
 
 // --- the pieces of a running drag -------------------------------------------------------

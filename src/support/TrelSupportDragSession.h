@@ -7,7 +7,9 @@
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportEndShape;
+class TrelSupportListener;
+class TrelSupportLook;
 struct TrelSupportStore;
 
 // One edit drag of a support end, from the grab of the pressed piece to its release: the
@@ -22,7 +24,9 @@ public:
     // reads it.
     struct Grab;
 
-    TrelSupportDragSession(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportDragSession(TrelSupportStore &store, TrelSupportLook &look,
+                           TrelSupportListener &listener, TrelSupportInternalOperations &operations,
+                           TrelSupportEndShape &endShape);
     ~TrelSupportDragSession();
     TrelSupportDragSession(const TrelSupportDragSession &) = delete;
     TrelSupportDragSession &operator=(const TrelSupportDragSession &) = delete;
@@ -32,14 +36,12 @@ public:
     // The grab of a piece that grabs() accepts; a chain too short for the end grabs nothing.
     void grab(TrelSupportInstance *piece);
     // False where the position is refused; normal is corrected in place.
-    bool modifySelectedSupports_DraggingOnModel(TrelModelInstance *model, QVector3D point,
-                                                QVector3D &normal);
-    void modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray);
+    bool moveOverModel(TrelModelInstance *model, QVector3D point, QVector3D &normal);
+    void moveOverTray(QVector3D point, bool onTray);
     // The releases of the "Advanced" and the "Normal" style; both finish the drag.
-    void onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal, bool overModel,
-                                           QVector3D trayPoint);
-    void endEditSupport(const QVector3D &position, const QVector3D &normal, bool overModel,
-                        const QVector3D &trayPoint);
+    void releaseAdvanced(QVector3D position, QVector3D normal, bool overModel, QVector3D trayPoint);
+    void releaseNormal(const QVector3D &position, const QVector3D &normal, bool overModel,
+                       const QVector3D &trayPoint);
     // The struts of the dragged bodies keyed again by the bodies at their other ends.
     void removeConnection();
     // A piece that comes back within the drag moves with the grabbed end.
@@ -65,8 +67,11 @@ private:
     void restoreDragGrab();
     void deleteDraggedSupport();
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportLook &m_look;
+    TrelSupportListener &m_listener;
+    TrelSupportInternalOperations &m_operations;
+    TrelSupportEndShape &m_endShape;
     TrelSupportConnectionMap m_connections;
     TrelSupportConnectionMap m_otherConnections;
     // The pieces of the grabbed support's end before the drag, per model.

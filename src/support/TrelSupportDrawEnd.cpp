@@ -3,12 +3,12 @@
 
 #include "support/TrelSupportDrawSession.h"
 
-#include "support/TrelSupportManager.h"
-
 #include "scene/TrelSupportCommands.h"
+#include "scene/TrelSupportInternalOperations.h"
 #include "support/TrelSupportDrawSteps.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
+#include "support/TrelSupportStore.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QDebug>
@@ -53,7 +53,7 @@ bool TrelSupportDrawSession::endsOnMagnet() const
 void TrelSupportDrawSession::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
 {
     qDebug("onDragingEnd_GenSup_OnModel");
-    if (!m_store.generatingSupportByMouse)
+    if (!m_generating)
         return;
     if (!drawing().fromModel.isEmpty()) {
         // Released over another model: nothing is kept, and the next drawing starts clean.
@@ -71,10 +71,10 @@ void TrelSupportDrawSession::onDragingEnd_GenSup_OnModel(TrelModelInstance *mode
     if (!drawing().fromModel.isEmpty()) {
         if (littleOn())
             runInDrawStep(
-                new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
+                new CustomDragSingleSupportCommand(&m_operations, drawing().fromModel, drawStep()));
     } else if (drawing().fromTray) {
         runInDrawStep(
-            new CustomDragDettachModelCommand(&m_manager, drawing().fromTray, drawStep()));
+            new CustomDragDettachModelCommand(&m_operations, drawing().fromTray, drawStep()));
     } else if (drawing().fromSupport && littleOn()) {
         const PiecePtr start
             = drawing().startNode ? drawing().startNode->supportInstance.toStrongRef() : PiecePtr();
@@ -86,13 +86,13 @@ void TrelSupportDrawSession::onDragingEnd_GenSup_OnModel(TrelModelInstance *mode
             info.setDragingModelInstance(model);
             info.setAttachSupportTree(drawing().startNode);
             info.setSpSupportList(PieceList::create());
-            runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
+            runInDrawStep(new CustomDragAttachSupportCommand(&m_operations, info, drawStep()));
             for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
                 if (p)
                     p->setInstance(model);
         }
         runInDrawStep(
-            new CustomDragLittleSupportCommand(&m_manager, drawing().fromSupport, drawStep()));
+            new CustomDragLittleSupportCommand(&m_operations, drawing().fromSupport, drawStep()));
     }
     // What no landing committed is not kept: it would be shown but never saved.
     if (!drawing().step || drawing().step->childCount() == 0) {
@@ -107,11 +107,11 @@ void TrelSupportDrawSession::onDragingEnd_GenSup_OnModel(TrelModelInstance *mode
 void TrelSupportDrawSession::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPlane)
 {
     qDebug("onDragingEnd_GenSup_OnTray");
-    if (!m_store.generatingSupportByMouse)
+    if (!m_generating)
         return;
     if (drawing().fromTray) {
         runInDrawStep(
-            new CustomDragDettachModelCommand(&m_manager, drawing().fromTray, drawStep()));
+            new CustomDragDettachModelCommand(&m_operations, drawing().fromTray, drawStep()));
     } else if (littleOn() || !onTrayPlane || !drawing().step || drawing().step->childCount() == 0) {
         discardDrawing();
         return;
@@ -124,7 +124,7 @@ void TrelSupportDrawSession::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPl
 void TrelSupportDrawSession::onDragingEnd_GenSup_onSupport(TrelSupportInstance *, QVector3D)
 {
     qDebug("onDragingEnd_GenSup_onSupport");
-    if (!m_store.generatingSupportByMouse)
+    if (!m_generating)
         return;
     endOnSnappedSupport();
 }
@@ -136,7 +136,7 @@ void TrelSupportDrawSession::endOnSnappedSupport()
     TreePtr kept;
     if (drawing().fromTray) {
         runInDrawStep(
-            new CustomDragDettachModelCommand(&m_manager, drawing().fromTray, drawStep()));
+            new CustomDragDettachModelCommand(&m_operations, drawing().fromTray, drawStep()));
     } else if (!n || (drawing().fromModel.isEmpty() && !drawing().fromSupport)) {
         discardDrawing();
         return;
@@ -152,11 +152,11 @@ void TrelSupportDrawSession::endOnSnappedSupport()
                 info.setAttachSupportTree(n);
                 info.setDragingSupportTree(TreePtr::create());
                 info.setSpSupportList(PieceList::create());
-                runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
+                runInDrawStep(new CustomDragAttachSupportCommand(&m_operations, info, drawStep()));
                 kept = n;
             }
             runInDrawStep(
-                new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
+                new CustomDragSingleSupportCommand(&m_operations, drawing().fromModel, drawStep()));
         } else {
             const TreePtr l = lowestOf(drawn, false);
             if (!l || l == n || l->type != Tree::SUPPORT_BODY || !endsOnAxis(*l, *n)) {
@@ -173,7 +173,7 @@ void TrelSupportDrawSession::endOnSnappedSupport()
             info.setNextSupportAttachModelInstance(adopted || !g->instance() ? nullptr : k);
             info.setSpSupportList(drawn);
             info.setDragingNextTree(n);
-            runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
+            runInDrawStep(new CustomDragAttachSupportCommand(&m_operations, info, drawStep()));
             kept = n;
         }
     } else {
@@ -186,13 +186,13 @@ void TrelSupportDrawSession::endOnSnappedSupport()
                 info.setAttachSupportTree(drawing().startNode);
                 info.setDragingSupportTree(TreePtr::create());
                 info.setSpSupportList(PieceList::create());
-                runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
+                runInDrawStep(new CustomDragAttachSupportCommand(&m_operations, info, drawStep()));
                 for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
                     if (p)
                         p->setInstance(g->instance());
             }
-            runInDrawStep(
-                new CustomDragLittleSupportCommand(&m_manager, drawing().fromSupport, drawStep()));
+            runInDrawStep(new CustomDragLittleSupportCommand(&m_operations, drawing().fromSupport,
+                                                             drawStep()));
         } else {
             const TreePtr c = drawing().fromSupport->isEmpty()
                                   ? TreePtr()
@@ -208,7 +208,7 @@ void TrelSupportDrawSession::endOnSnappedSupport()
             info.setStartAttachModelInstance(start ? start->instance() : nullptr);
             info.setEndSupportTree(n);
             info.setEndAttachModelInstance(g->instance());
-            runInDrawStep(new CustomDragConnectionCommand(&m_manager, info, drawStep()));
+            runInDrawStep(new CustomDragConnectionCommand(&m_operations, info, drawStep()));
         }
     }
     revertAdoptions(kept);

@@ -5,16 +5,18 @@
 
 #include "support/TrelSupportDrawSession.h"
 
-#include "support/TrelSupportManager.h"
-
 #include "support/TrelSupportChainShape.h"
 
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
+#include "scene/TrelSupportInternalOperations.h"
 #include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportApply.h"
 #include "support/TrelSupportDrawSteps.h"
+#include "support/TrelSupportEndShape.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
+#include "support/TrelSupportStore.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QDebug>
@@ -83,7 +85,7 @@ void TrelSupportDrawSession::onDraging_GenSup_OnModel(TrelModelInstance *model, 
                                                       QVector3D supportPoint)
 {
     qDebug("onDraging_GenSup_OnModel");
-    if (!m_store.generatingSupportByMouse)
+    if (!m_generating)
         return;
     if (!drawing().fromModel.isEmpty()) {
         // A support hanging from one model does not follow the pointer over another.
@@ -152,7 +154,7 @@ void TrelSupportDrawSession::drawOverModelFromModel(TrelModelInstance *model, QV
         TreePtr top = c;
         for (TreePtr up = firstBefore(*top); up; up = firstBefore(*top))
             top = up;
-        m_manager.editOnUpdateTouchPosOnModel(top.data(), point, normal);
+        m_endShape.editOnUpdateTouchPosOnModel(top.data(), point, normal);
         break;
     }
     case Tree::SUPPORT_BODY:
@@ -166,7 +168,7 @@ void TrelSupportDrawSession::drawOverModelFromModel(TrelModelInstance *model, QV
         for (TreePtr down = lowest->nextNode.toStrongRef(); down;
              down = lowest->nextNode.toStrongRef())
             lowest = down;
-        m_manager.editOnUpdateIntTouchPosOnModel(lowest.data(), point, normal);
+        m_endShape.editOnUpdateIntTouchPosOnModel(lowest.data(), point, normal);
         break;
     }
     default:
@@ -216,7 +218,7 @@ void TrelSupportDrawSession::drawOverModelBranch(TrelModelInstance *model, QVect
         return;
     }
     if (c->type == Tree::SUPPORT_INTERNAL_TOUCH)
-        m_manager.editOnUpdateIntTouchPosOnModel(c.data(), point, normal);
+        m_endShape.editOnUpdateIntTouchPosOnModel(c.data(), point, normal);
     else if (c->type == Tree::SUPPORT_BODY || c->type == Tree::SUPPORT_FOOT)
         landBranch(model, c, point, normal);
 }
@@ -256,7 +258,7 @@ void TrelSupportDrawSession::landBranch(TrelModelInstance *model, const TreePtr 
     drawLink(lowerHead, touch);
     QList<TreePtr> nodes{touch, lowerHead, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = m_manager.generateSupportInstance(group, nodes);
+    const PieceList built = m_pieceMaker.makePieces(group, nodes);
     drawing().fromSupport->append(*built);
 
     // A free-standing start support is filed under the model it now stands on; the
@@ -283,5 +285,5 @@ void TrelSupportDrawSession::landBranch(TrelModelInstance *model, const TreePtr 
     info.setNextSupportAttachModelInstance(startModel);
     info.setSpSupportList(drawing().fromSupport);
     info.setDragingNextTree(joint);
-    runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
+    runInDrawStep(new CustomDragAttachSupportCommand(&m_operations, info, drawStep()));
 }

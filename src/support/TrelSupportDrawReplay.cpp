@@ -2,13 +2,16 @@
 
 #include "support/TrelSupportDrawReplay.h"
 
-#include "support/TrelSupportManager.h"
 #include "support/TrelSupportStore.h"
 
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
 #include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportDrawSession.h"
+#include "support/TrelSupportEditing.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
+#include "support/TrelSupportLook.h"
 #include "support/TrelSupportTreeData.h"
 
 namespace {
@@ -39,16 +42,118 @@ void linkOnce(const TreePtr &below, const TreePtr &above)
         below->preNodes.append(above);
 }
 
+// A branch drawn onto another support: the branch, the support it rests on, their models
+// and the branch's pieces.
+struct Attachment
+{
+    TreePtr branch;
+    TreePtr support;
+    TrelModelInstance *branchModel;
+    TrelModelInstance *supportModel;
+    PieceList pieces;
+};
+
+Attachment attachmentOf(const CustomDragAttachSupportCommandInfo &info)
+{
+    return {info.getDragingSupportTree(), info.getAttachSupportTree(),
+            info.getDragingModelInstance(), info.getAttachModelInstance(), info.getSpSupportList()};
+}
+
+// A drawn strut, the two bodies it joins and their models.
+struct Strut
+{
+    TreePtr strut;
+    TreePtr start;
+    TreePtr end;
+    TrelModelInstance *startModel;
+    TrelModelInstance *endModel;
+};
+
+Strut strutOf(const CustomDragConnectionCommandInfo &info)
+{
+    return {info.connTree(), info.startSupportTree(), info.endSupportTree(),
+            info.startAttachModel(), info.endAttachModel()};
+}
+
 } // namespace
 
-TrelSupportDrawReplay::TrelSupportDrawReplay(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportDrawReplay::TrelSupportDrawReplay(
+    TrelSupportStore &store, TrelSupportLook &look, TrelSupportListener &listener,
+    const TrelSupportEditing &editing, const std::unique_ptr<TrelSupportDrawSession> &drawSession)
+    : m_store(store)
+    , m_look(look)
+    , m_listener(listener)
+    , m_editing(editing)
+    , m_drawSession(drawSession)
 {}
 
 TrelSupportDrawReplay::~TrelSupportDrawReplay() = default;
 
+const TrelSupportDrawState &TrelSupportDrawReplay::drawing() const
+{
+    static const TrelSupportDrawState none;
+    return m_drawSession ? m_drawSession->state() : none;
+}
+
 // --- filing -------------------------------------------------------------------------------
+
+TrelSupportList TrelSupportDrawReplay::wholeTreeOf(TreePtr &node) const
+{
+    TrelSupportList tree;
+    m_editing.findAllNextAndPresSupports(node, tree);
+    return tree;
+}
+
+void TrelSupportDrawReplay::placeAllInto(TrelModelInstance *model, const TrelSupportList &pieces)
+{
+    m_store.ensureModelEntry(model);
+    for (const PiecePtr &piece : pieces) {
+        if (!piece)
+            continue;
+        piece->setInstance(model);
+        m_store.placeInto(model, piece);
+    }
+}
+
+void TrelSupportDrawReplay::putAllInto(TrelModelInstance *model, const TrelSupportList &pieces)
+{
+    m_store.ensureModelEntry(model);
+    for (const PiecePtr &piece : pieces) {
+        if (!piece)
+            continue;
+        piece->setInstance(model);
+        m_store.putInto(model, piece);
+    }
+    m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
+}
+
+void TrelSupportDrawReplay::allLeave(TrelModelInstance *model, const TrelSupportList &pieces)
+{
+    for (const PiecePtr &piece : pieces)
+        m_store.leaveModel(model, piece);
+    m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
+    m_store.dropEmptyEntry(model);
+}
+
+void TrelSupportDrawReplay::backToTray(TrelModelInstance *model, const TrelSupportList &pieces,
+                                       const PiecePtr &skip)
+{
+    for (const PiecePtr &piece : pieces) {
+        if (!piece || piece == skip)
+            continue;
+        m_store.leaveModel(model, piece);
+        piece->setInstance(nullptr);
+        m_store.putBack(nullptr, piece);
+    }
+}
+
+void TrelSupportDrawReplay::offTheContainer(const PiecePtr &piece)
+{
+    if (m_store.supportContainerNode && piece
+        && hangsUnder(m_store.supportContainerNode.data(), *piece))
+        m_store.supportContainerNode->removeChild(piece);
+    m_store.detachedSupports->removeAll(piece);
+}
 
 // --- single and little supports -----------------------------------------------------------
 
@@ -60,15 +165,9 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(TrelSupportListMap pi
     const PieceList list = pieces.first();
     if (!model || !list)
         return;
-    m_store.ensureModelEntry(model);
-    for (const PiecePtr &piece : std::as_const(*list)) {
-        if (!piece)
-            continue;
-        piece->setInstance(model);
-        m_store.placeInto(model, piece);
-    }
-    m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
-    emit m_manager.sig_supportChanged();
+    placeAllInto(model, *list);
+    m_look.resetSelectedAttribute(m_store.supportPieces.value(model));
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -81,12 +180,8 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(TrelSupportListMap pi
     const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model);
     if (!group)
         return;
-    if (list)
-        for (const PiecePtr &piece : std::as_const(*list))
-            m_store.leaveModel(model, piece);
-    m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
-    m_store.dropEmptyEntry(model);
-    emit m_manager.sig_supportChanged();
+    allLeave(model, list ? *list : TrelSupportList());
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -97,27 +192,18 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(PieceList pieces)
     TrelModelInstance *model = firstModelOf(pieces);
     // The drawing's own state decides only while it is the drawing being committed; a
     // later redo keeps the model that first redo gave the pieces.
-    if (model && pieces == m_manager.drawnFromSupport()) {
-        const PiecePtr start = m_manager.drawStartNode()
-                                   ? m_manager.drawStartNode()->supportInstance.toStrongRef()
-                                   : PiecePtr();
+    if (model && pieces == drawing().fromSupport) {
+        const PiecePtr start
+            = drawing().startNode ? drawing().startNode->supportInstance.toStrongRef() : PiecePtr();
         if (start && start->instance())
             model = start->instance();
-        if (m_manager.getMagneticSupportInstance()
-            && m_manager.getMagneticSupportInstance()->instance())
-            model = m_manager.getMagneticSupportInstance()->instance();
+        if (drawing().magnetic && drawing().magnetic->instance())
+            model = drawing().magnetic->instance();
     }
-    if (model) {
-        m_store.ensureModelEntry(model);
-        for (const PiecePtr &piece : std::as_const(*pieces)) {
-            if (!piece)
-                continue;
-            m_store.placeInto(model, piece);
-            piece->setInstance(model);
-        }
-    }
-    m_manager.resetSelectedAttribute(pieces);
-    emit m_manager.sig_supportChanged();
+    if (model)
+        placeAllInto(model, *pieces);
+    m_look.resetSelectedAttribute(pieces);
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -125,17 +211,14 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(PieceList pieces)
 {
     if (!pieces)
         return;
-    if (TrelModelInstance *model = firstModelOf(pieces)) {
-        for (const PiecePtr &piece : std::as_const(*pieces))
-            m_store.leaveModel(model, piece);
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
-        m_store.dropEmptyEntry(model);
-    } else if (m_store.supportContainerNode) {
+    if (TrelModelInstance *model = firstModelOf(pieces))
+        allLeave(model, *pieces);
+    else if (m_store.supportContainerNode) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             if (piece && hangsUnder(m_store.supportContainerNode.data(), *piece))
                 m_store.supportContainerNode->removeChild(piece);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -144,11 +227,7 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(PieceList pieces)
 void TrelSupportDrawReplay::onInternalRedoCustomDragAttachSupport(
     const CustomDragAttachSupportCommandInfo &info)
 {
-    const TreePtr d = info.getDragingSupportTree();
-    TreePtr a = info.getAttachSupportTree();
-    TrelModelInstance *dm = info.getDragingModelInstance();
-    TrelModelInstance *am = info.getAttachModelInstance();
-    const PieceList pieces = info.getSpSupportList();
+    auto [d, a, dm, am, pieces] = attachmentOf(info);
     if (!d || !pieces)
         return;
     // The link the push found is made again after an undo took it.
@@ -163,35 +242,22 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragAttachSupport(
             if (piece)
                 piece->setInstance(dm);
         }
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
+        m_look.resetSelectedAttribute(m_store.supportPieces.value(dm));
     } else if (!dm && !am) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.putBack(nullptr, piece);
-        m_manager.resetSelectedAttribute(m_store.detachedSupports);
+        m_look.resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
-        TrelSupportList tray;
-        m_manager.findAllNextAndPresSupports(a, tray);
-        m_store.ensureModelEntry(dm);
-        for (const PiecePtr &piece : std::as_const(*pieces) + tray) {
-            if (!piece)
-                continue;
-            piece->setInstance(dm);
-            m_store.putInto(dm, piece);
-        }
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
+        putAllInto(dm, *pieces + wholeTreeOf(a));
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
 void TrelSupportDrawReplay::onInternalUndoCustomDragAttachSupport(
     const CustomDragAttachSupportCommandInfo &info)
 {
-    const TreePtr d = info.getDragingSupportTree();
-    TreePtr a = info.getAttachSupportTree();
-    TrelModelInstance *dm = info.getDragingModelInstance();
-    TrelModelInstance *am = info.getAttachModelInstance();
-    const PieceList pieces = info.getSpSupportList();
+    auto [d, a, dm, am, pieces] = attachmentOf(info);
     if (!d || !pieces)
         return;
     if (a)
@@ -200,33 +266,18 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragAttachSupport(
         next->preNodes.removeAll(d);
     d->nextNode.clear();
     if (dm && dm == am) {
-        for (const PiecePtr &piece : std::as_const(*pieces))
-            m_store.leaveModel(dm, piece);
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
-        m_store.dropEmptyEntry(dm);
+        allLeave(dm, *pieces);
     } else if (!dm && !am) {
-        for (const PiecePtr &piece : std::as_const(*pieces)) {
-            if (m_store.supportContainerNode && piece
-                && hangsUnder(m_store.supportContainerNode.data(), *piece))
-                m_store.supportContainerNode->removeChild(piece);
-            m_store.detachedSupports->removeAll(piece);
-        }
-        m_manager.resetSelectedAttribute(m_store.detachedSupports);
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            offTheContainer(piece);
+        m_look.resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.leaveModel(dm, piece);
-        TrelSupportList tray;
-        m_manager.findAllNextAndPresSupports(a, tray);
-        for (const PiecePtr &piece : std::as_const(tray)) {
-            if (!piece)
-                continue;
-            m_store.leaveModel(dm, piece);
-            piece->setInstance(nullptr);
-            m_store.putBack(nullptr, piece);
-        }
+        backToTray(dm, wholeTreeOf(a));
         m_store.dropEmptyEntry(dm);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -251,8 +302,8 @@ void TrelSupportDrawReplay::onInternalRedoCustomDetachModelSupport(PieceList pie
             m_store.supportContainerNode->addChild(piece);
         }
     }
-    m_manager.resetSelectedAttribute(pieces);
-    emit m_manager.sig_supportChanged();
+    m_look.resetSelectedAttribute(pieces);
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -263,12 +314,10 @@ void TrelSupportDrawReplay::onInternalUndoCustomDetachModelSupport(PieceList pie
     for (const PiecePtr &piece : std::as_const(*pieces)) {
         if (!piece)
             continue;
-        m_store.detachedSupports->removeAll(piece);
-        if (m_store.supportContainerNode && hangsUnder(m_store.supportContainerNode.data(), *piece))
-            m_store.supportContainerNode->removeChild(piece);
+        offTheContainer(piece);
         m_store.leaveModel(piece->instance(), piece);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -277,11 +326,7 @@ void TrelSupportDrawReplay::onInternalUndoCustomDetachModelSupport(PieceList pie
 void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
     const CustomDragConnectionCommandInfo &info)
 {
-    const TreePtr c = info.connTree();
-    TreePtr s = info.startSupportTree();
-    TreePtr e = info.endSupportTree();
-    TrelModelInstance *sm = info.startAttachModel();
-    TrelModelInstance *em = info.endAttachModel();
+    auto [c, s, e, sm, em] = strutOf(info);
     if (!c || !s || !e)
         return;
     c->connectedBodies.append(s.data());
@@ -290,25 +335,17 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
     e->connections.append(c);
     const PiecePtr piece = c->supportInstance.toStrongRef();
     const auto intoModelWithTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
-        TrelSupportList tray;
-        m_manager.findAllNextAndPresSupports(trayEnd, tray);
+        TrelSupportList tray = wholeTreeOf(trayEnd);
         if (piece && !tray.contains(piece))
             tray.append(piece);
-        m_store.ensureModelEntry(model);
-        for (const PiecePtr &p : std::as_const(tray)) {
-            if (!p)
-                continue;
-            p->setInstance(model);
-            m_store.putInto(model, p);
-        }
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
+        putAllInto(model, tray);
     };
     if (!sm && !em) {
         if (piece) {
             piece->setInstance(nullptr);
             m_store.putBack(nullptr, piece);
         }
-        m_manager.resetSelectedAttribute(m_store.detachedSupports);
+        m_look.resetSelectedAttribute(m_store.detachedSupports);
     } else if (!sm) {
         intoModelWithTray(s, em);
     } else if (!em) {
@@ -320,20 +357,16 @@ void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
             piece->setInstance(sm);
             m_store.putInto(sm, piece);
         }
-        m_manager.resetSelectedAttribute(m_store.supportPieces.value(sm));
+        m_look.resetSelectedAttribute(m_store.supportPieces.value(sm));
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
 void TrelSupportDrawReplay::onInternalUndoCustomDragConnection(
     const CustomDragConnectionCommandInfo &info)
 {
-    const TreePtr c = info.connTree();
-    TreePtr s = info.startSupportTree();
-    TreePtr e = info.endSupportTree();
-    TrelModelInstance *sm = info.startAttachModel();
-    TrelModelInstance *em = info.endAttachModel();
+    auto [c, s, e, sm, em] = strutOf(info);
     if (!c || !s || !e)
         return;
     c->connectedBodies.removeAll(s.data());
@@ -341,20 +374,12 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragConnection(
     s->connections.removeAll(c);
     e->connections.removeAll(c);
     const PiecePtr piece = c->supportInstance.toStrongRef();
-    const auto backToTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
+    const auto strutBackToTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
         if (piece) {
             m_store.leaveModel(model, piece);
             piece->setInstance(nullptr);
         }
-        TrelSupportList tray;
-        m_manager.findAllNextAndPresSupports(trayEnd, tray);
-        for (const PiecePtr &p : std::as_const(tray)) {
-            if (!p || p == piece)
-                continue;
-            m_store.leaveModel(model, p);
-            p->setInstance(nullptr);
-            m_store.putBack(nullptr, p);
-        }
+        backToTray(model, wholeTreeOf(trayEnd), piece);
     };
     if (!sm && !em) {
         if (piece) {
@@ -363,14 +388,14 @@ void TrelSupportDrawReplay::onInternalUndoCustomDragConnection(
             m_store.detachedSupports->removeAll(piece);
         }
     } else if (!sm) {
-        backToTray(s, em);
+        strutBackToTray(s, em);
     } else if (!em) {
-        backToTray(e, sm);
+        strutBackToTray(e, sm);
     } else if (piece) {
         if (m_store.supportContainerNode)
             m_store.supportContainerNode->removeChild(piece);
         m_store.leaveModel(sm, piece);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }

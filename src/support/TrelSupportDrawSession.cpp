@@ -3,17 +3,21 @@
 
 #include "support/TrelSupportDrawSession.h"
 
-#include "support/TrelSupportManager.h"
-
 #include "support/TrelSupportChainShape.h"
 
 #include "render/TrelPlaneProjector.h"
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
+#include "scene/TrelSupportInternalOperations.h"
 #include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportApply.h"
 #include "support/TrelSupportDrawSteps.h"
+#include "support/TrelSupportEndShape.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
+#include "support/TrelSupportLook.h"
 #include "support/TrelSupportParam.h"
+#include "support/TrelSupportStore.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QDebug>
@@ -120,9 +124,18 @@ TrelSupportDrawState::~TrelSupportDrawState()
     delete step;
 }
 
-TrelSupportDrawSession::TrelSupportDrawSession(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportDrawSession::TrelSupportDrawSession(TrelSupportStore &store, TrelSupportLook &look,
+                                               TrelSupportListener &listener,
+                                               TrelSupportInternalOperations &operations,
+                                               TrelSupportApply &pieceMaker,
+                                               TrelSupportEndShape &endShape, bool generating)
+    : m_store(store)
+    , m_look(look)
+    , m_listener(listener)
+    , m_operations(operations)
+    , m_pieceMaker(pieceMaker)
+    , m_endShape(endShape)
+    , m_generating(generating)
 {}
 
 TrelSupportDrawSession::~TrelSupportDrawSession() = default;
@@ -155,7 +168,7 @@ void TrelSupportDrawSession::showDrawn(const PieceList &pieces)
         for (const PiecePtr &p : std::as_const(*pieces))
             if (p)
                 m_store.supportContainerNode->addChild(p);
-    m_manager.resetSelectedAttribute(pieces);
+    m_look.resetSelectedAttribute(pieces);
 }
 
 QUndoCommand *TrelSupportDrawSession::drawStep()
@@ -209,7 +222,7 @@ void TrelSupportDrawSession::clearDrawing()
 void TrelSupportDrawSession::discardDrawing()
 {
     const bool any = currentDrawnList() || drawing().step;
-    m_store.generatingSupportByMouse = false;
+    m_generating = false;
     if (DrawnSupportStepCommand *step = drawing().step) {
         // What the landings ran is taken back, so no Redo brings the drawing back.
         step->undo();
@@ -220,20 +233,20 @@ void TrelSupportDrawSession::discardDrawing()
     dropDrawnPieces();
     clearDrawing();
     if (any) {
-        emit m_manager.sig_supportChanged();
+        m_listener.supportsChanged();
         m_store.requestDraw();
     }
 }
 
-void TrelSupportDrawSession::onCancelDragingGenerateSupport()
+void TrelSupportDrawSession::cancel()
 {
     discardDrawing();
 }
 
 // --- starts -------------------------------------------------------------------------------
 
-void TrelSupportDrawSession::onDragingStart_GenSup_fromModel(TrelModelInstance *model,
-                                                             QVector3D point, QVector3D normal)
+void TrelSupportDrawSession::startFromModel(TrelModelInstance *model, QVector3D point,
+                                            QVector3D normal)
 {
     qDebug("onDragingStart_GenSup_fromModel");
     m_store.tempSelection.remove(model);
@@ -280,14 +293,14 @@ void TrelSupportDrawSession::onDragingStart_GenSup_fromModel(TrelModelInstance *
         nodes = {touch, head, joint, body};
     }
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList pieces = m_manager.generateSupportInstance(model, group, nodes);
+    const PieceList pieces = m_pieceMaker.makePieces(model, group, nodes);
     draw().fromModel.insert(model, pieces);
     showDrawn(pieces);
-    m_store.generatingSupportByMouse = true;
+    m_generating = true;
     m_store.requestDraw();
 }
 
-void TrelSupportDrawSession::onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *)
+void TrelSupportDrawSession::startFromTray(QVector3D point, TrelSupportInstance *)
 {
     qDebug("onDragingStart_GenSup_fromTray");
     if (!drawFinite(point))
@@ -306,14 +319,13 @@ void TrelSupportDrawSession::onDragingStart_GenSup_fromTray(QVector3D point, Tre
     drawLink(body, foot);
     QList<TreePtr> nodes{body, foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    draw().fromTray = m_manager.generateSupportInstance(group, nodes);
+    draw().fromTray = m_pieceMaker.makePieces(group, nodes);
     showDrawn(drawing().fromTray);
-    m_store.generatingSupportByMouse = !drawing().fromTray->isEmpty();
+    m_generating = !drawing().fromTray->isEmpty();
     m_store.requestDraw();
 }
 
-void TrelSupportDrawSession::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
-                                                               QVector3D point)
+void TrelSupportDrawSession::startFromSupport(TrelSupportInstance *piece, QVector3D point)
 {
     qDebug("onDragingStart_GenSup_fromSupport");
     const TreePtr s = piece ? piece->treeRelation() : TreePtr();
@@ -340,30 +352,30 @@ void TrelSupportDrawSession::onDragingStart_GenSup_fromSupport(TrelSupportInstan
     n->shape = param->supportShape();
     QList<TreePtr> nodes{n};
     auto group = QSharedPointer<TrelGroup>::create();
-    draw().fromSupport = m_manager.generateSupportInstance(group, nodes);
+    draw().fromSupport = m_pieceMaker.makePieces(group, nodes);
     for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
         if (p)
             p->setInstance(piece->instance());
     showDrawn(drawing().fromSupport);
-    m_store.generatingSupportByMouse = !drawing().fromSupport->isEmpty();
+    m_generating = !drawing().fromSupport->isEmpty();
     m_store.requestDraw();
 }
 
-void TrelSupportDrawSession::onDragingStart_Select_fromTray()
+void TrelSupportDrawSession::startSelectFromTray()
 {
     qDebug("onDragingStart_Select_fromTray");
-    m_store.generatingSupportByMouse = false;
+    m_generating = false;
 }
 
 // --- projection ---------------------------------------------------------------------------
 
 QVector3D TrelSupportDrawSession::computeLineAndPlaneIntersection(QVector3D point)
 {
-    const QVector3D f = m_manager.getFacingScreenNormal();
+    const QVector3D f = m_store.facingScreenNormal();
     TrelPlaneProjector projector(QVector4D(f, -QVector3D::dotProduct(f, point)));
-    projector.setMVPWMatrix(m_store.matrix);
+    projector.setMVPWMatrix(m_matrix);
     QVector3D r;
-    projector.project(m_store.screenPosition, r);
+    projector.project(m_screenPosition, r);
     const float a = m_store.supportContainerNode ? m_store.supportContainerNode->getAngle() : 0.0f;
     // Looking straight down the sine is 0: the height stays finite, scaled as at 0.999.
     const float s = std::sin(std::acos(std::min(std::abs(a), 0.999f)));
@@ -447,7 +459,7 @@ void TrelSupportDrawSession::onDraging_GenSup_OnTray(QVector3D trayPoint, bool o
                                                      QVector3D hoveredPoint)
 {
     qDebug("onDraging_GenSup_OnTray");
-    if (!m_store.generatingSupportByMouse || !drawFinite(trayPoint))
+    if (!m_generating || !drawFinite(trayPoint))
         return;
     // A piece whose node is gone, or a hit that is no point, is no candidate.
     if (hovered && (!hovered->treeRelation() || !drawFinite(hoveredPoint)))
@@ -504,7 +516,7 @@ void TrelSupportDrawSession::drawOverTrayFromModel(QVector3D trayPoint, bool onT
         onUpdateChangeIntTouchToFoot_draggingGen(l.data(), trayPoint);
         break;
     case Tree::SUPPORT_FOOT:
-        m_manager.editOnUpdateFootPosOnPlate(l.data(), trayPoint);
+        m_endShape.editOnUpdateFootPosOnPlate(l.data(), trayPoint);
         break;
     case Tree::SUPPORT_BODY:
         onAddFootOnModel_draggingGen(l.data(), trayPoint);
@@ -568,7 +580,7 @@ void TrelSupportDrawSession::drawOverTrayBranch(QVector3D trayPoint, bool onTray
     if (followWithoutFoot(drawn, m, l, trayPoint, onTrayPlane, little))
         return;
     if (l->type == Tree::SUPPORT_FOOT) {
-        m_manager.editOnUpdateFootPosOnPlate(l.data(), trayPoint);
+        m_endShape.editOnUpdateFootPosOnPlate(l.data(), trayPoint);
     } else if (l->type == Tree::SUPPORT_INTERNAL_TOUCH) {
         // Without a model the lower section is none of a model's pieces to take back.
         const TreePtr body = m ? trimToBody(drawn, m, l) : TreePtr();
@@ -592,7 +604,7 @@ void TrelSupportDrawSession::footUnderBranch(const TreePtr &body, TrelModelInsta
     drawLink(body, foot);
     QList<TreePtr> nodes{foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = m_manager.generateSupportInstance(group, nodes);
+    const PieceList built = m_pieceMaker.makePieces(group, nodes);
     for (const PiecePtr &p : std::as_const(*built))
         if (p) {
             p->setInstance(model);
@@ -608,7 +620,7 @@ void TrelSupportDrawSession::footUnderBranch(const TreePtr &body, TrelModelInsta
     info.setNextSupportAttachModelInstance(start ? start->instance() : nullptr);
     info.setSpSupportList(drawing().fromSupport);
     info.setDragingNextTree(foot);
-    runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
+    runInDrawStep(new CustomDragAttachSupportCommand(&m_operations, info, drawStep()));
 }
 
 // --- lower ends of a support drawn from a model -------------------------------------------
@@ -630,9 +642,10 @@ void TrelSupportDrawSession::onAddFootOnModel_draggingGen(TrelSupportTreeData *b
     drawLink(shared, foot);
     QList<TreePtr> nodes{foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = m_manager.generateSupportInstance(group, nodes);
+    const PieceList built = m_pieceMaker.makePieces(group, nodes);
     drawn->append(*built);
-    runInDrawStep(new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
+    runInDrawStep(
+        new CustomDragSingleSupportCommand(&m_operations, drawing().fromModel, drawStep()));
 }
 
 void TrelSupportDrawSession::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
@@ -714,8 +727,9 @@ void TrelSupportDrawSession::onAddInternalTouchPointOnModel(TrelSupportTreeData 
     drawLink(lowerHead, touch);
     QList<TreePtr> nodes{lowerHead, touch, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    drawn->append(*m_manager.generateSupportInstance(group, nodes));
-    runInDrawStep(new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
+    drawn->append(*m_pieceMaker.makePieces(group, nodes));
+    runInDrawStep(
+        new CustomDragSingleSupportCommand(&m_operations, drawing().fromModel, drawStep()));
 }
 
 void TrelSupportDrawSession::onAddTouchPointOnModel(TreePtr node, QVector3D point, QVector3D normal)
@@ -742,8 +756,9 @@ void TrelSupportDrawSession::onAddTouchPointOnModel(TreePtr node, QVector3D poin
     node->preNodes = {joint};
     QList<TreePtr> nodes{head, touch, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    drawn->append(*m_manager.generateSupportInstance(group, nodes));
-    runInDrawStep(new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
+    drawn->append(*m_pieceMaker.makePieces(group, nodes));
+    runInDrawStep(
+        new CustomDragSingleSupportCommand(&m_operations, drawing().fromModel, drawStep()));
 }
 
 // --- supports taken in while snapping ------------------------------------------------------

@@ -3,7 +3,9 @@
 #include "scene/SelectedModelSupportChangedDelegate.h"
 
 #include <QList>
+#include <QMatrix4x4>
 #include <QPair>
+#include <QPoint>
 #include <QSharedPointer>
 #include <QVector3D>
 
@@ -11,7 +13,11 @@ class DrawnSupportStepCommand;
 class QUndoCommand;
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportApply;
+class TrelSupportEndShape;
+class TrelSupportInternalOperations;
+class TrelSupportListener;
+class TrelSupportLook;
 struct TrelSupportStore;
 struct TrelSupportTreeData;
 
@@ -50,22 +56,21 @@ struct TrelSupportDrawState
 class TrelSupportDrawSession
 {
 public:
-    TrelSupportDrawSession(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportDrawSession(TrelSupportStore &store, TrelSupportLook &look,
+                           TrelSupportListener &listener, TrelSupportInternalOperations &operations,
+                           TrelSupportApply &pieceMaker, TrelSupportEndShape &endShape,
+                           bool generating);
     ~TrelSupportDrawSession();
     TrelSupportDrawSession(const TrelSupportDrawSession &) = delete;
     TrelSupportDrawSession &operator=(const TrelSupportDrawSession &) = delete;
 
-    // Drawing supports with the mouse (Advanced style), by the 3D view: a start on a model's
-    // underside, on the empty tray (Alt) or on a support's body; moves over the tray; the
-    // release, which keeps the drawing as one undo step or throws it away; Esc. Commands
-    // that landings make while the button is held run at once and are gathered into that
-    // one step, so a drawing thrown away leaves the undo stack as it was.
-    void onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
-                                         QVector3D normal);
-    void onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *unused);
-    void onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece, QVector3D point);
-    void onDragingStart_Select_fromTray();
-    void onCancelDragingGenerateSupport();
+    // The starts (on a model, on the tray, on a support's body, or a band from the tray)
+    // and Esc.
+    void startFromModel(TrelModelInstance *model, QVector3D point, QVector3D normal);
+    void startFromTray(QVector3D point, TrelSupportInstance *unused);
+    void startFromSupport(TrelSupportInstance *piece, QVector3D point);
+    void startSelectFromTray();
+    void cancel();
     // The screen position met with the plane through point that faces the viewer, its
     // height scaled to the view's tilt (finite also when looking straight down).
     QVector3D computeLineAndPlaneIntersection(QVector3D point);
@@ -92,6 +97,17 @@ public:
                                   TrelSupportInstance *piece, QVector3D supportPoint);
 
     const TrelSupportDrawState &state() const { return m_state; }
+    // A support drawn with the mouse exists; it outlives the drawing that ended, and goes
+    // when the scene's supports do or an edit drag grabs a support.
+    bool generatingSupportByMouse() const { return m_generating; }
+    void stopGenerating() { m_generating = false; }
+    // The last mouse position in window coordinates and the view's projection into them,
+    // as the view reported them before the step.
+    void setView(const QMatrix4x4 &matrix, const QPoint &screenPosition)
+    {
+        m_matrix = matrix;
+        m_screenPosition = screenPosition;
+    }
     // Ended, kept or thrown away: the manager drops the session.
     bool ended() const { return m_cleared; }
 
@@ -142,8 +158,15 @@ private:
     void landBranch(TrelModelInstance *model, const QSharedPointer<TrelSupportTreeData> &lowest,
                     const QVector3D &point, const QVector3D &normal);
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportLook &m_look;
+    TrelSupportListener &m_listener;
+    TrelSupportInternalOperations &m_operations;
+    TrelSupportApply &m_pieceMaker;
+    TrelSupportEndShape &m_endShape;
     TrelSupportDrawState m_state;
+    bool m_generating = false;
+    QMatrix4x4 m_matrix;
+    QPoint m_screenPosition;
     bool m_cleared = false;
 };

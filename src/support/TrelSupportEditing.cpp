@@ -3,14 +3,16 @@
 
 #include "support/TrelSupportEditing.h"
 
-#include "support/TrelSupportManager.h"
 #include "support/TrelSupportStore.h"
 
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
+#include "scene/TrelSupportInternalOperations.h"
 #include "scene/TrelUIDelegate.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
+#include "support/TrelSupportLook.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportTreeData.h"
 
@@ -112,9 +114,13 @@ void unlinkStrut(const TreePtr &body, const TreePtr &strutNode)
 
 } // namespace
 
-TrelSupportEditing::TrelSupportEditing(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportEditing::TrelSupportEditing(TrelSupportStore &store, TrelSupportLook &look,
+                                       TrelSupportListener &listener,
+                                       TrelSupportInternalOperations &operations)
+    : m_store(store)
+    , m_look(look)
+    , m_listener(listener)
+    , m_operations(operations)
 {}
 
 TrelSupportEditing::~TrelSupportEditing() = default;
@@ -156,7 +162,7 @@ QSharedPointer<TrelSupportList> TrelSupportEditing::wholeSupportOf(TrelSupportIn
 
 // --- click selection --------------------------------------------------------------------
 
-void TrelSupportEditing::onSelectedSupport(TrelSupportInstance *piece)
+void TrelSupportEditing::selectWhole(TrelSupportInstance *piece)
 {
     if (!piece || !piece->treeRelation())
         return;
@@ -174,10 +180,10 @@ void TrelSupportEditing::onSelectedSupport(TrelSupportInstance *piece)
     SupportInstanceSelectedInfo info;
     info.oldSelectInfo = m_store.selectedSupports;
     info.newSelectInfo.insert(instance, pieces);
-    m_store.undoRedoStack->push(new SelectSupportInstanceCommand(&m_manager, info));
+    m_store.undoRedoStack->push(new SelectSupportInstanceCommand(&m_operations, info));
 }
 
-bool TrelSupportEditing::hasSelectedThisSupport(const TrelSupportInstance *piece) const
+bool TrelSupportEditing::isSelected(const TrelSupportInstance *piece) const
 {
     if (!piece)
         return false;
@@ -191,12 +197,12 @@ void TrelSupportEditing::onInternalSelectedSupport(TrelModelInstance *instance,
                                                    QSharedPointer<TrelSupportList> &pieces)
 {
     if (m_store.selectedSupports.contains(instance)) {
-        m_manager.resetSelectedAttribute(instance);
+        m_look.resetSelectedAttribute(instance);
         m_store.selectedSupports.remove(instance);
     }
     if (pieces) {
         m_store.selectedSupports.insert(instance, pieces);
-        m_manager.changeSelectedAttribute(pieces);
+        m_look.changeSelectedAttribute(pieces);
         notifySelected(pieces);
     }
     m_store.requestDraw();
@@ -233,7 +239,7 @@ void TrelSupportEditing::notifySelected(const QSharedPointer<TrelSupportList> &p
         return;
     if (rate < 0.0f)
         rate = headRadius / touchRadius;
-    m_store.notifyValues(touchRadius, headLength, bodyRadius, rate);
+    m_listener.selectedSizes(touchRadius, headLength, bodyRadius, rate);
 }
 
 void TrelSupportEditing::onInternalResetAndClearSelectedSupport()
@@ -242,22 +248,22 @@ void TrelSupportEditing::onInternalResetAndClearSelectedSupport()
         if (list)
             for (const PiecePtr &piece : std::as_const(*list))
                 if (piece)
-                    piece->setStateSet(m_manager.editUnselectStateSet());
+                    piece->setStateSet(m_look.editUnselectStateSet());
     m_store.selectedSupports.clear();
     m_store.requestDraw();
 }
 
-void TrelSupportEditing::onInternalDeselectSupport()
+void TrelSupportEditing::deselect()
 {
     for (auto it = m_store.selectedSupports.cbegin(); it != m_store.selectedSupports.cend(); ++it)
-        m_manager.resetSelectedAttribute(it.value());
+        m_look.resetSelectedAttribute(it.value());
     m_store.selectedSupports.clear();
     m_store.requestDraw();
 }
 
 // --- box selection ----------------------------------------------------------------------
 
-void TrelSupportEditing::beginBoxSelecteSupports()
+void TrelSupportEditing::beginBand()
 {
     // The looks stay until the band moves: a press released without a drag must not leave
     // a selection that looks unselected.
@@ -265,7 +271,7 @@ void TrelSupportEditing::beginBoxSelecteSupports()
     m_boxSelecting = true;
 }
 
-void TrelSupportEditing::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
+void TrelSupportEditing::bandOver(const QList<TrelSupportInstance *> &pieces)
 {
     if (pieces.isEmpty() && m_store.selectedSupports.isEmpty())
         return;
@@ -285,7 +291,7 @@ void TrelSupportEditing::boxSelectingSupports(const QList<TrelSupportInstance *>
     onInternalBoxSeleteSupport(selection);
 }
 
-void TrelSupportEditing::endBoxSelecteSupports()
+void TrelSupportEditing::endBand()
 {
     if (!m_boxSelecting)
         return;
@@ -298,16 +304,16 @@ void TrelSupportEditing::endBoxSelecteSupports()
         return;
     }
     m_store.undoRedoStack->push(
-        new BoxSelectedCommand(&m_manager, m_store.tempSelection, m_store.selectedSupports));
+        new BoxSelectedCommand(&m_operations, m_store.tempSelection, m_store.selectedSupports));
 }
 
 void TrelSupportEditing::onInternalBoxSeleteSupport(TrelSupportListMap selection)
 {
     for (auto it = m_store.selectedSupports.cbegin(); it != m_store.selectedSupports.cend(); ++it)
-        m_manager.resetSelectedAttribute(it.value());
+        m_look.resetSelectedAttribute(it.value());
     m_store.selectedSupports = selection;
     for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_store.selectedSupports))
-        m_manager.changeSelectedAttribute(list);
+        m_look.changeSelectedAttribute(list);
     m_store.requestDraw();
 }
 
@@ -327,7 +333,7 @@ void TrelSupportEditing::onDeletedSelectedSupportInstance()
         return;
     }
     m_store.undoRedoStack->push(
-        new DeleteSupportInstanceCommand(&m_manager, trelSupportDeletionOf(selection)));
+        new DeleteSupportInstanceCommand(&m_operations, trelSupportDeletionOf(selection)));
 }
 
 DeleteSupportInfo trelSupportDeletionOf(const TrelSupportListMap &selection)
@@ -417,7 +423,7 @@ void TrelSupportEditing::onInternalEditKeyDeleteSupports(const DeleteSupportInfo
         if (it.key() && it.value())
             it.value()->preNodes.removeOne(it.key());
 
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -440,7 +446,7 @@ void TrelSupportEditing::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
                      m_store.putBack(bodyPiece.instance(), strut);
                      restored->append(strut);
                  });
-    m_manager.showAsTheRest(restored);
+    m_look.showAsTheRest(restored);
     // The struts at staying bodies come back with their own records; only the links here.
     forEachStrut(info.getAnotherSupportConnMap(),
                  [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,
@@ -455,7 +461,7 @@ void TrelSupportEditing::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
             it.value()->preNodes.append(it.key());
     }
 
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 

@@ -7,7 +7,8 @@
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportListener;
+class TrelSupportLook;
 struct TrelSupportTreeData;
 struct TrelSupportStore;
 
@@ -17,7 +18,8 @@ struct TrelSupportStore;
 class TrelSupportEditing
 {
 public:
-    TrelSupportEditing(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportEditing(TrelSupportStore &store, TrelSupportLook &look,
+                       TrelSupportListener &listener, TrelSupportInternalOperations &operations);
     ~TrelSupportEditing();
     TrelSupportEditing(const TrelSupportEditing &) = delete;
     TrelSupportEditing &operator=(const TrelSupportEditing &) = delete;
@@ -29,15 +31,14 @@ public:
     void onInternalBoxSeleteSupport(TrelSupportListMap selection);
     void onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info);
     void onInternalEditKeyAddSupports(const DeleteSupportInfo &info);
-    // Selection by the 3D view while supports are edited. A click selects the whole
-    // support of the piece (one per model); a band selects every whole support it shows.
-    // Each completed selection is one undo step.
-    void onSelectedSupport(TrelSupportInstance *piece);
-    bool hasSelectedThisSupport(const TrelSupportInstance *piece) const;
-    void beginBoxSelecteSupports();
-    void boxSelectingSupports(const QList<TrelSupportInstance *> &pieces);
-    void endBoxSelecteSupports();
-    void onInternalDeselectSupport();
+    // A click's whole support, and a band's from its start over the pieces it shows to its
+    // end.
+    void selectWhole(TrelSupportInstance *piece);
+    bool isSelected(const TrelSupportInstance *piece) const;
+    void beginBand();
+    void bandOver(const QList<TrelSupportInstance *> &pieces);
+    void endBand();
+    void deselect();
     // The pieces of node and of every node above it, each node before those above it.
     void findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node, TrelSupportList &out) const;
     // The whole tree of node: down to the end of its chain, then everything above.
@@ -60,7 +61,9 @@ private:
     QSharedPointer<TrelSupportList> wholeSupportOf(TrelSupportInstance *piece) const;
     void notifySelected(const QSharedPointer<TrelSupportList> &pieces);
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportLook &m_look;
+    TrelSupportListener &m_listener;
+    TrelSupportInternalOperations &m_operations;
     bool m_boxSelecting = false;
 };

@@ -2,13 +2,14 @@
 
 #include "support/TrelSupportEndShape.h"
 
-#include "support/TrelSupportManager.h"
 #include "support/TrelSupportStore.h"
 
 #include "support/TrelSupportChainShape.h"
 
 #include "scene/TrelSupportCommands.h"
+#include "support/TrelSupportEditing.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportTreeData.h"
 
@@ -64,16 +65,33 @@ TreePtr bodyAboveFoot(const TreePtr &foot, const QSharedPointer<TrelSupportList>
     return body;
 }
 
+// What an edit drag's command recorded: the pieces per model after and before the drag,
+// the first list of each, the first node after and the kind of drag.
+struct RecordedDrag
+{
+    TrelSupportListMap after;
+    TrelSupportListMap before;
+    QSharedPointer<TrelSupportList> afterList;
+    QSharedPointer<TrelSupportList> beforeList;
+    TreePtr first;
+    int type;
+};
+
+RecordedDrag recordedDragOf(const EditDragCommandInfo &info)
+{
+    RecordedDrag r{
+        info.instanceSupportMap(), info.instanceFirstSelectSupportMap(), {}, {}, {}, info.type()};
+    r.afterList = r.after.isEmpty() ? nullptr : r.after.first();
+    r.beforeList = r.before.isEmpty() ? nullptr : r.before.first();
+    r.first = firstNodeOf(r.afterList);
+    return r;
+}
+
 } // namespace
 
 void TrelSupportEndShape::onInternalRedoRecoverDragSupport(EditDragCommandInfo &info)
 {
-    const TrelSupportListMap after = info.instanceSupportMap();
-    const TrelSupportListMap before = info.instanceFirstSelectSupportMap();
-    const QSharedPointer<TrelSupportList> afterList = after.isEmpty() ? nullptr : after.first();
-    const QSharedPointer<TrelSupportList> beforeList = before.isEmpty() ? nullptr : before.first();
-    const TreePtr n = firstNodeOf(afterList);
-    const int t = info.type();
+    const auto [after, before, afterList, beforeList, n, t] = recordedDragOf(info);
     if (n && between(t, 1, 3)) {
         if (between(n->type, 1, 3)) {
             TreePtr touch = n;
@@ -116,19 +134,14 @@ void TrelSupportEndShape::onInternalRedoRecoverDragSupport(EditDragCommandInfo &
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
-    m_manager.deleteSupportConnectionWhenBeginDrag(one, another);
-    emit m_manager.sig_supportChanged();
+    m_editing.deleteSupportConnectionWhenBeginDrag(one, another);
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
 void TrelSupportEndShape::onInternalUndoRecoverDragSupport(EditDragCommandInfo &info)
 {
-    const TrelSupportListMap after = info.instanceSupportMap();
-    const TrelSupportListMap before = info.instanceFirstSelectSupportMap();
-    const QSharedPointer<TrelSupportList> afterList = after.isEmpty() ? nullptr : after.first();
-    const QSharedPointer<TrelSupportList> beforeList = before.isEmpty() ? nullptr : before.first();
-    const TreePtr n = firstNodeOf(afterList);
-    const int t = info.type();
+    const auto [after, before, afterList, beforeList, n, t] = recordedDragOf(info);
     const QVector3D s = info.startPoint();
     const QVector3D e = info.endPoint();
     const QVector3D normal = (e - s).normalized();
@@ -174,8 +187,8 @@ void TrelSupportEndShape::onInternalUndoRecoverDragSupport(EditDragCommandInfo &
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
-    m_manager.recoverSupportConnectionWhenEndDrag(one, another);
-    emit m_manager.sig_supportChanged();
+    m_editing.recoverSupportConnectionWhenEndDrag(one, another);
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 

@@ -3,7 +3,6 @@
 
 #include "support/TrelSupportEndShape.h"
 
-#include "support/TrelSupportManager.h"
 #include "support/TrelSupportStore.h"
 
 #include "support/TrelSupportChainShape.h"
@@ -12,8 +11,11 @@
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportChangeVistors.h"
 #include "support/TrelSupportDrawSteps.h"
+#include "support/TrelSupportEditing.h"
 #include "support/TrelSupportFactory.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
+#include "support/TrelSupportLook.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportPieceBuilder.h"
 #include "support/TrelSupportPieces.h"
@@ -82,9 +84,14 @@ void placeJointPiece(const Tree &joint)
 
 } // namespace
 
-TrelSupportEndShape::TrelSupportEndShape(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportEndShape::TrelSupportEndShape(TrelSupportStore &store, TrelSupportLook &look,
+                                         TrelSupportListener &listener, TrelSupportEditing &editing,
+                                         TrelSupportEndDrag &drag)
+    : m_store(store)
+    , m_look(look)
+    , m_listener(listener)
+    , m_editing(editing)
+    , m_drag(drag)
 {}
 
 TrelSupportEndShape::~TrelSupportEndShape() = default;
@@ -131,14 +138,13 @@ void TrelChainShape::refreshPiece(TrelSupportTreeData &node)
 void TrelSupportEndShape::fileDragPiece(TrelModelInstance *instance, const PiecePtr &piece)
 {
     m_store.putBack(instance, piece);
-    if (TrelSupportDragSession *drag = m_manager.runningDrag())
-        drag->fileDragPiece(instance, piece);
+    m_drag.fileDragPiece(instance, piece);
 }
 
 void TrelSupportEndShape::hideDragPiece(TrelModelInstance *instance, const PiecePtr &piece,
                                         bool keep)
 {
-    m_manager.drag().hideDragPiece(instance, piece, keep);
+    m_drag.hideDragPiece(instance, piece, keep);
 }
 
 // --- the upper end ----------------------------------------------------------------------
@@ -146,7 +152,7 @@ void TrelSupportEndShape::hideDragPiece(TrelModelInstance *instance, const Piece
 void TrelSupportEndShape::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
                                                       QVector3D &normal)
 {
-    TrelChainShape::placeTouch(touch, point, normal, m_store.shiftKeyPressed);
+    TrelChainShape::placeTouch(touch, point, normal, m_shiftKeyPressed);
 }
 
 void TrelChainShape::placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal,
@@ -283,7 +289,7 @@ void TrelSupportEndShape::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *to
         body->endPoint = head.endPoint;
         TrelChainShape::reshapeBody(*body);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -332,11 +338,11 @@ void TrelSupportEndShape::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData 
     if (!body || !instance || !sel || !group || !pieces)
         return;
 
-    const bool wasEmpty = !m_manager.hiddenEndPieces() || m_manager.hiddenEndPieces()->isEmpty();
+    const bool wasEmpty = !m_drag.hiddenEndPieces() || m_drag.hiddenEndPieces()->isEmpty();
     hideDragPiece(instance, footPiece, wasEmpty);
     sel->removeAll(footPiece);
 
-    const QSharedPointer<TrelSupportList> hidden = m_manager.hiddenEndPieces();
+    const QSharedPointer<TrelSupportList> hidden = m_drag.hiddenEndPieces();
     TreePtr returned;
     if (hidden && hidden->size() == 3) {
         for (const PiecePtr &p : std::as_const(*hidden)) {
@@ -395,7 +401,7 @@ void TrelSupportEndShape::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData 
         body->endPoint = joint->startPoint;
     }
     TrelChainShape::reshapeBody(*body);
-    m_manager.changeSelectedAttribute(sel);
+    m_look.changeSelectedAttribute(sel);
 }
 
 void TrelSupportEndShape::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point)
@@ -418,14 +424,14 @@ void TrelSupportEndShape::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, 
     if (!touch || joint->type != Tree::SUPPORT_LOWER_JOINT)
         return;
 
-    const bool wasEmpty = !m_manager.hiddenEndPieces() || m_manager.hiddenEndPieces()->isEmpty();
+    const bool wasEmpty = !m_drag.hiddenEndPieces() || m_drag.hiddenEndPieces()->isEmpty();
     for (const TreePtr &n : {joint, head, touch}) {
         const PiecePtr p = n->supportInstance.toStrongRef();
         hideDragPiece(instance, p, wasEmpty);
         sel->removeAll(p);
     }
 
-    const QSharedPointer<TrelSupportList> hidden = m_manager.hiddenEndPieces();
+    const QSharedPointer<TrelSupportList> hidden = m_drag.hiddenEndPieces();
     const PiecePtr oldFoot = hidden && hidden->size() == 1 ? hidden->first() : PiecePtr();
     const TreePtr oldFootNode = oldFoot ? oldFoot->treeRelation() : TreePtr();
     if (oldFootNode && oldFootNode->type == Tree::SUPPORT_FOOT) {
@@ -460,7 +466,7 @@ void TrelSupportEndShape::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, 
         if (const PiecePtr p = foot->supportInstance.toStrongRef())
             sel->append(p);
     }
-    m_manager.changeSelectedAttribute(sel);
-    emit m_manager.sig_supportChanged();
+    m_look.changeSelectedAttribute(sel);
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }

@@ -7,9 +7,29 @@
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportEditing;
+class TrelSupportListener;
+class TrelSupportLook;
 struct TrelSupportTreeData;
 struct TrelSupportStore;
+
+// The edit drag an end belongs to while it is re-shaped: it gets back the pieces that return
+// within the drag and keeps those an end gives up, to return within it.
+class TrelSupportEndDrag
+{
+public:
+    virtual void fileDragPiece(TrelModelInstance *instance,
+                               const QSharedPointer<TrelSupportInstance> &piece)
+        = 0;
+    virtual void hideDragPiece(TrelModelInstance *instance,
+                               const QSharedPointer<TrelSupportInstance> &piece, bool keep)
+        = 0;
+    // Null until an end has given up pieces.
+    virtual QSharedPointer<TrelSupportList> hiddenEndPieces() const = 0;
+
+protected:
+    ~TrelSupportEndDrag() = default;
+};
 
 // A support chain re-shaped when one end moves (the touch point on the model, the internal
 // touch point, the foot on the tray), an end switching its kind between the tray and the
@@ -17,7 +37,9 @@ struct TrelSupportStore;
 class TrelSupportEndShape
 {
 public:
-    TrelSupportEndShape(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportEndShape(TrelSupportStore &store, TrelSupportLook &look,
+                        TrelSupportListener &listener, TrelSupportEditing &editing,
+                        TrelSupportEndDrag &drag);
     ~TrelSupportEndShape();
     TrelSupportEndShape(const TrelSupportEndShape &) = delete;
     TrelSupportEndShape &operator=(const TrelSupportEndShape &) = delete;
@@ -44,6 +66,9 @@ public:
     void editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot, QVector3D point,
                                            QVector3D normal);
     void editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point);
+    // Shift held: a moved touch point keeps its head's direction.
+    void setShiftKeyPressed(bool pressed) { m_shiftKeyPressed = pressed; }
+    bool shiftKeyPressed() const { return m_shiftKeyPressed; }
 
 private:
     bool swapEndPieces(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &removed,
@@ -53,6 +78,10 @@ private:
     void hideDragPiece(TrelModelInstance *instance,
                        const QSharedPointer<TrelSupportInstance> &piece, bool keep);
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportLook &m_look;
+    TrelSupportListener &m_listener;
+    TrelSupportEditing &m_editing;
+    TrelSupportEndDrag &m_drag;
+    bool m_shiftKeyPressed = false;
 };

@@ -3,14 +3,13 @@
 
 #include "support/TrelSupportFollow.h"
 
-#include "support/TrelSupportManager.h"
-
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportChangeVistors.h"
 #include "support/TrelSupportData.h"
 #include "support/TrelSupportFactory.h"
 #include "support/TrelSupportPieces.h"
+#include "support/TrelSupportStore.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QHash>
@@ -71,9 +70,8 @@ bool shiftBuiltBase(TrelSupportBase &base, FollowNode &node, const QMatrix4x4 &m
 
 } // namespace
 
-TrelSupportFollow::TrelSupportFollow(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportFollow::TrelSupportFollow(TrelSupportStore &store)
+    : m_store(store)
 {}
 
 TrelSupportFollow::~TrelSupportFollow() = default;

@@ -10,7 +10,6 @@
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
 struct TrelSupportTreeData;
 struct TrelSupportStore;
 
@@ -20,7 +19,7 @@ struct TrelSupportStore;
 class TrelSupportFollow
 {
 public:
-    TrelSupportFollow(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportFollow(TrelSupportStore &store);
     ~TrelSupportFollow();
     TrelSupportFollow(const TrelSupportFollow &) = delete;
     TrelSupportFollow &operator=(const TrelSupportFollow &) = delete;
@@ -48,6 +47,5 @@ private:
     void rebuildBase(const QSharedPointer<TrelSupportInstance> &piece,
                      const QList<QVector3D> &points);
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
 };

@@ -99,7 +99,9 @@ void TrelSupportLook::showTransparency(float alpha)
     m_transparentUniform->set(alpha);
 }
 
-void TrelSupportLook::onUpdateSupportColorByOperateMode(int mode)
+void TrelSupportLook::onUpdateSupportColorByOperateMode(int mode,
+                                                        const TrelSupportGroupMap &generated,
+                                                        const TrelSupportGroupMap &selectedGroups)
 {
     switch (mode) {
     case TrelOperationMode::Default:
@@ -107,10 +109,10 @@ void TrelSupportLook::onUpdateSupportColorByOperateMode(int mode)
     case TrelOperationMode::Rotate:
     case TrelOperationMode::Scale:
     case TrelOperationMode::HoleDrilling:
-        onGeneralModelChangeColor();
+        onGeneralModelChangeColor(generated, selectedGroups);
         break;
     case TrelOperationMode::AutoSupport:
-        onAutoSupportChangeColor();
+        onAutoSupportChangeColor(generated, selectedGroups);
         break;
     case TrelOperationMode::SupportEdit:
         changeSupportTransparentValue();
@@ -121,18 +123,20 @@ void TrelSupportLook::onUpdateSupportColorByOperateMode(int mode)
     m_store.requestDraw();
 }
 
-void TrelSupportLook::onGeneralModelChangeColor()
+void TrelSupportLook::onGeneralModelChangeColor(const TrelSupportGroupMap &generated,
+                                                const TrelSupportGroupMap &selectedGroups)
 {
-    colourGroups(m_store.generatedGroups, m_generalUnselectStateSet);
+    colourGroups(generated, m_generalUnselectStateSet);
     colourGroups(m_store.supportGroups, m_generalUnselectStateSet);
-    colourGroups(m_store.selectedSupportGroups, m_generalSelectedStateSet);
+    colourGroups(selectedGroups, m_generalSelectedStateSet);
 }
 
-void TrelSupportLook::onAutoSupportChangeColor()
+void TrelSupportLook::onAutoSupportChangeColor(const TrelSupportGroupMap &generated,
+                                               const TrelSupportGroupMap &selectedGroups)
 {
-    colourGroups(m_store.generatedGroups, m_editUnselectStateSet);
+    colourGroups(generated, m_editUnselectStateSet);
     colourGroups(m_store.supportGroups, m_editUnselectStateSet);
-    colourGroups(m_store.selectedSupportGroups, m_editUnselectStateSet);
+    colourGroups(selectedGroups, m_editUnselectStateSet);
 }
 
 void TrelSupportLook::changeSupportTransparentValue()
@@ -176,9 +180,8 @@ void TrelSupportLook::showUnselected(TrelSupportInstance &piece)
         return;
     }
     showTransparency(piece.getColorAlpha());
-    piece.setStateSet(m_store.currentOperationMode == TrelOperationMode::SupportEdit
-                          ? m_editUnselectTransparentStateSet
-                          : m_editUnselectStateSet);
+    piece.setStateSet(m_mode == TrelOperationMode::SupportEdit ? m_editUnselectTransparentStateSet
+                                                               : m_editUnselectStateSet);
 }
 
 void TrelSupportLook::changeSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
@@ -228,7 +231,7 @@ void TrelSupportLook::showAsTheRest(const QSharedPointer<TrelSupportList> &piece
     // A piece back from the history still wears the look it left with (selected, or the
     // see-through look of editing), which is protected against its group's colour.
     // While editing, a piece the selection still names comes back selected.
-    if (m_store.currentOperationMode != TrelOperationMode::SupportEdit) {
+    if (m_mode != TrelOperationMode::SupportEdit) {
         forEachPiece(pieces, [&](TrelSupportInstance &piece) {
             piece.setStateSet(m_editUnselectOverrideStateSet);
         });

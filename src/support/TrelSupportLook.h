@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/SelectedModelSupportChangedDelegate.h"
+#include "scene/TrelOperationMode.h"
 
 #include <QSharedPointer>
 
@@ -10,8 +11,8 @@ struct TrelSupportStore;
 
 // How supports look: the seven shared display states, attached to support groups or to
 // single pieces by operation mode and selection; attaching another shared state is the
-// only way a support's colour changes. It reads the store's supports, selection and mode
-// and changes nothing but the pieces' and groups' states.
+// only way a support's colour changes. It reads the store's supports and selection, keeps
+// the mode, and changes nothing but the pieces' and groups' states.
 class TrelSupportLook
 {
 public:
@@ -22,10 +23,17 @@ public:
     // Fills the seven states with their colours (once, at the manager's construction).
     void initStateSet();
 
-    // By operation mode, then a redraw.
-    void onUpdateSupportColorByOperateMode(int mode);
-    void onGeneralModelChangeColor();
-    void onAutoSupportChangeColor();
+    // The operation mode the pieces are shown for (never 0: the view's 0 is the move mode).
+    void setMode(int mode) { m_mode = mode; }
+    int mode() const { return m_mode; }
+    // By operation mode, then a redraw; the groups of the running generation and of the
+    // selected models are coloured with the scene's.
+    void onUpdateSupportColorByOperateMode(int mode, const TrelSupportGroupMap &generated,
+                                           const TrelSupportGroupMap &selectedGroups);
+    void onGeneralModelChangeColor(const TrelSupportGroupMap &generated,
+                                   const TrelSupportGroupMap &selectedGroups);
+    void onAutoSupportChangeColor(const TrelSupportGroupMap &generated,
+                                  const TrelSupportGroupMap &selectedGroups);
     void changeSupportTransparentValue();
     // Every piece gets the overriding edit-unselected look.
     void resetAllSupportAttribute();
@@ -68,6 +76,7 @@ private:
     void showTransparency(float alpha);
 
     const TrelSupportStore &m_store;
+    int m_mode = TrelOperationMode::Default;
     // Colour alpha at or above which a piece counts as opaque for the edit colours.
     float m_transparentThreshold = 0.5f;
     // Shared by both transparent looks: the piece shown last decides the value.

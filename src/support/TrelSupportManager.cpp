@@ -36,13 +36,15 @@ TrelSupportManager::TrelSupportManager()
 {
     qRegisterMetaType<spTrelGroup>("spTrelGroup");
     qRegisterMetaType<spSupportInstanceList>("spSupportInstanceList");
-    initStateSet();
+    m_look.initStateSet();
 }
 
 TrelSupportManager::~TrelSupportManager()
 {
-    // An unrecorded drawing goes before the pieces it holds.
+    // An unrecorded drawing goes before the pieces it holds, and the sessions before the
+    // parts they hold.
     m_draw.reset();
+    m_drag.reset();
 }
 
 void TrelSupportManager::setSupportContainerNode(const QSharedPointer<TrelSceneNode> &node)
@@ -52,41 +54,54 @@ void TrelSupportManager::setSupportContainerNode(const QSharedPointer<TrelSceneN
 
 void TrelSupportManager::addUIDelegate(TrelUIDelegate *delegate)
 {
-    m_store.uiDelegates.append(delegate);
+    m_uiDelegates.append(delegate);
 }
 
 void TrelSupportManager::removeUIDelegate(TrelUIDelegate *delegate)
 {
-    m_store.uiDelegates.removeAll(delegate);
+    m_uiDelegates.removeAll(delegate);
+}
+
+void TrelSupportManager::selectedSizes(float touchRadius, float headLength, float bodyRadius,
+                                       float rate)
+{
+    NotifySelectedSupportArgs args;
+    args.touchPointRadius = touchRadius;
+    args.headLength = headLength;
+    args.bodyRadius = bodyRadius;
+    args.touchHeadRate = rate;
+    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
+        if (delegate)
+            delegate->onSelectedOneWholeSupports(args);
 }
 
 void TrelSupportManager::setCurrentOperationMode(int mode)
 {
     // The view's own mode 0 is the move mode here.
-    m_store.currentOperationMode
-        = mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode;
-    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
+    m_look.setMode(mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode);
+    onUpdateSupportColorByOperateMode(m_look.mode());
 }
 
 QVector3D TrelSupportManager::getFacingScreenNormal() const
 {
-    return m_store.supportContainerNode ? m_store.supportContainerNode->getFacingScreenNormal()
-                                        : QVector3D();
+    return m_store.facingScreenNormal();
 }
 
 void TrelSupportManager::releaseSupports()
 {
     // A drawing under way goes with the rest, unrecorded.
-    m_store.generatingSupportByMouse = false;
-    if (m_draw)
+    m_generatingSupportByMouse = false;
+    if (m_draw) {
+        m_draw->stopGenerating();
         m_draw->dropDrawnPieces();
+    }
     m_draw.reset();
     for (const QSharedPointer<TrelGroup> &group : std::as_const(m_store.supportGroups))
         m_store.detachGroup(group);
-    m_store.generatedGroups.clear();
-    m_store.generatedPieces.clear();
+    m_generatedGroups.clear();
+    m_generatedPieces.clear();
     m_store.supportGroups.clear();
-    m_store.selectedSupportGroups.clear();
+    m_selectedSupportGroups.clear();
     m_store.supportPieces.clear();
     m_store.selectedSupports.clear();
     m_store.detachedSupports = QSharedPointer<TrelSupportList>::create();
@@ -96,13 +111,13 @@ void TrelSupportManager::releaseSupports()
 
 void TrelSupportManager::onSelectedChanged(QList<TrelModelInstance *> instances)
 {
-    m_store.selectedSupportGroups.clear();
+    m_selectedSupportGroups.clear();
     for (TrelModelInstance *instance : std::as_const(instances)) {
         const auto it = m_store.supportGroups.constFind(instance);
         if (it != m_store.supportGroups.cend())
-            m_store.selectedSupportGroups.insert(instance, it.value());
+            m_selectedSupportGroups.insert(instance, it.value());
     }
-    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
+    onUpdateSupportColorByOperateMode(m_look.mode());
 }
 
 void TrelSupportManager::onSelectedBeginScale(TrelModelInstance *) {}
@@ -130,7 +145,7 @@ void TrelSupportManager::onRemoveSupportFromInstance(TrelModelInstance *instance
     m_store.supportGroups.erase(it);
     m_store.supportPieces.remove(instance);
     m_store.selectedSupports.remove(instance);
-    m_store.selectedSupportGroups.remove(instance);
+    m_selectedSupportGroups.remove(instance);
 }
 
 void TrelSupportManager::onRemoveSupportsFromInstance(QList<TrelModelInstance *> instances)
@@ -202,7 +217,7 @@ TrelBoundingBoxf unionOfGroups(const TrelSupportGroupMap &groups)
 
 TrelBoundingBoxf TrelSupportManager::onGetSelectedBoundingBox()
 {
-    return unionOfGroups(m_store.selectedSupportGroups);
+    return unionOfGroups(m_selectedSupportGroups);
 }
 
 TrelBoundingBoxf TrelSupportManager::onGetAllBoundingBox()
@@ -223,10 +238,10 @@ void TrelSupportManager::internalAddSupportByInstance(TrelSupportGroupMap groups
         if (previous && previous != it.value())
             m_store.detachGroup(previous);
         m_store.supportGroups.insert(it.key(), it.value());
-        m_store.selectedSupportGroups.insert(it.key(), it.value());
+        m_selectedSupportGroups.insert(it.key(), it.value());
         m_store.supportPieces.insert(it.key(), pieces.value(it.key()));
     }
-    resetAllSupportAttribute();
+    m_look.resetAllSupportAttribute();
     emit sig_supportChanged();
     m_store.requestDraw();
 }
@@ -238,7 +253,7 @@ void TrelSupportManager::internalRemoveSupportGroupsList(TrelSupportGroupMap gro
         m_store.detachGroup(it.value());
         m_store.supportGroups.remove(it.key());
         m_store.supportPieces.remove(it.key());
-        m_store.selectedSupportGroups.remove(it.key());
+        m_selectedSupportGroups.remove(it.key());
         m_store.selectedSupports.remove(it.key());
     }
     emit sig_supportChanged();
@@ -252,16 +267,16 @@ void TrelSupportManager::onAddSupportsToInstance(TrelModelInstance *instance, sp
 {
     if (!instance || !supports)
         return;
-    m_store.generatedGroups.insert(instance, supports);
-    m_store.generatedPieces.insert(instance, instList ? instList : spSupportInstanceList::create());
-    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
+    m_generatedGroups.insert(instance, supports);
+    m_generatedPieces.insert(instance, instList ? instList : spSupportInstanceList::create());
+    onUpdateSupportColorByOperateMode(m_look.mode());
 }
 
 void TrelSupportManager::onGenerateSupportCommand()
 {
     // A run that produced nothing is no undo step.
     bool anyPiece = false;
-    for (const spSupportInstanceList &list : std::as_const(m_store.generatedPieces))
+    for (const spSupportInstanceList &list : std::as_const(m_generatedPieces))
         anyPiece = anyPiece || (list && !list->isEmpty());
     if (!anyPiece)
         return;
@@ -271,19 +286,19 @@ void TrelSupportManager::onGenerateSupportCommand()
         return;
     }
     m_store.undoRedoStack->push(
-        new AddSupportGroupsCommand(this, m_store.generatedGroups, m_store.generatedPieces));
+        new AddSupportGroupsCommand(this, m_generatedGroups, m_generatedPieces));
 }
 
 void TrelSupportManager::dropPendingGeneration()
 {
-    m_store.generatedGroups.clear();
-    m_store.generatedPieces.clear();
+    m_generatedGroups.clear();
+    m_generatedPieces.clear();
 }
 
 void TrelSupportManager::onGenerateSupportFinish()
 {
     dropPendingGeneration();
-    for (TrelUIDelegate *delegate : std::as_const(m_store.uiDelegates))
+    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
         if (delegate)
             delegate->onFinishGenerateSupport();
 }
@@ -291,7 +306,7 @@ void TrelSupportManager::onGenerateSupportFinish()
 void TrelSupportManager::onCancelSupportTask()
 {
     dropPendingGeneration();
-    for (TrelUIDelegate *delegate : std::as_const(m_store.uiDelegates))
+    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
         if (delegate)
             delegate->onCancelGenerateSupport();
     m_store.requestDraw();
@@ -411,31 +426,6 @@ void TrelSupportManager::editSupportTouchAndHeadRate(float unused, float rate)
     m_sizes.editSupportTouchAndHeadRate(unused, rate);
 }
 
-void TrelSupportManager::updateTouchPointSize(float radius, TrelSupportInstance *piece)
-{
-    m_sizes.updateTouchPointSize(radius, piece);
-}
-
-void TrelSupportManager::updateHeadLength(float length, TrelSupportInstance *piece)
-{
-    m_sizes.updateHeadLength(length, piece);
-}
-
-void TrelSupportManager::updateBodyRadius(float radius, TrelSupportInstance *piece)
-{
-    m_sizes.updateBodyRadius(radius, piece);
-}
-
-void TrelSupportManager::updateBodyRadius(float radius, TrelSupportTreeData *node)
-{
-    m_sizes.updateBodyRadius(radius, node);
-}
-
-void TrelSupportManager::updateTouchHeadRate(float rate, TrelSupportInstance *piece)
-{
-    m_sizes.updateTouchHeadRate(rate, piece);
-}
-
 // --- forwards: following the model -----------------------------------------------------
 
 void TrelSupportManager::onSelectedMoving(TrelModelInstance *instance, QVector3D delta)
@@ -465,29 +455,10 @@ void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
     m_follow.onCopySupportsToInstance(copy, pieces, offset, group, copies);
 }
 
-void TrelSupportManager::updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
-                                               const QVector3D &delta)
-{
-    m_follow.updateSupportPosition(piece, delta);
-}
-
-void TrelSupportManager::updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece,
-                                                const QQuaternion &rotation,
-                                                const QVector3D &centre)
-{
-    m_follow.updateSupportForRotate(piece, rotation, centre);
-}
-
 void TrelSupportManager::updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node,
                                                   float c)
 {
     m_follow.updateSupportInstanceByX(node, c);
-}
-
-void TrelSupportManager::updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node,
-                                                  float c)
-{
-    m_follow.updateSupportInstanceByY(node, c);
 }
 
 // --- forwards: the tilt ----------------------------------------------------------------
@@ -512,11 +483,6 @@ void TrelSupportManager::onHeadToDown()
     m_tilt.onHeadToDown();
 }
 
-void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward)
-{
-    m_tilt.onInternalTiltHeads(record, forward);
-}
-
 // --- forwards: the edit state and the bases --------------------------------------------
 
 void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
@@ -536,14 +502,14 @@ TrelSupportManager::generateSupportInstance(TrelModelInstance *instance,
                                             QSharedPointer<TrelGroup> &group,
                                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
-    return m_apply.generateSupportInstance(instance, group, nodes);
+    return m_apply.makePieces(instance, group, nodes);
 }
 
 QSharedPointer<TrelSupportList>
 TrelSupportManager::generateSupportInstance(QSharedPointer<TrelGroup> &group,
                                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
-    return m_apply.generateSupportInstance(group, nodes);
+    return m_apply.makePieces(group, nodes);
 }
 
 void TrelSupportManager::startEditSupport()
@@ -571,19 +537,9 @@ void TrelSupportManager::editCustomerGenerateChanged()
     m_apply.editCustomerGenerateChanged();
 }
 
-void TrelSupportManager::changeSupportState(bool inEdit)
-{
-    m_apply.changeSupportState(inEdit);
-}
-
 void TrelSupportManager::generateAllSupportsBase()
 {
     m_apply.generateAllSupportsBase();
-}
-
-void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetState> &states)
-{
-    m_apply.internalRestoreSupportSets(states);
 }
 
 void TrelSupportManager::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const
@@ -599,35 +555,6 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
     m_adder.onAddSupport(instance, point, direction, viewContext);
 }
 
-void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin,
-                                                 QVector3D direction, float width, float length,
-                                                 float touchSize, bool &invalid, bool &hit,
-                                                 QVector3D &point, QVector3D &normal)
-{
-    m_adder.calcPositionByPtAndDire(instance, origin, direction, width, length, touchSize, invalid,
-                                    hit, point, normal);
-}
-
-void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
-                                                  QVector3D direction, float width, float length,
-                                                  bool &invalid, bool &hit, QVector3D &point,
-                                                  QVector3D &normal)
-{
-    m_adder.calcPositionByPtAndDire1(instance, origin, direction, width, length, invalid, hit,
-                                     point, normal);
-}
-
-TrelProbeMesh *TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
-{
-    return m_adder.clickProbeMesh(instance);
-}
-
-bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D top,
-                                       QVector3D &trayPoint, float angle)
-{
-    return m_adder.rotateSupport(instance, top, trayPoint, angle);
-}
-
 // --- forwards: the struts --------------------------------------------------------------
 
 QList<QSharedPointer<TrelSupportTreeData>>
@@ -637,36 +564,27 @@ TrelSupportManager::generateSupportsConn(TrelModelInstance *instance,
     return m_struts.generateSupportsConn(instance, body);
 }
 
-void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, QVector3D &p,
-                                                   QVector3D &q, TrelSupportTreeData *first,
-                                                   TrelSupportTreeData *second,
-                                                   QList<QSharedPointer<TrelSupportTreeData>> &out)
-{
-    m_struts.generateSupportConnection(instance, p, q, first, second, out);
-}
-
-void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance,
-                                                   TrelSupportTreeData *first,
-                                                   TrelSupportTreeData *second,
-                                                   QList<QSharedPointer<TrelSupportTreeData>> &out)
-{
-    m_struts.generateSupportConnection(instance, first, second, out);
-}
-
-void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a,
-                                                QVector3D b, float width, bool &hit,
-                                                TrelConflictVisitor::OBSERVATION_MODE mode)
-{
-    m_struts.calcIsInersectByTwoPts(instance, a, b, width, hit, mode);
-}
-
 // --- forwards: the drag session --------------------------------------------------------
 
 TrelSupportDragSession &TrelSupportManager::drag()
 {
     if (!m_drag)
-        m_drag = std::make_unique<TrelSupportDragSession>(*this, m_store);
+        m_drag = std::make_unique<TrelSupportDragSession>(m_store, m_look, listener(), *this,
+                                                          m_endShape);
     return *m_drag;
+}
+
+void TrelSupportManager::RunningDrag::fileDragPiece(
+    TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece)
+{
+    if (TrelSupportDragSession *drag = m_manager.runningDrag())
+        drag->fileDragPiece(instance, piece);
+}
+
+void TrelSupportManager::RunningDrag::hideDragPiece(
+    TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece, bool keep)
+{
+    m_manager.drag().hideDragPiece(instance, piece, keep);
 }
 
 void TrelSupportManager::finishDrag()
@@ -683,7 +601,9 @@ void TrelSupportManager::dropFinishedDrag()
 
 void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *piece)
 {
-    m_store.generatingSupportByMouse = false;
+    m_generatingSupportByMouse = false;
+    if (m_draw)
+        m_draw->stopGenerating();
     if (!TrelSupportDragSession::grabs(piece))
         return;
     // The last drag's state goes with its session; this one is made at the grab.
@@ -694,12 +614,12 @@ void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *p
 bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
                                                                 QVector3D point, QVector3D &normal)
 {
-    return drag().modifySelectedSupports_DraggingOnModel(model, point, normal);
+    return drag().moveOverModel(model, point, normal);
 }
 
 void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
 {
-    drag().modifySelectedFootSupports_DraggingOnTray(point, onTray);
+    drag().moveOverTray(point, onTray);
 }
 
 void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
@@ -707,14 +627,14 @@ void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, Q
 {
     if (m_store.tempSelection.isEmpty())
         return;
-    drag().onEndSelectedSupportCustormerMode(position, normal, overModel, trayPoint);
+    drag().releaseAdvanced(position, normal, overModel, trayPoint);
     dropFinishedDrag();
 }
 
 void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector3D &normal,
                                         bool overModel, const QVector3D &trayPoint)
 {
-    drag().endEditSupport(position, normal, overModel, trayPoint);
+    drag().releaseNormal(position, normal, overModel, trayPoint);
     dropFinishedDrag();
 }
 
@@ -728,7 +648,9 @@ void TrelSupportManager::removeConnection()
 TrelSupportDrawSession &TrelSupportManager::draw()
 {
     if (!m_draw)
-        m_draw = std::make_unique<TrelSupportDrawSession>(*this, m_store);
+        m_draw = std::make_unique<TrelSupportDrawSession>(
+            m_store, m_look, listener(), *this, m_apply, m_endShape, m_generatingSupportByMouse);
+    m_draw->setView(m_matrix, m_screenPosition);
     return *m_draw;
 }
 
@@ -740,46 +662,43 @@ const TrelSupportDrawState &TrelSupportManager::drawing() const
 
 void TrelSupportManager::dropEndedDrawing()
 {
-    if (m_draw && m_draw->ended())
+    if (m_draw && m_draw->ended()) {
+        m_generatingSupportByMouse = m_draw->generatingSupportByMouse();
         m_draw.reset();
+    }
 }
 
 void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
                                                          QVector3D normal)
 {
-    draw().onDragingStart_GenSup_fromModel(model, point, normal);
+    draw().startFromModel(model, point, normal);
     dropEndedDrawing();
 }
 
 void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point,
                                                         TrelSupportInstance *unused)
 {
-    draw().onDragingStart_GenSup_fromTray(point, unused);
+    draw().startFromTray(point, unused);
     dropEndedDrawing();
 }
 
 void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
                                                            QVector3D point)
 {
-    draw().onDragingStart_GenSup_fromSupport(piece, point);
+    draw().startFromSupport(piece, point);
     dropEndedDrawing();
 }
 
 void TrelSupportManager::onDragingStart_Select_fromTray()
 {
-    draw().onDragingStart_Select_fromTray();
+    draw().startSelectFromTray();
     dropEndedDrawing();
 }
 
 void TrelSupportManager::onCancelDragingGenerateSupport()
 {
-    draw().onCancelDragingGenerateSupport();
+    draw().cancel();
     dropEndedDrawing();
-}
-
-QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
-{
-    return draw().computeLineAndPlaneIntersection(point);
 }
 
 void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
@@ -790,38 +709,10 @@ void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTra
     dropEndedDrawing();
 }
 
-void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
-                                                      QVector3D trayPoint)
-{
-    draw().onAddFootOnModel_draggingGen(body, trayPoint);
-    dropEndedDrawing();
-}
-
-void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
-                                                                  QVector3D trayPoint)
-{
-    draw().onUpdateChangeIntTouchToFoot_draggingGen(node, trayPoint);
-    dropEndedDrawing();
-}
-
 void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot,
                                                               QVector3D point, QVector3D normal)
 {
     draw().onUpdateFootPositionOnModel_dragging(foot, point, normal);
-    dropEndedDrawing();
-}
-
-void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *body, QVector3D point,
-                                                        QVector3D normal)
-{
-    draw().onAddInternalTouchPointOnModel(body, point, normal);
-    dropEndedDrawing();
-}
-
-void TrelSupportManager::onAddTouchPointOnModel(QSharedPointer<TrelSupportTreeData> node,
-                                                QVector3D point, QVector3D normal)
-{
-    draw().onAddTouchPointOnModel(node, point, normal);
     dropEndedDrawing();
 }
 
@@ -887,38 +778,32 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
 
 void TrelSupportManager::onSelectedSupport(TrelSupportInstance *piece)
 {
-    m_editing.onSelectedSupport(piece);
+    m_editing.selectWhole(piece);
 }
 
 bool TrelSupportManager::hasSelectedThisSupport(const TrelSupportInstance *piece) const
 {
-    return m_editing.hasSelectedThisSupport(piece);
+    return m_editing.isSelected(piece);
 }
 
 void TrelSupportManager::beginBoxSelecteSupports()
 {
-    m_editing.beginBoxSelecteSupports();
+    m_editing.beginBand();
 }
 
 void TrelSupportManager::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
 {
-    m_editing.boxSelectingSupports(pieces);
+    m_editing.bandOver(pieces);
 }
 
 void TrelSupportManager::endBoxSelecteSupports()
 {
-    m_editing.endBoxSelecteSupports();
+    m_editing.endBand();
 }
 
 void TrelSupportManager::onInternalDeselectSupport()
 {
-    m_editing.onInternalDeselectSupport();
-}
-
-void TrelSupportManager::findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node,
-                                            TrelSupportList &out) const
-{
-    m_editing.findAllPresSupport(node, out);
+    m_editing.deselect();
 }
 
 void TrelSupportManager::findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
@@ -1019,45 +904,8 @@ void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &i
     m_endShape.onInternalUndoRecoverDragSupport(info);
 }
 
-void TrelSupportManager::onInternalTouchPointToFoot(TrelModelInstance *instance,
-                                                    QSharedPointer<TrelSupportList> removed,
-                                                    QSharedPointer<TrelSupportList> added,
-                                                    QVector3D position)
-{
-    m_endShape.onInternalTouchPointToFoot(instance, removed, added, position);
-}
-
-void TrelSupportManager::onFootToInternalTouchPoint(TrelModelInstance *instance,
-                                                    QSharedPointer<TrelSupportList> removed,
-                                                    QSharedPointer<TrelSupportList> added,
-                                                    QVector3D touchPoint, QVector3D jointPoint)
-{
-    m_endShape.onFootToInternalTouchPoint(instance, removed, added, touchPoint, jointPoint);
-}
 void TrelSupportManager::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
                                                      QVector3D &normal)
 {
     m_endShape.editOnUpdateTouchPosOnModel(touch, point, normal);
-}
-
-void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch, QVector3D point,
-                                                        QVector3D normal)
-{
-    m_endShape.editOnUpdateIntTouchPosOnModel(touch, point, normal);
-}
-
-void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point)
-{
-    m_endShape.editOnUpdateFootPosOnPlate(foot, point);
-}
-
-void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot,
-                                                           QVector3D point, QVector3D normal)
-{
-    m_endShape.editOnUpdateFootToIntTouchOnModel(foot, point, normal);
-}
-
-void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point)
-{
-    m_endShape.editOnUpdateIntTouchToFoot(node, point);
 }

@@ -8,12 +8,14 @@
 #include "support/TrelConflictVisitor.h"
 #include "support/TrelSupportAdder.h"
 #include "support/TrelSupportApply.h"
+#include "support/TrelSupportClickProbe.h"
 #include "support/TrelSupportDragSession.h"
 #include "support/TrelSupportDrawReplay.h"
 #include "support/TrelSupportDrawSession.h"
 #include "support/TrelSupportEditing.h"
 #include "support/TrelSupportEndShape.h"
 #include "support/TrelSupportFollow.h"
+#include "support/TrelSupportListener.h"
 #include "support/TrelSupportLook.h"
 #include "support/TrelSupportSizes.h"
 #include "support/TrelSupportStore.h"
@@ -72,7 +74,8 @@ class TrelSupportManager : public QObject,
                            public SelectedModelSupportChangedDelegate,
                            public ISupportModifyObserver,
                            public TrelSupportInternalOperations,
-                           public TrelSupportMeshSource
+                           public TrelSupportMeshSource,
+                           private TrelSupportListener
 {
     Q_OBJECT
 
@@ -103,14 +106,14 @@ public:
     // Stores the mode (0 is never stored: the view's own mode 0 is 2 here), recolours and
     // asks for a redraw.
     void setCurrentOperationMode(int mode);
-    int currentOperationMode() const { return m_store.currentOperationMode; }
-    void onShiftKeyStatusChanged(bool pressed) { m_store.shiftKeyPressed = pressed; }
-    bool isShiftKeyPressed() const { return m_store.shiftKeyPressed; }
-    void setMatrix(const QMatrix4x4 &matrix) { m_store.matrix = matrix; }
-    QMatrix4x4 matrix() const { return m_store.matrix; }
-    void setScreenPosition(const QPoint &position) { m_store.screenPosition = position; }
-    bool getSupportGrowVertical() const { return m_store.supportGrowVertical; }
-    void setSupportGrowVertical(bool vertical) { m_store.supportGrowVertical = vertical; }
+    int currentOperationMode() const { return m_look.mode(); }
+    void onShiftKeyStatusChanged(bool pressed) { m_endShape.setShiftKeyPressed(pressed); }
+    bool isShiftKeyPressed() const { return m_endShape.shiftKeyPressed(); }
+    void setMatrix(const QMatrix4x4 &matrix) { m_matrix = matrix; }
+    QMatrix4x4 matrix() const { return m_matrix; }
+    void setScreenPosition(const QPoint &position) { m_screenPosition = position; }
+    bool getSupportGrowVertical() const { return m_supportGrowVertical; }
+    void setSupportGrowVertical(bool vertical) { m_supportGrowVertical = vertical; }
     TrelSupportInstance *getMagneticSupportInstance() const { return drawing().magnetic; }
     QVector3D getFacingScreenNormal() const;
 
@@ -120,14 +123,14 @@ public:
     // Queries.
     TrelSupportListMap getAllSupports() const { return m_store.supportPieces; }
     TrelSupportGroupMap getAllSupportGroups() const { return m_store.supportGroups; }
-    TrelSupportGroupMap selectedSupportGroups() const { return m_store.selectedSupportGroups; }
+    TrelSupportGroupMap selectedSupportGroups() const { return m_selectedSupportGroups; }
     QSharedPointer<TrelSupportList> detachedSupports() const { return m_store.detachedSupports; }
     // The model's own list, or a new empty one; never null.
     QSharedPointer<TrelSupportList> getSupportsByInstance(TrelModelInstance *instance) const;
     // True when the model has at least one support piece (an empty group does not count).
     bool checkInstanceSupports(TrelModelInstance *instance) const;
     // Pending results of the running generation.
-    TrelSupportGroupMap generatedGroups() const { return m_store.generatedGroups; }
+    TrelSupportGroupMap generatedGroups() const { return m_generatedGroups; }
 
     // SelectedModelSupportChangedDelegate
     void onSelectedChanged(QList<TrelModelInstance *> instances) override;
@@ -198,8 +201,6 @@ public:
     void endBoxSelecteSupports();
     void onInternalDeselectSupport();
     TrelSupportListMap selectedSupports() const { return m_store.selectedSupports; }
-    // The pieces of node and of every node above it, each node before those above it.
-    void findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node, TrelSupportList &out) const;
     // The whole tree of node: down to the end of its chain, then everything above.
     void findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
                                     TrelSupportList &out) const;
@@ -217,13 +218,6 @@ public:
     void editSupportBodyRadiusChanging(float radius) override;
     void endEditSupportBodyRadius() override;
     void editSupportTouchAndHeadRate(float unused, float rate) override;
-    // One piece and the chain around it; values that are not finite or not above 0 change
-    // nothing.
-    void updateTouchPointSize(float radius, TrelSupportInstance *piece);
-    void updateHeadLength(float length, TrelSupportInstance *piece);
-    void updateBodyRadius(float radius, TrelSupportInstance *piece);
-    void updateBodyRadius(float radius, TrelSupportTreeData *node);
-    void updateTouchHeadRate(float rate, TrelSupportInstance *piece);
 
     // The pieces of hand-made chain nodes, in the group (not yet in the scene), indexed after
     // the model's pieces; touch points and head starts take the current parameters. The
@@ -242,14 +236,11 @@ public:
     void endEditSupport() override;
     void changeEditMode(QString mode) override;
     void editCustomerGenerateChanged() override;
-    void changeSupportState(bool inEdit);
     // Removes and remakes the base under every model's supports for the current base style,
     // the feet with it, as one undo step that gives back the bases and feet it replaced;
     // nothing at all (no step, no sig_supportChanged) when every base is already the one
     // the style and feet make.
     void generateAllSupportsBase();
-    // Called by the rebuild's undo command: the models' pieces and feet as recorded.
-    void internalRestoreSupportSets(const QList<TrelSupportSetState> &states);
     // The extent of every base outline on the tray; (9999, 9999, 0) to (-9999, -9999,
     // foot height) without bases.
     void getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const;
@@ -265,16 +256,6 @@ public:
     // model, linked into both bodies' connections; their pieces are the caller's.
     QList<QSharedPointer<TrelSupportTreeData>>
     generateSupportsConn(TrelModelInstance *instance, QSharedPointer<TrelSupportTreeData> body);
-    // The zig-zag from p on first to q on second, swapping the bodies at every strut; p and
-    // q are overwritten. Bodies closer than two radii get none.
-    void generateSupportConnection(TrelModelInstance *instance, QVector3D &p, QVector3D &q,
-                                   TrelSupportTreeData *first, TrelSupportTreeData *second,
-                                   QList<QSharedPointer<TrelSupportTreeData>> &out);
-    void generateSupportConnection(TrelModelInstance *instance, TrelSupportTreeData *first,
-                                   TrelSupportTreeData *second,
-                                   QList<QSharedPointer<TrelSupportTreeData>> &out);
-    void calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a, QVector3D b, float width,
-                                bool &hit, TrelConflictVisitor::OBSERVATION_MODE mode);
     // Edit drags: the struts of the dragged bodies (filled when the drag begins) and, after
     // removeConnection, the same struts keyed by the bodies at their other ends.
     TrelSupportConnectionMap &dragConnections() { return drag().connections(); }
@@ -297,18 +278,6 @@ public:
     void setRayProbe(TrelRayProbe *probe) { m_adder.setRayProbe(probe); }
     void onAddSupport(TrelModelInstance *instance, QVector3D &point, QVector3D &direction,
                       QOpenGLContext *viewContext);
-    void calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin, QVector3D direction,
-                                 float width, float length, float touchSize, bool &invalid,
-                                 bool &hit, QVector3D &point, QVector3D &normal);
-    void calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
-                                  QVector3D direction, float width, float length, bool &invalid,
-                                  bool &hit, QVector3D &point, QVector3D &normal);
-    // The culled copy of the model's triangles the click and strut renders draw; kept for
-    // the next click on the same model, so only the first click pays for making it.
-    TrelProbeMesh *clickProbeMesh(TrelModelInstance *instance);
-    // The foot point on the tray under top, leaning away from the model's centre.
-    bool rotateSupport(TrelModelInstance *instance, QVector3D top, QVector3D &trayPoint,
-                       float angle);
 
     // Edit drags of one support end, by the 3D view: the grab of a pressed piece, the moves
     // over the grabbed support's own model (false where the position is refused; normal is
@@ -339,22 +308,6 @@ public:
     // come back as applied), the internal touch point on the model, the foot on the tray.
     void editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
                                      QVector3D &normal);
-    void editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch, QVector3D point,
-                                        QVector3D normal);
-    void editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point);
-    // An end changing its kind within a drag: the foot becomes a lower end on the model, a
-    // lower end becomes a foot; the pieces given up wait to come back within the drag.
-    void editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot, QVector3D point,
-                                           QVector3D normal);
-    void editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point);
-    // The same changes of kind replayed by undo and redo with recorded pieces.
-    void onInternalTouchPointToFoot(TrelModelInstance *instance,
-                                    QSharedPointer<TrelSupportList> removed,
-                                    QSharedPointer<TrelSupportList> added, QVector3D position);
-    void onFootToInternalTouchPoint(TrelModelInstance *instance,
-                                    QSharedPointer<TrelSupportList> removed,
-                                    QSharedPointer<TrelSupportList> added, QVector3D touchPoint,
-                                    QVector3D jointPoint);
 
     // Drawing supports with the mouse (Advanced style), by the 3D view: a start on a model's
     // underside, on the empty tray (Alt) or on a support's body; moves over the tray; the
@@ -367,10 +320,10 @@ public:
     void onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece, QVector3D point);
     void onDragingStart_Select_fromTray();
     void onCancelDragingGenerateSupport();
-    bool isGeneratingSupportByMouse() const { return m_store.generatingSupportByMouse; }
-    // The screen position met with the plane through point that faces the viewer, its
-    // height scaled to the view's tilt (finite also when looking straight down).
-    QVector3D computeLineAndPlaneIntersection(QVector3D point);
+    bool isGeneratingSupportByMouse() const
+    {
+        return m_draw ? m_draw->generatingSupportByMouse() : m_generatingSupportByMouse;
+    }
     // A move over a model: a support drawn from that model follows its surface, lands on it
     // or snaps onto another support's body; one drawn up from the tray only grows; a branch
     // lands on the model or snaps onto any other piece. Each landing is gathered into the
@@ -379,14 +332,8 @@ public:
                                   TrelSupportInstance *piece, QVector3D supportPoint);
     void onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
                                  TrelSupportInstance *hovered, QVector3D hoveredPoint);
-    void onAddFootOnModel_draggingGen(TrelSupportTreeData *body, QVector3D trayPoint);
-    void onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node, QVector3D trayPoint);
     void onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot, QVector3D point,
                                               QVector3D normal);
-    void onAddInternalTouchPointOnModel(TrelSupportTreeData *body, QVector3D point,
-                                        QVector3D normal);
-    void onAddTouchPointOnModel(QSharedPointer<TrelSupportTreeData> node, QVector3D point,
-                                QVector3D normal);
     void onDragingEnd_GenSup_OnModel(TrelModelInstance *model);
     void onDragingEnd_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane);
     void onDragingEnd_GenSup_onSupport(TrelSupportInstance *piece, QVector3D point);
@@ -394,41 +341,33 @@ public:
     TrelSupportListMap drawnFromModel() const { return drawing().fromModel; }
     QSharedPointer<TrelSupportList> drawnFromTray() const { return drawing().fromTray; }
     QSharedPointer<TrelSupportList> drawnFromSupport() const { return drawing().fromSupport; }
-    QSharedPointer<TrelSupportTreeData> drawStartNode() const { return drawing().startNode; }
 
     // The arrow keys tilt every selected head by 5 degrees about its touch point; the head,
     // joint and body follow and the struts of the body below leave. Presses on one selection
     // in a row are one undo step.
-    enum Direction { Up = 0, Down = 1, Left = 2, Right = 3 };
+    using Direction = TrelSupportTilt::Direction;
+    static constexpr Direction Up = TrelSupportTilt::Up;
+    static constexpr Direction Down = TrelSupportTilt::Down;
+    static constexpr Direction Left = TrelSupportTilt::Left;
+    static constexpr Direction Right = TrelSupportTilt::Right;
     void onHeadToLeft();
     void onHeadToUp();
     void onHeadToRigth();
     void onHeadToDown();
-    // The axis to turn a head of direction v about for key d; left as it was when a tested
-    // component of v is not a number.
-    static void getRotateAxis(Direction d, QVector3D &axis, QVector3D v);
-    // The replays of a tilt's undo command: forward sets the heads as after the presses and
-    // takes the struts out, backward puts both back.
-    void onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward);
+    static void getRotateAxis(Direction d, QVector3D &axis, QVector3D v)
+    {
+        TrelSupportTilt::getRotateAxis(d, axis, v);
+    }
 
     // Following the model (one piece and its chain node).
-    void updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
-                               const QVector3D &delta);
-    void updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece,
-                                const QQuaternion &rotation, const QVector3D &centre);
     // Mirrors the node and its piece in the plane x = c (y = c).
     void updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node, float c);
-    void updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node, float c);
 
     // Colours (the look, below).
     void onUpdateSupportColorByOperateMode(int mode)
     {
-        m_look.onUpdateSupportColorByOperateMode(mode);
+        m_look.onUpdateSupportColorByOperateMode(mode, m_generatedGroups, m_selectedSupportGroups);
     }
-    void onGeneralModelChangeColor() { m_look.onGeneralModelChangeColor(); }
-    void onAutoSupportChangeColor() { m_look.onAutoSupportChangeColor(); }
-    void changeSupportTransparentValue() { m_look.changeSupportTransparentValue(); }
-    void onEditSupportChangeColor() { changeSupportTransparentValue(); }
     QSharedPointer<TrelStateSet> generalSelectedStateSet() const
     {
         return m_look.generalSelectedStateSet();
@@ -457,35 +396,6 @@ public:
     {
         return m_look.editUnselectOverrideStateSet();
     }
-    // Every piece gets the overriding edit-unselected look.
-    void resetAllSupportAttribute() { m_look.resetAllSupportAttribute(); }
-    // The looks of selected and unselected pieces in support editing.
-    void changeSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
-    {
-        m_look.changeSelectedAttribute(pieces);
-    }
-    void resetSelectedAttribute(TrelModelInstance *instance)
-    {
-        m_look.resetSelectedAttribute(instance);
-    }
-    void resetSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
-    {
-        m_look.resetSelectedAttribute(pieces);
-    }
-    void resetSelectedAttribute(const TrelSupportListMap &selection)
-    {
-        m_look.resetSelectedAttribute(selection);
-    }
-    void changeUnselecteAttribute(const QSharedPointer<TrelSupportList> &pieces)
-    {
-        m_look.changeUnselecteAttribute(pieces);
-    }
-    void resetAllSelectedAttribute() { m_look.resetAllSelectedAttribute(); }
-    // Pieces brought back by an undo or redo look like the pieces around them.
-    void showAsTheRest(const QSharedPointer<TrelSupportList> &pieces)
-    {
-        m_look.showAsTheRest(pieces);
-    }
 
 signals:
     void sig_startGenerateSupport();
@@ -502,7 +412,6 @@ public slots:
     void onGenerateSupportFailed();
 
 private:
-    void initStateSet() { m_look.initStateSet(); }
     void dropPendingGeneration();
     // The running drag ends with its session; a session that finished within a call is
     // dropped after it.
@@ -514,21 +423,66 @@ private:
     const TrelSupportDrawState &drawing() const;
     void dropEndedDrawing();
 
-    // The objects share the store by reference and reach the manager only through its
-    // public operations; declared first, the store is destroyed last.
+    // TrelSupportListener: what the parts tell, passed on as the signals.
+    TrelSupportListener &listener() { return *this; }
+    void supportsChanged() override { emit sig_supportChanged(); }
+    void editModeChanged(const QString &mode) override { emit sig_supportEditModeChanged(mode); }
+    void selectedSizes(float touchRadius, float headLength, float bodyRadius, float rate) override;
+
+    // The running edit drag as the end re-shaping sees it; the first piece an end gives up
+    // while no drag runs makes one.
+    class RunningDrag final : public TrelSupportEndDrag
+    {
+    public:
+        explicit RunningDrag(TrelSupportManager &manager)
+            : m_manager(manager)
+        {}
+        void fileDragPiece(TrelModelInstance *instance,
+                           const QSharedPointer<TrelSupportInstance> &piece) override;
+        void hideDragPiece(TrelModelInstance *instance,
+                           const QSharedPointer<TrelSupportInstance> &piece, bool keep) override;
+        QSharedPointer<TrelSupportList> hiddenEndPieces() const override
+        {
+            return m_manager.hiddenEndPieces();
+        }
+
+    private:
+        TrelSupportManager &m_manager;
+    };
+
+    // The parts share the store by reference; each is handed the parts it works with and
+    // tells what changed through the listener, never reaching the manager. Declared first,
+    // the store is destroyed last; the sessions go first, in the destructor.
     TrelSupportStore m_store;
     TrelSupportLook m_look{m_store};
-    TrelSupportEndShape m_endShape{*this, m_store};
-    TrelSupportDrawReplay m_drawReplay{*this, m_store};
-    TrelSupportEditing m_editing{*this, m_store};
-    TrelSupportStruts m_struts{*this, m_store};
-    TrelSupportAdder m_adder{*this, m_store};
-    TrelSupportApply m_apply{*this, m_store};
-    TrelSupportTilt m_tilt{*this, m_store};
-    TrelSupportFollow m_follow{*this, m_store};
-    TrelSupportSizes m_sizes{*this, m_store};
+    TrelSupportClickProbe m_clickProbe;
     // Null between drags.
     std::unique_ptr<TrelSupportDragSession> m_drag;
     // Null between drawings.
     std::unique_ptr<TrelSupportDrawSession> m_draw;
+    RunningDrag m_runningDrag{*this};
+    TrelSupportEditing m_editing{m_store, m_look, listener(), *this};
+    TrelSupportSizes m_sizes{m_store, listener(), *this};
+    TrelSupportStruts m_struts{m_store, m_clickProbe};
+    TrelSupportApply m_apply{m_store, m_look, listener()};
+    TrelSupportAdder m_adder{m_store, m_clickProbe, m_struts, m_apply, *this};
+    TrelSupportTilt m_tilt{m_store, listener(), m_sizes, m_editing};
+    TrelSupportFollow m_follow{m_store};
+    TrelSupportEndShape m_endShape{m_store, m_look, listener(), m_editing, m_runningDrag};
+    TrelSupportDrawReplay m_drawReplay{m_store, m_look, listener(), m_editing, m_draw};
+
+    // Received from the generation worker during the current run, not yet attached.
+    TrelSupportGroupMap m_generatedGroups;
+    TrelSupportListMap m_generatedPieces;
+    // The groups of the selected models that have supports.
+    TrelSupportGroupMap m_selectedSupportGroups;
+    // Not owned.
+    QList<TrelUIDelegate *> m_uiDelegates;
+    bool m_supportGrowVertical = false;
+    // What the last drawing left when it ended; a running drawing answers for itself.
+    bool m_generatingSupportByMouse = false;
+    // The last drag position in window coordinates and the view's projection into them,
+    // handed to each step of a drawing.
+    QPoint m_screenPosition;
+    QMatrix4x4 m_matrix;
 };

@@ -2,13 +2,13 @@
 
 #include "support/TrelSupportSizes.h"
 
-#include "support/TrelSupportManager.h"
-
 #include "support/TrelSupportChainShape.h"
 
 #include "scene/TrelSupportCommands.h"
+#include "scene/TrelSupportInternalOperations.h"
 #include "support/TrelSupportChangeVistors.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportPieces.h"
 #include "support/TrelSupportStore.h"
@@ -73,9 +73,11 @@ enum SizeKind { TouchSize, HeadLength, BodyRadius, TouchHeadRate };
 
 } // namespace
 
-TrelSupportSizes::TrelSupportSizes(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportSizes::TrelSupportSizes(TrelSupportStore &store, TrelSupportListener &listener,
+                                   TrelSupportInternalOperations &operations)
+    : m_store(store)
+    , m_listener(listener)
+    , m_operations(operations)
 {}
 
 TrelSupportSizes::~TrelSupportSizes() = default;
@@ -264,16 +266,16 @@ void TrelSupportSizes::pushValues(TrelSupportValueMap &snapshot, float value, in
     QUndoCommand *command = nullptr;
     switch (kind) {
     case TouchSize:
-        command = new ChangedSupportTouchPointCommand(&m_manager, old, values);
+        command = new ChangedSupportTouchPointCommand(&m_operations, old, values);
         break;
     case HeadLength:
-        command = new ChangedHeadLengthCommand(&m_manager, old, values);
+        command = new ChangedHeadLengthCommand(&m_operations, old, values);
         break;
     case BodyRadius:
-        command = new ChangedSupportBodyRadiusCommand(&m_manager, old, values);
+        command = new ChangedSupportBodyRadiusCommand(&m_operations, old, values);
         break;
     default:
-        command = new ChangedTouchHeadRateCommand(&m_manager, old, values);
+        command = new ChangedTouchHeadRateCommand(&m_operations, old, values);
         break;
     }
     m_store.undoRedoStack->push(command);
@@ -438,9 +440,9 @@ void TrelSupportSizes::onInternalChangedSupportTouchPoint(TrelSupportValueMap va
                 }
             }
         }
-        m_store.notifyValues(touch, head, body, rate);
+        m_listener.selectedSizes(touch, head, body, rate);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -457,9 +459,9 @@ void TrelSupportSizes::onInternalChangedHeadLength(TrelSupportValueMap values)
         const float touch = touchSide ? touchSide->startRadius : -1.0f;
         const float body = jointSide ? jointSide->startRadius : n->startRadius;
         const float rate = touch > 0.0f ? n->startRadius / touch : -1.0f;
-        m_store.notifyValues(touch, n->length, body, rate);
+        m_listener.selectedSizes(touch, n->length, body, rate);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -482,9 +484,9 @@ void TrelSupportSizes::onInternalChangedSupportBodyRadius(TrelSupportValueMap va
         const float touch = top->startRadius;
         const float length = head ? head->length : -1.0f;
         const float rate = head && touch > 0.0f ? head->startRadius / touch : -1.0f;
-        m_store.notifyValues(touch, length, body, rate);
+        m_listener.selectedSizes(touch, length, body, rate);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }
 
@@ -496,9 +498,9 @@ void TrelSupportSizes::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap
     if (n) {
         const TreePtr head = headOfTouch(*n);
         const float touch = n->startRadius;
-        m_store.notifyValues(touch, head ? head->length : -1.0f, head ? head->endRadius : -1.0f,
-                             head && touch > 0.0f ? head->startRadius / touch : -1.0f);
+        m_listener.selectedSizes(touch, head ? head->length : -1.0f, head ? head->endRadius : -1.0f,
+                                 head && touch > 0.0f ? head->startRadius / touch : -1.0f);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }

@@ -7,7 +7,7 @@
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportListener;
 struct TrelSupportTreeData;
 struct TrelSupportStore;
 
@@ -17,7 +17,8 @@ struct TrelSupportStore;
 class TrelSupportSizes
 {
 public:
-    TrelSupportSizes(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportSizes(TrelSupportStore &store, TrelSupportListener &listener,
+                     TrelSupportInternalOperations &operations);
     ~TrelSupportSizes();
     TrelSupportSizes(const TrelSupportSizes &) = delete;
     TrelSupportSizes &operator=(const TrelSupportSizes &) = delete;
@@ -55,8 +56,9 @@ private:
     TrelSupportSizeEdit &sizeEdit();
     const TrelSupportSizeEdit &sizeEdits() const;
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportListener &m_listener;
+    TrelSupportInternalOperations &m_operations;
     // Null while no size edit is open.
     std::unique_ptr<TrelSupportSizeEdit> m_sizeEdit;
 };

@@ -4,7 +4,6 @@
 
 #include "render/TrelSceneNode.h"
 #include "scene/RequestDrawCallBack.h"
-#include "scene/TrelUIDelegate.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportTreeData.h"
@@ -44,6 +43,11 @@ bool isTouchKind(const TrelSupportInstance &piece)
 TrelSupportStore::TrelSupportStore()
     : detachedSupports(QSharedPointer<TrelSupportList>::create())
 {}
+
+QVector3D TrelSupportStore::facingScreenNormal() const
+{
+    return supportContainerNode ? supportContainerNode->getFacingScreenNormal() : QVector3D();
+}
 
 void TrelSupportStore::requestDraw() const
 {
@@ -134,19 +138,6 @@ void TrelSupportStore::putBack(TrelModelInstance *instance,
         supportContainerNode->addChild(piece);
 }
 
-void TrelSupportStore::notifyValues(float touchRadius, float headLength, float bodyRadius,
-                                    float rate) const
-{
-    NotifySelectedSupportArgs args;
-    args.touchPointRadius = touchRadius;
-    args.headLength = headLength;
-    args.bodyRadius = bodyRadius;
-    args.touchHeadRate = rate;
-    for (TrelUIDelegate *delegate : std::as_const(uiDelegates))
-        if (delegate)
-            delegate->onSelectedOneWholeSupports(args);
-}
-
 // --- filing -------------------------------------------------------------------------------
 
 void TrelSupportStore::ensureModelEntry(TrelModelInstance *model)
@@ -164,16 +155,24 @@ void TrelSupportStore::ensureModelEntry(TrelModelInstance *model)
         supportPieces.insert(model, QSharedPointer<TrelSupportList>::create());
 }
 
-void TrelSupportStore::putInto(TrelModelInstance *model,
-                               const QSharedPointer<TrelSupportInstance> &piece)
+bool TrelSupportStore::joinModel(TrelModelInstance *model,
+                                 const QSharedPointer<TrelSupportInstance> &piece)
 {
     if (!piece || !model)
-        return;
+        return false;
     ensureModelEntry(model);
     if (supportContainerNode && childOf(supportContainerNode.data(), *piece))
         supportContainerNode->removeChild(piece);
     // A free-standing support joining a model is no longer one of the detached.
     detachedSupports->removeAll(piece);
+    return true;
+}
+
+void TrelSupportStore::putInto(TrelModelInstance *model,
+                               const QSharedPointer<TrelSupportInstance> &piece)
+{
+    if (!joinModel(model, piece))
+        return;
     const QSharedPointer<TrelGroup> group = supportGroups.value(model);
     if (!childOf(group.data(), *piece))
         group->addChild(piece);
@@ -185,12 +184,8 @@ void TrelSupportStore::putInto(TrelModelInstance *model,
 void TrelSupportStore::placeInto(TrelModelInstance *model,
                                  const QSharedPointer<TrelSupportInstance> &piece)
 {
-    if (!piece || !model)
+    if (!joinModel(model, piece))
         return;
-    ensureModelEntry(model);
-    if (supportContainerNode && childOf(supportContainerNode.data(), *piece))
-        supportContainerNode->removeChild(piece);
-    detachedSupports->removeAll(piece);
     const QSharedPointer<TrelGroup> group = supportGroups.value(model);
     const QSharedPointer<TrelSupportList> list = supportPieces.value(model);
     if (childOf(group.data(), *piece)) {

@@ -1,27 +1,26 @@
 #pragma once
 
 #include "scene/SelectedModelSupportChangedDelegate.h"
-#include "scene/TrelOperationMode.h"
 
 #include <QList>
-#include <QMatrix4x4>
-#include <QPoint>
 #include <QSharedPointer>
+#include <QVector3D>
 
 class DeleteSupportInfo;
 class QUndoStack;
 class RequestDrawCallBack;
 class TrelSceneNode;
-class TrelUIDelegate;
 
-// What the support manager and the objects it owns share: the supports of the scene per
-// model, the selection, the neighbours registered from above, and what the 3D view reports
-// of its keys and projection. Plain data with the few steps every editing object takes on
-// it; the manager owns the one store and hands it to its objects by reference.
+// What the support parts all work on: the supports of the scene per model, the selected
+// pieces, and the container node, undo stack and redraw callback registered from above.
+// Plain data with the few steps every part takes on it; the manager owns the one store and
+// hands it to its parts by reference. What only one part or the manager reads is kept there.
 struct TrelSupportStore
 {
     TrelSupportStore();
 
+    // The normal of the screen plane in the scene; null without a container node.
+    QVector3D facingScreenNormal() const;
     // Asks the 3D view to repaint; nothing without a callback.
     void requestDraw() const;
     // Hangs the group under the container node once; false (with a warning) without one.
@@ -41,16 +40,13 @@ struct TrelSupportStore
     void leaveModel(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
     void takeOutOfModel(const QSharedPointer<TrelSupportInstance> &piece);
     void dropEmptyEntry(TrelModelInstance *model);
+    // The piece leaves the tray (the container node and the detached list) for the model,
+    // whose entry is made when missing; false for a null piece or model.
+    bool joinModel(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
     // The selected pieces that are still in the scene, per key.
     TrelSupportListMap liveSelection() const;
-    // Tells the panels the sizes of the support just selected or changed.
-    void notifyValues(float touchRadius, float headLength, float bodyRadius, float rate) const;
 
-    // Received from the generation worker during the current run, not yet attached.
-    TrelSupportGroupMap generatedGroups;
-    TrelSupportListMap generatedPieces;
     TrelSupportGroupMap supportGroups;
-    TrelSupportGroupMap selectedSupportGroups;
     TrelSupportListMap supportPieces;
     // The null key holds selected detached pieces.
     TrelSupportListMap selectedSupports;
@@ -58,19 +54,10 @@ struct TrelSupportStore
     TrelSupportListMap tempSelection;
     // Never null.
     QSharedPointer<TrelSupportList> detachedSupports;
-    bool shiftKeyPressed = false;
-    bool supportGrowVertical = false;
-    // A support drawn with the mouse exists.
-    bool generatingSupportByMouse = false;
-    int currentOperationMode = TrelOperationMode::Default;
     QSharedPointer<TrelSceneNode> supportContainerNode;
-    // Not owned, like the delegates and the callback.
+    // Not owned, like the callback.
     QUndoStack *undoRedoStack = nullptr;
-    QList<TrelUIDelegate *> uiDelegates;
     RequestDrawCallBack *requestDrawCallBack = nullptr;
-    // The last drag position in window coordinates and the view's projection into them.
-    QPoint screenPosition;
-    QMatrix4x4 matrix;
 };
 
 // What deleting the selection takes with it (the struts of removed bodies, the links to

@@ -2,11 +2,11 @@
 
 #include "support/TrelSupportStruts.h"
 
-#include "support/TrelSupportManager.h"
-
 #include "support/TrelCreateSupportStrategy.h"
+#include "support/TrelSupportClickProbe.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
+#include "support/TrelSupportStore.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QVector2D>
@@ -40,9 +40,9 @@ bool standsOnTray(const Tree &node)
 
 } // namespace
 
-TrelSupportStruts::TrelSupportStruts(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportStruts::TrelSupportStruts(TrelSupportStore &store, TrelSupportClickProbe &clickProbe)
+    : m_store(store)
+    , m_clickProbe(clickProbe)
 {}
 
 TrelSupportStruts::~TrelSupportStruts() = default;
@@ -59,7 +59,7 @@ void TrelSupportStruts::calcIsInersectByTwoPts(TrelModelInstance *instance, QVec
     if (!instance)
         return;
     // Drawn with the context the caller made current.
-    TrelGLSegmentProbe probe(instance, m_manager.clickProbeMesh(instance), nullptr);
+    TrelGLSegmentProbe probe(instance, m_clickProbe.meshOf(instance), nullptr);
     hit = probe.conflicts(a, b, width, mode);
 }
 

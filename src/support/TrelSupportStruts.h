@@ -10,7 +10,7 @@ class TrelSegmentProbe;
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportClickProbe;
 struct TrelSupportTreeData;
 struct TrelSupportStore;
 
@@ -20,7 +20,7 @@ struct TrelSupportStore;
 class TrelSupportStruts
 {
 public:
-    TrelSupportStruts(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportStruts(TrelSupportStore &store, TrelSupportClickProbe &clickProbe);
     ~TrelSupportStruts();
     TrelSupportStruts(const TrelSupportStruts &) = delete;
     TrelSupportStruts &operator=(const TrelSupportStruts &) = delete;
@@ -43,8 +43,8 @@ public:
                                 bool &hit, TrelConflictVisitor::OBSERVATION_MODE mode);
 
 private:
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportClickProbe &m_clickProbe;
     // Not owned; null renders the segments.
     TrelSegmentProbe *m_segmentProbe = nullptr;
 };

@@ -2,10 +2,12 @@
 
 #include "support/TrelSupportTilt.h"
 
-#include "support/TrelSupportManager.h"
-
 #include "scenegraph/TrelFinite.h"
+#include "support/TrelSupportEditing.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportListener.h"
+#include "support/TrelSupportSizes.h"
+#include "support/TrelSupportStore.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QMatrix4x4>
@@ -39,9 +41,12 @@ bool jointAndBody(const Tree &head, TreePtr &joint, TreePtr &body)
 
 } // namespace
 
-TrelSupportTilt::TrelSupportTilt(TrelSupportManager &manager, TrelSupportStore &store)
-    : m_manager(manager)
-    , m_store(store)
+TrelSupportTilt::TrelSupportTilt(TrelSupportStore &store, TrelSupportListener &listener,
+                                 TrelSupportSizes &sizes, TrelSupportEditing &editing)
+    : m_store(store)
+    , m_listener(listener)
+    , m_sizes(sizes)
+    , m_editing(editing)
 {}
 
 TrelSupportTilt::~TrelSupportTilt() = default;
@@ -82,8 +87,8 @@ class TiltHeadsCommand : public QUndoCommand
 {
 public:
     static constexpr int commandId = 0x5469; // the tilts of one selection merge
-    TiltHeadsCommand(TrelSupportManager *manager, TrelHeadTiltRecord record)
-        : m_manager(manager)
+    TiltHeadsCommand(TrelSupportTilt *tilt, TrelHeadTiltRecord record)
+        : m_tilt(tilt)
         , m_record(std::move(record))
     {
         setText(QStringLiteral("Tilt support heads"));
@@ -106,20 +111,20 @@ public:
     void redo() override
     {
         if (m_pushed)
-            m_manager->onInternalTiltHeads(m_record, true);
+            m_tilt->onInternalTiltHeads(m_record, true);
         m_pushed = true;
     }
-    void undo() override { m_manager->onInternalTiltHeads(m_record, false); }
+    void undo() override { m_tilt->onInternalTiltHeads(m_record, false); }
 
 private:
-    TrelSupportManager *m_manager;
+    TrelSupportTilt *m_tilt;
     TrelHeadTiltRecord m_record;
     bool m_pushed = false;
 };
 
 } // namespace
 
-void TrelSupportManager::getRotateAxis(Direction d, QVector3D &axis, QVector3D v)
+void TrelSupportTilt::getRotateAxis(Direction d, QVector3D &axis, QVector3D v)
 {
     const float x = v.x(), y = v.y();
     if (std::isnan(x) || std::isnan(y))
@@ -154,22 +159,22 @@ void TrelSupportManager::getRotateAxis(Direction d, QVector3D &axis, QVector3D v
 
 void TrelSupportTilt::onHeadToUp()
 {
-    tiltSelectedHeads(TrelSupportManager::Up);
+    tiltSelectedHeads(Up);
 }
 
 void TrelSupportTilt::onHeadToDown()
 {
-    tiltSelectedHeads(TrelSupportManager::Down);
+    tiltSelectedHeads(Down);
 }
 
 void TrelSupportTilt::onHeadToLeft()
 {
-    tiltSelectedHeads(TrelSupportManager::Left);
+    tiltSelectedHeads(Left);
 }
 
 void TrelSupportTilt::onHeadToRigth()
 {
-    tiltSelectedHeads(TrelSupportManager::Right);
+    tiltSelectedHeads(Right);
 }
 
 void TrelSupportTilt::tiltSelectedHeads(int direction)
@@ -186,7 +191,7 @@ void TrelSupportTilt::tiltSelectedHeads(int direction)
                 continue;
             const QVector3D v = head->direction;
             QVector3D axis(0, 0, 0);
-            TrelSupportManager::getRotateAxis(TrelSupportManager::Direction(direction), axis, v);
+            getRotateAxis(Direction(direction), axis, v);
             if (!trelIsFinite(axis) || axis.isNull() || !trelIsFinite(head->startPoint))
                 continue;
             const QQuaternion q = QQuaternion::fromAxisAndAngle(axis, tiltStepDegrees);
@@ -205,7 +210,7 @@ void TrelSupportTilt::tiltSelectedHeads(int direction)
             entry.lengthBefore = head->length;
             head->endPoint = end;
             head->direction = newDirection;
-            m_manager.updateHeadLength(head->length, piece.data());
+            m_sizes.updateHeadLength(head->length, piece.data());
             entry.directionAfter = head->direction;
             entry.lengthAfter = head->length;
             record.heads.append(entry);
@@ -226,15 +231,15 @@ void TrelSupportTilt::tiltSelectedHeads(int direction)
                         removed.bodies.append(endPiece);
                 record.struts.append(removed);
             }
-            m_manager.onRemoveBodySupportConntions(body);
+            m_editing.onRemoveBodySupportConntions(body);
         }
     }
     m_store.requestDraw();
     if (record.heads.isEmpty())
         return;
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     if (m_store.undoRedoStack)
-        m_store.undoRedoStack->push(new TiltHeadsCommand(&m_manager, std::move(record)));
+        m_store.undoRedoStack->push(new TiltHeadsCommand(this, std::move(record)));
 }
 
 void TrelSupportTilt::onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward)
@@ -245,7 +250,7 @@ void TrelSupportTilt::onInternalTiltHeads(const TrelHeadTiltRecord &record, bool
             continue;
         head->direction = forward ? entry.directionAfter : entry.directionBefore;
         head->length = forward ? entry.lengthAfter : entry.lengthBefore;
-        m_manager.updateHeadLength(head->length, entry.piece.data());
+        m_sizes.updateHeadLength(head->length, entry.piece.data());
     }
     for (const TrelHeadTiltRecord::Strut &strut : record.struts) {
         const TreePtr strutNode = strut.piece->treeRelation();
@@ -267,6 +272,6 @@ void TrelSupportTilt::onInternalTiltHeads(const TrelHeadTiltRecord &record, bool
         else
             m_store.putBack(strut.model, strut.piece);
     }
-    emit m_manager.sig_supportChanged();
+    m_listener.supportsChanged();
     m_store.requestDraw();
 }

@@ -6,7 +6,9 @@ struct TrelHeadTiltRecord;
 
 class TrelModelInstance;
 class TrelSupportInstance;
-class TrelSupportManager;
+class TrelSupportEditing;
+class TrelSupportListener;
+class TrelSupportSizes;
 struct TrelSupportTreeData;
 struct TrelSupportStore;
 
@@ -15,10 +17,16 @@ struct TrelSupportStore;
 class TrelSupportTilt
 {
 public:
-    TrelSupportTilt(TrelSupportManager &manager, TrelSupportStore &store);
+    TrelSupportTilt(TrelSupportStore &store, TrelSupportListener &listener, TrelSupportSizes &sizes,
+                    TrelSupportEditing &editing);
     ~TrelSupportTilt();
     TrelSupportTilt(const TrelSupportTilt &) = delete;
     TrelSupportTilt &operator=(const TrelSupportTilt &) = delete;
+
+    enum Direction { Up = 0, Down = 1, Left = 2, Right = 3 };
+    // The axis to turn a head of direction v about for key d; left as it was when a tested
+    // component of v is not a number.
+    static void getRotateAxis(Direction d, QVector3D &axis, QVector3D v);
 
     void onHeadToLeft();
     void onHeadToUp();
@@ -31,6 +39,8 @@ public:
 private:
     void tiltSelectedHeads(int direction);
 
-    TrelSupportManager &m_manager;
     TrelSupportStore &m_store;
+    TrelSupportListener &m_listener;
+    TrelSupportSizes &m_sizes;
+    TrelSupportEditing &m_editing;
 };
