@@ -46,9 +46,7 @@
 // member's exact type, so that it refers to the member itself and not to a converted copy.
 TrelMainWidget::TrelMainWidget(QWidget *parent)
     : QWidget(parent, Qt::WindowFlags())
-    , m_viewTools(new TrelViewTools(
-          this, {worldView, sliceView, rightTools, viewerSelector, dissectionSlider, sliderLabel,
-                 rightMenu, printerInfoWidget, m_buttons.printSettingInfo, m_slides}))
+    , m_viewTools(new TrelViewTools(*this))
     , m_supportTools(new TrelSupportTools(
           this, {m_wiring, m_jobs, m_texts, worldView, printSetting, supportPanel, rightTools,
                  [this] { return boxPosition(); },
@@ -67,8 +65,7 @@ TrelMainWidget::TrelMainWidget(QWidget *parent)
           {m_wiring, m_jobs, m_texts, worldView, sliceView, rightTools, workFlowWidget,
            repairModelWnd, triangleWidget, hollowUI, dentalEditor, boolDiffDialog, spliteView,
            scanDentalForm, digHoleWidget, m_buttons.topToolOpen, [this] { return boxPosition(); }}))
-    , m_textTools(
-          new TrelTextTools(this, {m_wiring, m_jobs, m_texts, worldView, fontWidget, printSetting}))
+    , m_textTools(new TrelTextTools(*this))
     , m_dentalTools(new TrelDentalTools(this, {m_wiring, m_jobs, worldView, workFlowWidget,
                                                dentalWin, inlayGeneration, dentalEditor}))
 {}
