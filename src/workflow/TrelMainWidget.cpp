@@ -47,19 +47,8 @@
 TrelMainWidget::TrelMainWidget(QWidget *parent)
     : QWidget(parent, Qt::WindowFlags())
     , m_viewTools(new TrelViewTools(*this))
-    , m_supportTools(new TrelSupportTools(
-          this, {m_wiring, m_jobs, m_texts, worldView, printSetting, supportPanel, rightTools,
-                 [this] { return boxPosition(); },
-                 [this](const QString &caption, int percent) { setProgress(caption, percent); }}))
-    , m_printJobs(new TrelPrintJobs(
-          this, {m_wiring, m_jobs, m_texts, worldView, sliceView, rightTools, quickPrintPanel,
-                 workFlowWidget, supportPanel, dentalWin, m_buttons.topToolNew,
-                 m_buttons.topToolOpen, m_buttons.sliceBtn, m_buttons.developTool,
-                 [this](const QString &caption, int percent) { setProgress(caption, percent); },
-                 [this] {
-                     QResizeEvent relayout(size(), size());
-                     resizeEvent(&relayout);
-                 }}))
+    , m_supportTools(new TrelSupportTools(*this))
+    , m_printJobs(new TrelPrintJobs(*this))
     , m_meshTools(new TrelMeshTools(
           this,
           {m_wiring, m_jobs, m_texts, worldView, sliceView, rightTools, workFlowWidget,
