@@ -125,6 +125,7 @@ public:
     virtual void onNotHaveModel() = 0;
     virtual void updateUIBeforeLoading() = 0;
     virtual void updateUIAfterLoading() = 0;
+    virtual void onLoadingCanceled() = 0;
     virtual void updateUIAfterWriting() = 0;
     virtual void onBoolOperateLoadingModelFinished(TrelModelInfo info, bool keepCoordinates) = 0;
     virtual void reportModelsOffTray() = 0;

@@ -49,11 +49,7 @@ TrelMainWidget::TrelMainWidget(QWidget *parent)
     , m_viewTools(new TrelViewTools(*this))
     , m_supportTools(new TrelSupportTools(*this))
     , m_printJobs(new TrelPrintJobs(*this))
-    , m_meshTools(new TrelMeshTools(
-          this,
-          {m_wiring, m_jobs, m_texts, worldView, sliceView, rightTools, workFlowWidget,
-           repairModelWnd, triangleWidget, hollowUI, dentalEditor, boolDiffDialog, spliteView,
-           scanDentalForm, digHoleWidget, m_buttons.topToolOpen, [this] { return boxPosition(); }}))
+    , m_meshTools(new TrelMeshTools(*this))
     , m_textTools(new TrelTextTools(*this))
     , m_dentalTools(new TrelDentalTools(this, {m_wiring, m_jobs, worldView, workFlowWidget,
                                                dentalWin, inlayGeneration, dentalEditor}))

@@ -270,7 +270,7 @@ public slots:
     void onLoadingFailed();
     // After an arrangement: says how many models it could not put on the tray.
     void reportModelsOffTray() override;
-    void onLoadingCanceled();
+    void onLoadingCanceled() override;
     void loadModels(TrelModelInfo info);
     void repairFinished(TrelModelRepair::ModelInfo result);
     void repairFailed();
