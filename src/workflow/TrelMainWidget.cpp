@@ -37,13 +37,11 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QSettings>
 #include <QUndoStack>
 
-// Each area gets the parts it works with, in its Parts' order: references to the members
-// below, which the widget fills as it makes its panels and workers. Every field has its
-// member's exact type, so that it refers to the member itself and not to a converted copy.
+// Each area is handed the widget as its frame and asks it for a part each time it needs one:
+// the widget makes its panels and workers after its areas.
 TrelMainWidget::TrelMainWidget(QWidget *parent)
     : QWidget(parent, Qt::WindowFlags())
     , m_viewTools(new TrelViewTools(*this))
@@ -51,8 +49,7 @@ TrelMainWidget::TrelMainWidget(QWidget *parent)
     , m_printJobs(new TrelPrintJobs(*this))
     , m_meshTools(new TrelMeshTools(*this))
     , m_textTools(new TrelTextTools(*this))
-    , m_dentalTools(new TrelDentalTools(this, {m_wiring, m_jobs, worldView, workFlowWidget,
-                                               dentalWin, inlayGeneration, dentalEditor}))
+    , m_dentalTools(new TrelDentalTools(*this))
 {}
 
 TrelMainWidget::~TrelMainWidget()
