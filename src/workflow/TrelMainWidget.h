@@ -103,14 +103,14 @@ struct TrelSceneWriteResult;
 // an accessor: the view's controls (TrelViewTools), support generation (TrelSupportTools),
 // arrangement, quick print, slicing and STL export (TrelPrintJobs), the mesh tools and the tool
 // lock (TrelMeshTools), the text tool (TrelTextTools) and the dental panels (TrelDentalTools).
-// Each area is given the parts it works with (its Parts: references to the members below)
-// and otherwise sees only what is public here.
+// Each area is handed the widget as its frame (TrelFrame) and asks it for the parts it works
+// with when it needs them; no area sees the widget itself.
 //
 // The widget's sources are split by concern: construction, init and shut-down
 // (TrelMainWidget.cpp), the connections of init (TrelMainWidgetWiring.cpp), steps and modes
 // (...Steps.cpp), opening, loading and saving (...Files.cpp), keys and progress
-// (...Jobs.cpp), tool bars and layout (...Layout.cpp) and the frame's panels (...Frame.cpp,
-// ...Panels.cpp).
+// (...Jobs.cpp), tool bars and layout (...Layout.cpp), the frame's panels and what the areas
+// ask of the frame (...Frame.cpp, ...Panels.cpp) and the language refresh (...Language.cpp).
 //
 // Workers without a parent: the loader, project writer, slicer, arranger and repair worker
 // are deleted when workerThread finishes; the rest live until the process ends.
