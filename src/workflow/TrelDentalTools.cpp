@@ -137,6 +137,7 @@ void TrelDentalTools::onDentalPosturesReady(
     if (!anySupports && postures.isEmpty())
         return;
     QUndoStack *stack = instances->getUndoRedoStack();
+    // The undo step's name, translated in the window's own context.
     if (stack)
         stack->beginMacro(QCoreApplication::translate("TrelMainWidget", "Auto Arrange"));
     instances->removeSupportGroupsFromAllInstances();

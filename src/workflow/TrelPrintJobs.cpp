@@ -92,6 +92,7 @@ void TrelPrintJobs::procRedirectedProgress(int percent)
 {
     if (percent < 0 || percent > 100)
         return;
+    // The window's caption, translated in the window's own context.
     m_frame.setProgress(QCoreApplication::translate("TrelMainWidget", "Auto Arrange"), percent);
     if (percent != 100)
         return;

@@ -143,6 +143,7 @@ void TrelSupportTools::warnIfNoSupportsWereMade()
     if (!anyModel)
         return;
     // A run that ends without a support looks like a Generate that did nothing: say why.
+    // The window's texts, translated in the window's own context.
     const float lift = TrelSupportParam::Instance()->modelLiftHeight();
     const QString text
         = lift < 0.01f
