@@ -10,51 +10,54 @@
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
 #include "view/TrelWorldView.h"
+#include "workflow/TrelFrame.h"
 #include "workflow/TrelJobRules.h"
-#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelJobWorkers.h"
+#include "workflow/TrelMeshTools.h"
 #include "workflow/TrelPrintJobs.h"
+#include "workflow/TrelWiringRecord.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
+#include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QUndoStack>
 
-TrelDentalTools::TrelDentalTools(TrelMainWidget *widget, const Parts &parts)
-    : QObject(widget)
-    , m_widget(widget)
-    , m_parts(parts)
-    , m_wiring(parts.wiring)
+TrelDentalTools::TrelDentalTools(TrelFrame &frame)
+    : QObject(frame.frameWidget())
+    , m_frame(frame)
+    , m_wiring(frame.wiringRecord())
 {}
 
 void TrelDentalTools::makeDentalPanel()
 {
     // The dental arrangement engine; it gets its context when the view has one. Its jobs
     // hand their poses back here, where they become one undo step.
-    m_parts.jobs.makeDentalArranger(m_widget->getModelInstanceManager());
+    m_frame.jobWorkers().makeDentalArranger(m_frame.getModelInstanceManager());
     // A click into the view in mode 12 asks for a fresh context.
     m_wiring.wireFrame('B', 9,
-                       connect(m_parts.worldView, &TrelWorldView::sig_OpenglContext, this,
+                       connect(m_frame.view(), &TrelWorldView::sig_OpenglContext, this,
                                &TrelDentalTools::onArragementCobtextConstruced));
     TrelWiringRecord::checked(
-        connect(m_parts.jobs.dentalArranger(), &TrelDantalModlePosSeting::sig_posturesReady, this,
-                &TrelDentalTools::onDentalPosturesReady, Qt::QueuedConnection),
+        connect(m_frame.jobWorkers().dentalArranger(), &TrelDantalModlePosSeting::sig_posturesReady,
+                this, &TrelDentalTools::onDentalPosturesReady, Qt::QueuedConnection),
         "sig_posturesReady/onDentalPosturesReady");
 
     // Not registered: the managers never notify it; the central widget tells it what it needs.
-    TrelDantalModlePosSeting *engine = m_parts.jobs.dentalArranger();
-    TrelDentalWin *panel = m_parts.dentalWin;
+    TrelDantalModlePosSeting *engine = m_frame.jobWorkers().dentalArranger();
+    TrelDentalWin *panel = m_frame.toolPanels().dentalWin;
     m_wiring.wireFrame(
         'B', 1,
-        connect(panel, SIGNAL(autoArrange()), m_widget->printJobs(), SLOT(startAutoArrange())));
+        connect(panel, SIGNAL(autoArrange()), m_frame.printJobs(), SLOT(startAutoArrange())));
     m_wiring.wireFrame('B', 2,
                        connect(engine, &TrelDantalModlePosSeting::sig_finishArrangment, panel,
                                &TrelDentalWin::finishArranment));
     // The handlers park the scene's copies for the engine: they are made before the engine's
     // own rows, so that the copies are there before its queued job can start.
     auto startDentalJob = [this] {
-        m_parts.workFlowWidget->setWorkFlowTypeAllEnable(false);
+        m_frame.stepBar()->setWorkFlowTypeAllEnable(false);
         handOverDentalSnapshot();
     };
     m_wiring.wireFrame(
@@ -71,9 +74,9 @@ void TrelDentalTools::makeDentalPanel()
                                &TrelDantalModlePosSeting::DentalModleLayoutType,
                                Qt::QueuedConnection));
     auto endDentalJob = [this] {
-        if (m_parts.worldView)
-            m_parts.worldView->update();
-        m_parts.workFlowWidget->setWorkFlowTypeAllEnable(true);
+        if (m_frame.view())
+            m_frame.view()->update();
+        m_frame.stepBar()->setWorkFlowTypeAllEnable(true);
     };
     m_wiring.wireFrame('B', 7,
                        connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel, panel,
@@ -88,44 +91,45 @@ void TrelDentalTools::makeInlayAndEditorPanels()
 {
     // The inlay panel is not registered; the editor is, and reacts to nothing. The editor's
     // rows wait for the view's brush slots.
-    if (m_parts.jobs.meshWorker())
-        m_wiring.wireFrame('I', 1,
-                           connect(m_parts.inlayGeneration, &InlayGeneration::sigDiffModel,
-                                   m_parts.jobs.meshWorker(),
-                                   &TrelModelDataToOffFormat::diffTwoModel));
-    TrelWiringRecord::checked(connect(m_parts.inlayGeneration, &InlayGeneration::sigRigidRegistMode,
-                                      m_widget->meshTools(), &TrelMeshTools::onsigRigidRegistMode),
+    if (m_frame.jobWorkers().meshWorker())
+        m_wiring.wireFrame(
+            'I', 1,
+            connect(m_frame.toolPanels().inlayGeneration, &InlayGeneration::sigDiffModel,
+                    m_frame.jobWorkers().meshWorker(), &TrelModelDataToOffFormat::diffTwoModel));
+    TrelWiringRecord::checked(connect(m_frame.toolPanels().inlayGeneration,
+                                      &InlayGeneration::sigRigidRegistMode, m_frame.meshTools(),
+                                      &TrelMeshTools::onsigRigidRegistMode),
                               "inlay sigRigidRegistMode/onsigRigidRegistMode");
-    m_widget->getModelInstanceManager()->registerUIDelegate(m_parts.dentalEditor);
+    m_frame.getModelInstanceManager()->registerUIDelegate(m_frame.toolPanels().dentalEditor);
 }
 
 void TrelDentalTools::onArragementCobtextConstruced()
 {
-    if (!m_parts.jobs.dentalArranger() || !m_parts.worldView || !m_parts.worldView->context())
+    if (!m_frame.jobWorkers().dentalArranger() || !m_frame.view() || !m_frame.view()->context())
         return;
     QSharedPointer<QOpenGLContext> context = TrelCreateSupports::shareContext(
-        m_parts.worldView->context(), m_parts.jobs.workerThread());
+        m_frame.view()->context(), m_frame.jobWorkers().workerThread());
     if (!context) {
         qWarning("TrelMainWidget: no shared context for the dental arrangement");
         return;
     }
-    m_parts.jobs.dentalArranger()->setContext(context);
-    m_parts.jobs.dentalArranger()->setOffscreenSurface(
+    m_frame.jobWorkers().dentalArranger()->setContext(context);
+    m_frame.jobWorkers().dentalArranger()->setOffscreenSurface(
         TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat()));
 }
 
 void TrelDentalTools::handOverDentalSnapshot()
 {
-    if (m_parts.jobs.dentalArranger())
-        m_parts.jobs.dentalArranger()->handOverSnapshot(
-            TrelDentalSnapshot::take(*m_widget->getModelInstanceManager()));
+    if (m_frame.jobWorkers().dentalArranger())
+        m_frame.jobWorkers().dentalArranger()->handOverSnapshot(
+            TrelDentalSnapshot::take(*m_frame.getModelInstanceManager()));
 }
 
 void TrelDentalTools::onDentalPosturesReady(
     const QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> &postures)
 {
-    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
-    TrelSupportManager *supports = m_widget->getSupportManager();
+    TrelModelInstanceManager *instances = m_frame.getModelInstanceManager();
+    TrelSupportManager *supports = m_frame.getSupportManager();
     bool anySupports = false;
     for (TrelModelInstance *instance : instances->getAllInstances())
         anySupports = anySupports || (supports && supports->checkInstanceSupports(instance));
@@ -133,15 +137,16 @@ void TrelDentalTools::onDentalPosturesReady(
     if (!anySupports && postures.isEmpty())
         return;
     QUndoStack *stack = instances->getUndoRedoStack();
+    // The undo step's name, translated in the window's own context.
     if (stack)
-        stack->beginMacro(TrelMainWidget::tr("Auto Arrange"));
+        stack->beginMacro(QCoreApplication::translate("TrelMainWidget", "Auto Arrange"));
     instances->removeSupportGroupsFromAllInstances();
     QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> poses = postures;
     instances->updateArrange(poses);
     if (stack)
         stack->endMacro();
     instances->updateAllBoundingBox();
-    m_widget->reportModelsOffTray();
+    m_frame.reportModelsOffTray();
 }
 
 QQuaternion TrelDentalTools::getDentalModelRotate() const

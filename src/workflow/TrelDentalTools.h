@@ -10,15 +10,9 @@
 
 #include <utility>
 
-class DentalEditor;
-class InlayGeneration;
-class TrelDentalWin;
-class TrelJobWorkers;
-class TrelMainWidget;
+class TrelFrame;
 class TrelModelInstance;
 class TrelWiringRecord;
-class TrelWorkFlowWidget;
-class TrelWorldView;
 
 // The dental panels of the frame: the arrangement panel with its engine on the main worker
 // thread, and the inlay and editor panels. The central widget owns it and reaches it
@@ -29,20 +23,8 @@ class TrelDentalTools : public QObject
     Q_MOC_INCLUDE("scene/TrelModelInstance.h")
 
 public:
-    // The frame's parts the dental panels use, as the widget's own members: each pointer is
-    // read when it is needed, since the widget makes the parts after this object.
-    struct Parts
-    {
-        TrelWiringRecord &wiring;
-        TrelJobWorkers &jobs;
-        TrelWorldView *const &worldView;
-        TrelWorkFlowWidget *const &workFlowWidget;
-        TrelDentalWin *const &dentalWin;
-        InlayGeneration *const &inlayGeneration;
-        DentalEditor *const &dentalEditor;
-    };
-
-    TrelDentalTools(TrelMainWidget *widget, const Parts &parts);
+    // The frame's parts the dental panels use are asked of the frame as they are needed.
+    explicit TrelDentalTools(TrelFrame &frame);
 
     // The engine, its rows and the arrangement panel's rows (group B).
     void makeDentalPanel();
@@ -64,7 +46,6 @@ signals:
     void clickDentalComposition();
 
 private:
-    TrelMainWidget *const m_widget;
-    const Parts m_parts;
+    TrelFrame &m_frame;
     TrelWiringRecord &m_wiring;
 };

@@ -1,27 +1,28 @@
 #include "workflow/TrelLayoutUIDelegate.h"
 
-#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelFrame.h"
+#include "workflow/TrelSupportTools.h"
 
 void TrelLayoutUIDelegate::onHaveModel()
 {
-    if (m_widget)
-        m_widget->onHaveModel();
+    if (m_frame)
+        m_frame->onHaveModel();
 }
 
 void TrelLayoutUIDelegate::onNotHaveModel()
 {
-    if (m_widget)
-        m_widget->onNotHaveModel();
+    if (m_frame)
+        m_frame->onNotHaveModel();
 }
 
 void TrelLayoutUIDelegate::onCancelGenerateSupport()
 {
-    if (m_widget)
-        m_widget->supportTools()->onCancelGenerateSupport();
+    if (m_frame)
+        m_frame->supportTools()->onCancelGenerateSupport();
 }
 
 void TrelLayoutUIDelegate::onFinishGenerateSupport()
 {
-    if (m_widget)
-        m_widget->supportTools()->onFinishGenerateSupport();
+    if (m_frame)
+        m_frame->supportTools()->onFinishGenerateSupport();
 }

@@ -2,15 +2,15 @@
 
 #include "scene/TrelUIDelegate.h"
 
-class TrelMainWidget;
+class TrelFrame;
 
 // The central widget's own listener on the instance manager and the support manager.
-// Holds the widget without owning it; the widget owns this delegate.
+// Holds the widget's frame without owning it; the widget owns this delegate.
 class TrelLayoutUIDelegate : public TrelUIDelegate
 {
 public:
-    explicit TrelLayoutUIDelegate(TrelMainWidget *widget)
-        : m_widget(widget)
+    explicit TrelLayoutUIDelegate(TrelFrame *frame)
+        : m_frame(frame)
     {}
 
     void onHaveModel() override;
@@ -20,5 +20,5 @@ public:
     void onFinishGenerateSupport() override;
 
 private:
-    TrelMainWidget *m_widget;
+    TrelFrame *m_frame;
 };

@@ -37,40 +37,19 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QSettings>
 #include <QUndoStack>
 
-// Each area gets the parts it works with, in its Parts' order: references to the members
-// below, which the widget fills as it makes its panels and workers. Every field has its
-// member's exact type, so that it refers to the member itself and not to a converted copy.
+// Each area is handed the widget as its frame and asks it for a part each time it needs one:
+// the widget makes its panels and workers after its areas.
 TrelMainWidget::TrelMainWidget(QWidget *parent)
     : QWidget(parent, Qt::WindowFlags())
-    , m_viewTools(new TrelViewTools(
-          this, {worldView, sliceView, rightTools, viewerSelector, dissectionSlider, sliderLabel,
-                 rightMenu, printerInfoWidget, m_buttons.printSettingInfo, m_slides}))
-    , m_supportTools(new TrelSupportTools(
-          this, {m_wiring, m_jobs, m_texts, worldView, printSetting, supportPanel, rightTools,
-                 [this] { return boxPosition(); },
-                 [this](const QString &caption, int percent) { setProgress(caption, percent); }}))
-    , m_printJobs(new TrelPrintJobs(
-          this, {m_wiring, m_jobs, m_texts, worldView, sliceView, rightTools, quickPrintPanel,
-                 workFlowWidget, supportPanel, dentalWin, m_buttons.topToolNew,
-                 m_buttons.topToolOpen, m_buttons.sliceBtn, m_buttons.developTool,
-                 [this](const QString &caption, int percent) { setProgress(caption, percent); },
-                 [this] {
-                     QResizeEvent relayout(size(), size());
-                     resizeEvent(&relayout);
-                 }}))
-    , m_meshTools(new TrelMeshTools(
-          this,
-          {m_wiring, m_jobs, m_texts, worldView, sliceView, rightTools, workFlowWidget,
-           repairModelWnd, triangleWidget, hollowUI, dentalEditor, boolDiffDialog, spliteView,
-           scanDentalForm, digHoleWidget, m_buttons.topToolOpen, [this] { return boxPosition(); }}))
-    , m_textTools(
-          new TrelTextTools(this, {m_wiring, m_jobs, m_texts, worldView, fontWidget, printSetting}))
-    , m_dentalTools(new TrelDentalTools(this, {m_wiring, m_jobs, worldView, workFlowWidget,
-                                               dentalWin, inlayGeneration, dentalEditor}))
+    , m_viewTools(new TrelViewTools(*this))
+    , m_supportTools(new TrelSupportTools(*this))
+    , m_printJobs(new TrelPrintJobs(*this))
+    , m_meshTools(new TrelMeshTools(*this))
+    , m_textTools(new TrelTextTools(*this))
+    , m_dentalTools(new TrelDentalTools(*this))
 {}
 
 TrelMainWidget::~TrelMainWidget()

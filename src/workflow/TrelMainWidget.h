@@ -6,6 +6,7 @@
 #include "printer/TrelPrinterProperty.h"
 #include "scene/TrelOperationMode.h"
 #include "workflow/TrelDentalTools.h"
+#include "workflow/TrelFrame.h"
 #include "workflow/TrelJobWorkers.h"
 #include "workflow/TrelMainWidgetTexts.h"
 #include "workflow/TrelMeshTools.h"
@@ -102,18 +103,18 @@ struct TrelSceneWriteResult;
 // an accessor: the view's controls (TrelViewTools), support generation (TrelSupportTools),
 // arrangement, quick print, slicing and STL export (TrelPrintJobs), the mesh tools and the tool
 // lock (TrelMeshTools), the text tool (TrelTextTools) and the dental panels (TrelDentalTools).
-// Each area is given the parts it works with (its Parts: references to the members below)
-// and otherwise sees only what is public here.
+// Each area is handed the widget as its frame (TrelFrame) and asks it for the parts it works
+// with when it needs them; no area sees the widget itself.
 //
 // The widget's sources are split by concern: construction, init and shut-down
 // (TrelMainWidget.cpp), the connections of init (TrelMainWidgetWiring.cpp), steps and modes
 // (...Steps.cpp), opening, loading and saving (...Files.cpp), keys and progress
-// (...Jobs.cpp), tool bars and layout (...Layout.cpp) and the frame's panels (...Frame.cpp,
-// ...Panels.cpp).
+// (...Jobs.cpp), tool bars and layout (...Layout.cpp), the frame's panels and what the areas
+// ask of the frame (...Frame.cpp, ...Panels.cpp) and the language refresh (...Language.cpp).
 //
 // Workers without a parent: the loader, project writer, slicer, arranger and repair worker
 // are deleted when workerThread finishes; the rest live until the process ends.
-class TrelMainWidget : public QWidget
+class TrelMainWidget : public QWidget, public TrelFrame
 {
     Q_OBJECT
     Q_MOC_INCLUDE("modelio/TrelDB.h")
@@ -157,25 +158,25 @@ public:
     void InitRightMenu();
     void InitProbar();
 
-    TrelModelInstanceManager *getModelInstanceManager() const;
-    TrelSupportManager *getSupportManager() const;
+    TrelModelInstanceManager *getModelInstanceManager() const override;
+    TrelSupportManager *getSupportManager() const override;
 
     // The connections init made, in order.
     const TrelWiringRecord &wiring() const { return m_wiring; }
 
     // The areas of the frame, each with its rows and slots; made with the widget, never null.
     TrelViewTools *viewTools() const { return m_viewTools; }
-    TrelSupportTools *supportTools() const { return m_supportTools; }
-    TrelPrintJobs *printJobs() const { return m_printJobs; }
-    TrelMeshTools *meshTools() const { return m_meshTools; }
+    TrelSupportTools *supportTools() const override { return m_supportTools; }
+    TrelPrintJobs *printJobs() const override { return m_printJobs; }
+    TrelMeshTools *meshTools() const override { return m_meshTools; }
     TrelTextTools *textTools() const { return m_textTools; }
     TrelDentalTools *dentalTools() const { return m_dentalTools; }
 
     // Work-flow steps (Steps).
     void changeState(int step);
     void showToolWidget(int step);
-    void btnSetDown(bool checked, int id);
-    void btnsetEnabled(bool enabled);
+    void btnSetDown(bool checked, int id) override;
+    void btnsetEnabled(bool enabled) override;
     // The Inlay button by its rule, from the tool buttons' state and the number of models.
     void refreshInlayButton();
 
@@ -194,31 +195,31 @@ public:
     // init.
     QThread *mainWorkerThread() { return m_jobs.workerThread(); }
     const TrelJobWorkers &jobs() const { return m_jobs; }
-    TrelFontWidget *textPanel() const { return fontWidget; }
-    TrelWorldView *view() const { return worldView; }
-    TrelSliceView *slicePreview() const { return sliceView; }
-    TrelPrintSetting *settingsPage() const { return printSetting; }
-    RightTools *rightPanel() const { return rightTools; }
-    TrelWorkFlowWidget *stepBar() const { return workFlowWidget; }
-    QUndoStack *undoRedoStack() const { return undoStack; }
+    TrelFontWidget *textPanel() const override { return fontWidget; }
+    TrelWorldView *view() const override { return worldView; }
+    TrelSliceView *slicePreview() const override { return sliceView; }
+    TrelPrintSetting *settingsPage() const override { return printSetting; }
+    RightTools *rightPanel() const override { return rightTools; }
+    TrelWorkFlowWidget *stepBar() const override { return workFlowWidget; }
+    QUndoStack *undoRedoStack() const override { return undoStack; }
     int currentStep() const { return currentWorkFlow; }
     int currentWorkFlowType() const { return workFlowType; }
-    int currentOperationMode() const { return operationMode; }
+    int currentOperationMode() const override { return operationMode; }
     QPushButton *printerSettingNextButton() const { return m_buttons.nextPrinterSetting; }
-    QWidget *printerStrip() const;
+    QWidget *printerStrip() const override;
     // A tool, step or window button by its object name; null for an unknown name.
     QPushButton *toolButton(const QString &name) const;
-    QList<QPushButton *> toolButtons(const QList<QString> &names) const;
-    QWidget *viewSelector() const { return viewerSelector; }
-    TrelDissectionSlider *clipSlider() const { return dissectionSlider; }
-    QLabel *clipLabel() const { return sliderLabel; }
-    QMenu *contextMenu() const { return rightMenu; }
-    TrelOneClickPrintWidget *quickPrint() const { return quickPrintPanel; }
+    QList<QPushButton *> toolButtons(const QList<QString> &names) const override;
+    QWidget *viewSelector() const override { return viewerSelector; }
+    TrelDissectionSlider *clipSlider() const override { return dissectionSlider; }
+    QLabel *clipLabel() const override { return sliderLabel; }
+    QMenu *contextMenu() const override { return rightMenu; }
+    TrelOneClickPrintWidget *quickPrint() const override { return quickPrintPanel; }
     // The sizes the frame layout reads, and the strips and panels it places.
     TrelFrameRules::FrameInput frameInput() const;
     QList<QWidget *> frameStrips() const;
     QList<QWidget *> framePanels() const;
-    QPushButton *printerStripHandle() const { return m_buttons.printSettingInfo; }
+    QPushButton *printerStripHandle() const override { return m_buttons.printSettingInfo; }
 
     // The small-tray switch of the first start and of the Settings page's change.
     void applySmallTray(bool on);
@@ -227,8 +228,8 @@ public slots:
     void retranslateText();
     void promptErrorAboutOpengl();
     void undo_redoStatusChanged(bool status);
-    void onHaveModel();
-    void onNotHaveModel();
+    void onHaveModel() override;
+    void onNotHaveModel() override;
 
     // Steps and modes.
     void changeToNextState();
@@ -248,15 +249,15 @@ public slots:
     void onlyChangeOperationMode(int mode);
     void hideAllWidget();
     void onToolBtnToggled(int id, bool checked);
-    void updateUIBeforeLoading();
-    void updateUIAfterLoading();
+    void updateUIBeforeLoading() override;
+    void updateUIAfterLoading() override;
     void updateUIBeforeWriting();
-    void updateUIAfterWriting();
+    void updateUIAfterWriting() override;
     void cancelAllStuff();
     void procOpereteModelInstances(QList<TrelModelInstance *> instances, int code);
     void procSelectOrNotSelectInstance(QList<TrelModelInstance *> instances, int code);
-    void onSetWorkFlowStateDisable();
-    void onSetWorkFlowStateEnable();
+    void onSetWorkFlowStateDisable() override;
+    void onSetWorkFlowStateEnable() override;
 
     // Keys.
     void onHotKeyPressed(QKeyEvent *event);
@@ -265,11 +266,11 @@ public slots:
     // Files.
     void onOpenButtonClicked();
     void onLoadingModelFinished(TrelModelInfo info, bool keepCoordinates);
-    void onBoolOperateLoadingModelFinished(TrelModelInfo info, bool keepCoordinates);
+    void onBoolOperateLoadingModelFinished(TrelModelInfo info, bool keepCoordinates) override;
     void onLoadingFailed();
     // After an arrangement: says how many models it could not put on the tray.
-    void reportModelsOffTray();
-    void onLoadingCanceled();
+    void reportModelsOffTray() override;
+    void onLoadingCanceled() override;
     void loadModels(TrelModelInfo info);
     void repairFinished(TrelModelRepair::ModelInfo result);
     void repairFailed();
@@ -288,8 +289,8 @@ public slots:
     void onClickedNextState();
     void onClickedPreState();
     void onClickedLastState();
-    void disableUndoRedoBtn();
-    void enableUndoRedoBtn();
+    void disableUndoRedoBtn() override;
+    void enableUndoRedoBtn() override;
     void changeRedoStatus(bool status);
     void changeUndoStatus(bool status);
     void on_redobtn_clicked();
@@ -343,6 +344,24 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // What the areas ask of the frame beyond the public parts above (...Frame.cpp).
+    QWidget *frameWidget() override { return this; }
+    void relayoutFrame() override;
+    TrelJobWorkers &jobWorkers() override { return m_jobs; }
+    TrelWiringRecord &wiringRecord() override { return m_wiring; }
+    const TrelMainWidgetTexts &texts() const override { return m_texts; }
+    const TrelToolBarButtons &toolBarButtons() const override { return m_buttons; }
+    const TrelSlideAnimations &slides() const override { return m_slides; }
+    TrelToolPanels toolPanels() const override;
+    void startQuickPrintSupports() override;
+    void announceOperationMode(int mode) override;
+    void announceDefaultTool(int id, bool checked) override;
+    void announceRightPanel(bool checked) override;
+    void askForHelp() override;
+    void askForSoftwareSettings() override;
+    QMetaObject::Connection
+    followLanguage(QObject *context, std::function<void(const QString &language)> follow) override;
+
     void wireAnimationsAndView();
     void wirePanels();
     void wireServices();
@@ -363,7 +382,7 @@ private:
     void makeQuickPrintPanel();
     void makeViewPanels();
     // Jobs: the one progress bar.
-    void setProgress(const QString &caption, int percent);
+    void setProgress(const QString &caption, int percent) override;
     // Every job's cancel flag, in the order the cancel-all asks for them.
     void cancelJobFlags();
     void removeSelectedModels();
@@ -374,7 +393,7 @@ private:
     void makeDeveloperPanels();
 
     // Opening and saving (Files).
-    QPoint boxPosition() const;
+    QPoint boxPosition() const override;
     // The defective-mesh question; true when the repair was started and the load waits.
     bool offerRepair(const QList<TrelInstanceItem> &kept, const QList<TrelInstanceItem> &defective,
                      bool fromProject, bool wholeProject);

@@ -38,8 +38,11 @@
 #include <QOpenGLContext>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QThread>
 #include <QUndoStack>
+
+#include <utility>
 
 // The frame step: the tool panels, the repair worker, and the areas that make their tools.
 
@@ -137,4 +140,54 @@ void TrelMainWidget::releaseFramePanels()
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
     getModelInstanceManager()->setMeshToolHooks(nullptr);
+}
+
+void TrelMainWidget::relayoutFrame()
+{
+    QResizeEvent relayout(size(), size());
+    resizeEvent(&relayout);
+}
+
+TrelToolPanels TrelMainWidget::toolPanels() const
+{
+    return {supportPanel,   dentalWin,      inlayGeneration, dentalEditor,
+            repairModelWnd, triangleWidget, hollowUI,        boolDiffDialog,
+            spliteView,     scanDentalForm, digHoleWidget};
+}
+
+void TrelMainWidget::startQuickPrintSupports()
+{
+    m_supportTools->startQuickPrintSupports();
+}
+
+void TrelMainWidget::announceOperationMode(int mode)
+{
+    emit operationModeChanged(mode);
+}
+
+void TrelMainWidget::announceDefaultTool(int id, bool checked)
+{
+    emit buttonToggledDefult(id, checked);
+}
+
+void TrelMainWidget::announceRightPanel(bool checked)
+{
+    emit m_rightButtonClicked(checked);
+}
+
+void TrelMainWidget::askForHelp()
+{
+    emit sig_showHelpWnd();
+}
+
+void TrelMainWidget::askForSoftwareSettings()
+{
+    emit sig_showSofeWareSetWnd();
+}
+
+QMetaObject::Connection
+TrelMainWidget::followLanguage(QObject *context,
+                               std::function<void(const QString &language)> follow)
+{
+    return connect(this, &TrelMainWidget::sig_language, context, std::move(follow));
 }

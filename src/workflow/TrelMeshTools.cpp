@@ -22,7 +22,11 @@
 #include "view/TrelWorldView.h"
 #include "widgets/TrelMessageBox.h"
 #include "workflow/RightTools.h"
-#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelFrame.h"
+#include "workflow/TrelJobWorkers.h"
+#include "workflow/TrelMainWidgetTexts.h"
+#include "workflow/TrelToolBarButtons.h"
+#include "workflow/TrelWiringRecord.h"
 #include "workflow/TrelWorkFlowWidget.h"
 #include "workflow/TrelWorkflowLog.h"
 
@@ -32,11 +36,10 @@
 #include <QThread>
 #include <QUndoStack>
 
-TrelMeshTools::TrelMeshTools(TrelMainWidget *widget, const Parts &parts)
-    : QObject(widget)
-    , m_widget(widget)
-    , m_parts(parts)
-    , m_wiring(parts.wiring)
+TrelMeshTools::TrelMeshTools(TrelFrame &frame)
+    : QObject(frame.frameWidget())
+    , m_frame(frame)
+    , m_wiring(frame.wiringRecord())
 {}
 
 void TrelMeshTools::makeMeshTools()
@@ -55,61 +58,63 @@ void TrelMeshTools::makeMeshTools()
 
 void TrelMeshTools::makeMeshWorker()
 {
-    TrelWorldView *view = m_parts.worldView;
-    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+    TrelWorldView *view = m_frame.view();
+    TrelModelInstanceManager *instances = m_frame.getModelInstanceManager();
     instances->setMeshToolHooks(TrelMeshToolEntries::instance());
 
     // The worker's thread comes second, after the text worker's.
-    m_parts.jobs.makeMeshWorker(view, instances, m_widget);
+    m_frame.jobWorkers().makeMeshWorker(view, instances, m_frame.frameWidget());
 
     m_wiring.wireFrame('D', 3,
                        connect(this, &TrelMeshTools::scanDentalModelForReapair,
-                               m_parts.jobs.meshWorker(),
+                               m_frame.jobWorkers().meshWorker(),
                                &TrelModelDataToOffFormat::repairScanModelAndFairHole));
     m_wiring.wireFrame('D', 4,
                        connect(this, &TrelMeshTools::scanDentalModelListForReapair,
-                               m_parts.jobs.meshWorker(),
+                               m_frame.jobWorkers().meshWorker(),
                                &TrelModelDataToOffFormat::repairScanModelListAndFairHole));
     m_wiring.wireFrame('D', 5,
-                       connect(m_parts.jobs.meshWorker(),
+                       connect(m_frame.jobWorkers().meshWorker(),
                                &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
                                &TrelMeshTools::onReapairScanDentalModelFinsh));
     m_wiring.wireFrame('D', 6,
-                       connect(m_parts.jobs.meshWorker(),
+                       connect(m_frame.jobWorkers().meshWorker(),
                                &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
                                &TrelMeshTools::onCannotReapairScanDentalModel));
     m_wiring.wireFrame('D', 9,
-                       connect(m_parts.jobs.meshWorker(),
+                       connect(m_frame.jobWorkers().meshWorker(),
                                &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh, this,
                                [this](TrelModelInstance *instance, QList<bool> steps, float a,
                                       float b, QList<QVector3D> points) {
                                    onUnionReapairScanDentalModelFinsh(instance, steps, a, b,
                                                                       points);
                                }));
-    m_wiring.wireFrame(
-        'K', 3,
-        connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::sig_DeleteSelectInstances,
-                this, [this](const QList<TrelModelInstance *> &replaced) {
-                    m_widget->getModelInstanceManager()->removeinstanceList(replaced);
-                }));
+    m_wiring.wireFrame('K', 3,
+                       connect(m_frame.jobWorkers().meshWorker(),
+                               &TrelModelDataToOffFormat::sig_DeleteSelectInstances, this,
+                               [this](const QList<TrelModelInstance *> &replaced) {
+                                   m_frame.getModelInstanceManager()->removeinstanceList(replaced);
+                               }));
     m_wiring.wireFrame('M', 9,
-                       connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::repairFinish1,
-                               m_parts.rightTools, &RightTools::refresh_NeedRetopo));
+                       connect(m_frame.jobWorkers().meshWorker(),
+                               &TrelModelDataToOffFormat::repairFinish1, m_frame.rightPanel(),
+                               &RightTools::refresh_NeedRetopo));
     // A repair that could not make a model closed and manifold says what is left; the model
     // keeps its mark.
-    connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::repairLeftDefects, this,
+    connect(m_frame.jobWorkers().meshWorker(), &TrelModelDataToOffFormat::repairLeftDefects, this,
             &TrelMeshTools::warnNotFullyRepaired);
     // A result and the models it replaces arrive together and make one undo step.
-    connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::BoolOperateModelReplacing, this,
-            &TrelMeshTools::onBoolOperateReplacingModelFinished);
-    connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::taskCanceled, m_widget,
-            &TrelMainWidget::onLoadingCanceled);
+    connect(m_frame.jobWorkers().meshWorker(), &TrelModelDataToOffFormat::BoolOperateModelReplacing,
+            this, &TrelMeshTools::onBoolOperateReplacingModelFinished);
+    connect(m_frame.jobWorkers().meshWorker(), &TrelModelDataToOffFormat::taskCanceled,
+            m_frame.frameWidget(), [this] { m_frame.onLoadingCanceled(); });
     // Nothing starts the worker's quit timer, so this never runs; kept as the worker
     // announces it.
-    connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::quitWorkThread, this, [this] {
-        m_parts.jobs.workerThread()->quit();
-        qCDebug(lcTrelWorkflow) << "ssssssssssss111111111111";
-    });
+    connect(m_frame.jobWorkers().meshWorker(), &TrelModelDataToOffFormat::quitWorkThread, this,
+            [this] {
+                m_frame.jobWorkers().workerThread()->quit();
+                qCDebug(lcTrelWorkflow) << "ssssssssssss111111111111";
+            });
 }
 
 void TrelMeshTools::onBoolOperateReplacingModelFinished(TrelModelInfo info,
@@ -120,7 +125,7 @@ void TrelMeshTools::onBoolOperateReplacingModelFinished(TrelModelInfo info,
 
 void TrelMeshTools::onEditResultReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced)
 {
-    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstanceManager *manager = m_frame.getModelInstanceManager();
     if (!info._instanceItems.isEmpty() && info._instanceItems.first()._instance) {
         // The result comes at the height of the model it replaces. The label or the holes
         // leave the underside the supports hold where it was, so the result takes copies
@@ -154,7 +159,7 @@ void TrelMeshTools::flushHollowResult()
     m_hollowResultWaiting = false;
     const TrelModelInfo info = m_hollowResult;
     m_hollowResult = {};
-    m_widget->onBoolOperateLoadingModelFinished(info, true);
+    m_frame.onBoolOperateLoadingModelFinished(info, true);
 }
 
 void TrelMeshTools::onSplitReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced)
@@ -167,7 +172,7 @@ void TrelMeshTools::onSplitReplacing(TrelModelInfo info, QList<TrelModelInstance
 
 void TrelMeshTools::noteSupportsRemoved(const QList<TrelModelInstance *> &models)
 {
-    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstanceManager *manager = m_frame.getModelInstanceManager();
     for (const auto &[model, name] : supportedOf(models))
         if (manager->getEntryByInstance(model) && !m_supportsRemoved.contains(name))
             m_supportsRemoved << name;
@@ -176,7 +181,7 @@ void TrelMeshTools::noteSupportsRemoved(const QList<TrelModelInstance *> &models
 QList<QPair<TrelModelInstance *, QString>>
 TrelMeshTools::supportedOf(const QList<TrelModelInstance *> &models) const
 {
-    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstanceManager *manager = m_frame.getModelInstanceManager();
     QList<QPair<TrelModelInstance *, QString>> supported;
     for (TrelModelInstance *model : models) {
         if (!model || !TrelSupportManager::getInstance()->checkInstanceSupports(model))
@@ -192,7 +197,7 @@ TrelMeshTools::supportedOf(const QList<TrelModelInstance *> &models) const
 
 void TrelMeshTools::noteSupportsGone(QList<QPair<TrelModelInstance *, QString>> &supported)
 {
-    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstanceManager *manager = m_frame.getModelInstanceManager();
     for (const auto &[model, name] : std::as_const(supported))
         if ((!manager->getEntryByInstance(model)
              || !TrelSupportManager::getInstance()->checkInstanceSupports(model))
@@ -207,17 +212,17 @@ void TrelMeshTools::tellSupportsRemoved()
         return;
     const QString names = m_supportsRemoved.join(QStringLiteral(", "));
     m_supportsRemoved.clear();
-    TrelMessageBox::info(m_widget, m_parts.boxPosition(), m_parts.texts.strWarning,
+    TrelMessageBox::info(m_frame.frameWidget(), m_frame.boxPosition(), m_frame.texts().strWarning,
                          tr("The supports of %1 were removed with the mesh they stood on; "
                             "Undo brings them back.")
                              .arg(names),
-                         m_parts.texts.strOK);
+                         m_frame.texts().strOK);
 }
 
 void TrelMeshTools::replaceModels(const TrelModelInfo &info,
                                   const QList<TrelModelInstance *> &replaced, bool withSupports)
 {
-    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstanceManager *manager = m_frame.getModelInstanceManager();
     QList<TrelModelInstance *> present;
     for (TrelModelInstance *instance : std::as_const(replaced))
         if (manager->getEntryByInstance(instance))
@@ -241,7 +246,7 @@ void TrelMeshTools::replaceModels(const TrelModelInfo &info,
     manager->beginBoolOperation();
     if (withSupports && !present.isEmpty())
         manager->removeSupportGroupsFromFixInstances(present);
-    m_widget->onBoolOperateLoadingModelFinished(info, true);
+    m_frame.onBoolOperateLoadingModelFinished(info, true);
     if (!present.isEmpty())
         manager->removeinstanceList(present);
     manager->endBoolOperation();
@@ -249,7 +254,7 @@ void TrelMeshTools::replaceModels(const TrelModelInfo &info,
 
 void TrelMeshTools::replaceHollowed(TrelModelInfo info, const QList<TrelModelInstance *> &replaced)
 {
-    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstanceManager *manager = m_frame.getModelInstanceManager();
     QStringList dropped;
     // A closed base leaves the outer surface as it was, so the supports still hold it;
     // an open base cuts the bottom they stand on.
@@ -266,51 +271,54 @@ void TrelMeshTools::replaceHollowed(TrelModelInfo info, const QList<TrelModelIns
     }
     replaceModels(info, replaced, false);
     if (!dropped.isEmpty())
-        TrelMessageBox::info(m_widget, m_parts.boxPosition(), m_parts.texts.strWarning,
+        TrelMessageBox::info(m_frame.frameWidget(), m_frame.boxPosition(),
+                             m_frame.texts().strWarning,
                              tr("The open base cut the bottom that the supports stood on; "
                                 "the supports of %1 were removed.")
                                  .arg(dropped.join(QStringLiteral(", "))),
-                             m_parts.texts.strOK);
+                             m_frame.texts().strOK);
 }
 
 void TrelMeshTools::makeMeshPanels()
 {
-    TrelSpliteView *splitPanel = m_parts.spliteView;
-    TrelScanDentalModelReapairForm *scanForm = m_parts.scanDentalForm;
-    TrelWorldView *view = m_parts.worldView;
-    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+    TrelSpliteView *splitPanel = m_frame.toolPanels().spliteView;
+    TrelScanDentalModelReapairForm *scanForm = m_frame.toolPanels().scanDentalForm;
+    TrelWorldView *view = m_frame.view();
+    TrelModelInstanceManager *instances = m_frame.getModelInstanceManager();
 
-    m_parts.repairModelWnd->setInstanceManager(instances);
-    instances->registerUIDelegate(m_parts.repairModelWnd);
-    if (m_parts.jobs.meshWorker()) {
-        m_wiring.wireFrame('G', 1,
-                           connect(m_parts.repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel,
-                                   m_parts.jobs.meshWorker(),
-                                   &TrelModelDataToOffFormat::repairModel));
+    m_frame.toolPanels().repairModelWnd->setInstanceManager(instances);
+    instances->registerUIDelegate(m_frame.toolPanels().repairModelWnd);
+    if (m_frame.jobWorkers().meshWorker()) {
+        m_wiring.wireFrame(
+            'G', 1,
+            connect(m_frame.toolPanels().repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel,
+                    m_frame.jobWorkers().meshWorker(), &TrelModelDataToOffFormat::repairModel));
         m_wiring.wireFrame('G', 2,
-                           connect(m_parts.jobs.meshWorker(),
-                                   &TrelModelDataToOffFormat::repairFinish, m_parts.repairModelWnd,
+                           connect(m_frame.jobWorkers().meshWorker(),
+                                   &TrelModelDataToOffFormat::repairFinish,
+                                   m_frame.toolPanels().repairModelWnd,
                                    &TrelRepairModelWnd::onRepairModel_Finished));
         // The repair's write-backs and the supports it drops are one undo step, opened here
         // as the request leaves and closed by the worker's last word on it.
         TrelWiringRecord::checked(
-            connect(m_parts.repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel, this,
+            connect(m_frame.toolPanels().repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel,
+                    this,
                     [this] {
                         if (m_repairEditOpen)
                             return;
                         m_repairEditOpen = true;
-                        TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+                        TrelModelInstanceManager *manager = m_frame.getModelInstanceManager();
                         m_repairSupported = supportedOf(manager->getSelectedInstance());
                         manager->beginModelEdit(manager->getSelectedInstance());
                     }),
             "sigCGALRepairModel/beginModelEdit");
-        TrelWiringRecord::checked(connect(m_parts.jobs.meshWorker(),
+        TrelWiringRecord::checked(connect(m_frame.jobWorkers().meshWorker(),
                                           &TrelModelDataToOffFormat::repairFinish, this,
                                           [this] {
                                               if (!m_repairEditOpen)
                                                   return;
                                               m_repairEditOpen = false;
-                                              m_widget->getModelInstanceManager()->endModelEdit();
+                                              m_frame.getModelInstanceManager()->endModelEdit();
                                               // Those the repair rebuilt lost their supports; a
                                               // model left as it was keeps them.
                                               noteSupportsGone(m_repairSupported);
@@ -318,30 +326,33 @@ void TrelMeshTools::makeMeshPanels()
                                           }),
                                   "repairFinish/endModelEdit");
         m_wiring.wireFrame('L', 6,
-                           connect(m_parts.repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel,
-                                   m_widget, &TrelMainWidget::onSetWorkFlowStateDisable));
+                           connect(m_frame.toolPanels().repairModelWnd,
+                                   &TrelRepairModelWnd::sigCGALRepairModel, m_frame.frameWidget(),
+                                   [this] { m_frame.onSetWorkFlowStateDisable(); }));
     }
     m_wiring.wireFrame('G', 3,
-                       connect(m_parts.repairModelWnd, &TrelRepairModelWnd::finishRepairModel, this,
+                       connect(m_frame.toolPanels().repairModelWnd,
+                               &TrelRepairModelWnd::finishRepairModel, this,
                                &TrelMeshTools::updateUIAfterBoolOperate));
     m_wiring.wireFrame('G', 4,
-                       connect(m_parts.repairModelWnd, &TrelRepairModelWnd::updateWorldView, this,
+                       connect(m_frame.toolPanels().repairModelWnd,
+                               &TrelRepairModelWnd::updateWorldView, this,
                                &TrelMeshTools::updateWorldView));
 
     // The A-B dialog; the developer panel that opens it and takes its updatUI comes later.
-    if (m_parts.jobs.meshWorker())
-        m_wiring.wireFrame('I', 2,
-                           connect(m_parts.boolDiffDialog, &TrelBoolDiffDialog::sigDiffModel,
-                                   m_parts.jobs.meshWorker(),
-                                   &TrelModelDataToOffFormat::diffTwoModel));
-    TrelWiringRecord::checked(connect(m_parts.boolDiffDialog,
+    if (m_frame.jobWorkers().meshWorker())
+        m_wiring.wireFrame(
+            'I', 2,
+            connect(m_frame.toolPanels().boolDiffDialog, &TrelBoolDiffDialog::sigDiffModel,
+                    m_frame.jobWorkers().meshWorker(), &TrelModelDataToOffFormat::diffTwoModel));
+    TrelWiringRecord::checked(connect(m_frame.toolPanels().boolDiffDialog,
                                       &TrelBoolDiffDialog::sigRigidRegistMode, this,
                                       &TrelMeshTools::onsigRigidRegistMode),
                               "sigRigidRegistMode/onsigRigidRegistMode");
 
     // Its requests reach the view's trimming tools (wireSurfaceTools).
-    m_parts.triangleWidget->setObjectName(QStringLiteral("ModelTrangleSeltctWidget"));
-    instances->registerUIDelegate(m_parts.triangleWidget);
+    m_frame.toolPanels().triangleWidget->setObjectName(QStringLiteral("ModelTrangleSeltctWidget"));
+    instances->registerUIDelegate(m_frame.toolPanels().triangleWidget);
 
     makeDrillingTool(instances);
 
@@ -352,7 +363,7 @@ void TrelMeshTools::makeMeshPanels()
     TrelModeSpliteHelper *splitHelper = TrelModeSpliteHelper::GetInstance();
     splitHelper->setModelInstanceManager(instances);
     trelConnectSpliteView(splitHelper, splitPanel);
-    m_parts.jobs.adoptSplitHelper(splitHelper, view, m_widget);
+    m_frame.jobWorkers().adoptSplitHelper(splitHelper, view, m_frame.frameWidget());
     m_wiring.wireFrame('F', 1,
                        connect(splitPanel, &TrelSpliteView::sig_init, splitHelper,
                                &TrelModeSpliteHelper::slot_init));
@@ -396,8 +407,8 @@ void TrelMeshTools::makeMeshPanels()
         'F', 10,
         connect(this, &TrelMeshTools::canSpliteModel, view, &TrelWorldView::onSpliteModle));
     m_wiring.wireFrame('L', 8,
-                       connect(view, &TrelWorldView::BoolSplite1, m_widget,
-                               &TrelMainWidget::onSetWorkFlowStateDisable));
+                       connect(view, &TrelWorldView::BoolSplite1, m_frame.frameWidget(),
+                               [this] { m_frame.onSetWorkFlowStateDisable(); }));
     m_wiring.wireFrame('D', 12,
                        connect(this, &TrelMeshTools::unionSplite, splitHelper,
                                [splitHelper](TrelModelInstance *instance, QList<bool> steps,
@@ -436,7 +447,7 @@ void TrelMeshTools::makeMeshPanels()
                               "unionScanRepairHollowSpiliteDigHole/beginChain");
     m_wiring.wireFrame('D', 8,
                        connect(view, &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
-                               m_parts.jobs.meshWorker(),
+                               m_frame.jobWorkers().meshWorker(),
                                &TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole));
     m_wiring.wireFrame('D', 17,
                        connect(view, &TrelWorldView::setScanDentalBntDisable, scanForm,
@@ -470,20 +481,22 @@ void TrelMeshTools::makeMeshPanels()
                        connect(this, &TrelMeshTools::referencePlaneAdjust, view,
                                &TrelWorldView::onReferencePlaneSet));
     m_wiring.wireFrame('L', 10,
-                       connect(this, &TrelMeshTools::scanDentalModelForReapair, m_widget,
-                               &TrelMainWidget::onSetWorkFlowStateDisable));
+                       connect(this, &TrelMeshTools::scanDentalModelForReapair,
+                               m_frame.frameWidget(),
+                               [this] { m_frame.onSetWorkFlowStateDisable(); }));
 
-    instances->registerUIDelegate(m_parts.hollowUI);
+    instances->registerUIDelegate(m_frame.toolPanels().hollowUI);
     // The widget's own worker, gone with its thread, so that no worker outlives the
     // thread it was moved to.
     trelHollow::registerMetaTypes();
-    trelHollow *hollow = m_parts.jobs.makeHollowWorker(instances, m_widget);
-    m_wiring.wireFrame(
-        'H', 1,
-        connect(m_parts.hollowUI, &TrelHollowUI::sigHollow, this, &TrelMeshTools::onHollow));
+    trelHollow *hollow = m_frame.jobWorkers().makeHollowWorker(instances, m_frame.frameWidget());
+    m_wiring.wireFrame('H', 1,
+                       connect(m_frame.toolPanels().hollowUI, &TrelHollowUI::sigHollow, this,
+                               &TrelMeshTools::onHollow));
     m_wiring.wireFrame('L', 7,
-                       connect(m_parts.hollowUI, &TrelHollowUI::sigHollow, m_widget,
-                               &TrelMainWidget::onSetWorkFlowStateDisable));
+                       connect(m_frame.toolPanels().hollowUI, &TrelHollowUI::sigHollow,
+                               m_frame.frameWidget(),
+                               [this] { m_frame.onSetWorkFlowStateDisable(); }));
     // Directly, ahead of the queued start: a cancel from the request on reaches it.
     TrelWiringRecord::checked(connect(this, &TrelMeshTools::Hollow, hollow,
                                       &trelHollow::hollowRequested, Qt::DirectConnection),
@@ -504,8 +517,8 @@ void TrelMeshTools::makeMeshPanels()
                                       }),
                               "sig_hollowFinished/endChain");
     m_wiring.wireFrame('H', 3,
-                       connect(hollow, &trelHollow::sig_hollowFinished, m_parts.hollowUI,
-                               &TrelHollowUI::on_hollow_finished));
+                       connect(hollow, &trelHollow::sig_hollowFinished,
+                               m_frame.toolPanels().hollowUI, &TrelHollowUI::on_hollow_finished));
     m_wiring.wireFrame(
         'H', 4,
         connect(hollow, &trelHollow::sig_hollowFailed, this, &TrelMeshTools::onHollowErrText));
@@ -515,20 +528,21 @@ void TrelMeshTools::makeMeshPanels()
                                           // A shell that replaces nothing is still the user's
                                           // result.
                                           flushHollowResult();
-                                          TrelMessageBox::warning(m_widget, m_parts.boxPosition(),
-                                                                  m_parts.texts.strToolWarning,
-                                                                  reason, m_parts.texts.strOK);
+                                          TrelMessageBox::warning(m_frame.frameWidget(),
+                                                                  m_frame.boxPosition(),
+                                                                  m_frame.texts().strToolWarning,
+                                                                  reason, m_frame.texts().strOK);
                                       }),
                               "sig_hollowError");
     m_wiring.wireFrame('H', 5,
-                       connect(m_parts.hollowUI, &TrelHollowUI::finishHollow, this,
+                       connect(m_frame.toolPanels().hollowUI, &TrelHollowUI::finishHollow, this,
                                &TrelMeshTools::updateUIAfterBoolOperate));
     // The shell comes first and waits for the source it replaces: both are one undo step.
     m_wiring.wireFrame('K', 5,
                        connect(hollow, &trelHollow::sig_DeleteSelectInstances, this,
                                [this](const QList<TrelModelInstance *> &replaced) {
                                    if (!m_hollowResultWaiting) {
-                                       m_widget->getModelInstanceManager()->removeinstanceList(
+                                       m_frame.getModelInstanceManager()->removeinstanceList(
                                            replaced);
                                        return;
                                    }
@@ -545,7 +559,7 @@ void TrelMeshTools::makeMeshPanels()
                               "unionHollow/hollowRequested");
     m_wiring.wireFrame(
         'D', 10, connect(this, &TrelMeshTools::unionHollow, hollow, &trelHollow::unionHollow));
-    TrelBoolOperationHelper *holeHelper = m_parts.jobs.holeHelper();
+    TrelBoolOperationHelper *holeHelper = m_frame.jobWorkers().holeHelper();
     if (holeHelper)
         m_wiring.wireFrame('D', 13,
                            connect(hollow, &trelHollow::sig_unionDighole, holeHelper,
@@ -568,8 +582,8 @@ void TrelMeshTools::makeMeshPanels()
 
 void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
 {
-    TrelDigHoleWidget *drillPanel = m_parts.digHoleWidget;
-    TrelWorldView *view = m_parts.worldView;
+    TrelDigHoleWidget *drillPanel = m_frame.toolPanels().digHoleWidget;
+    TrelWorldView *view = m_frame.view();
     // The drilling tool: its panel, and the process-wide helper (made by the view) on a tool
     // thread of its own. The marks and the cutter are the view's and the panel's, so every
     // call into the helper that changes them is made here, on the GUI thread.
@@ -577,7 +591,7 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
     TrelBoolOperationHelper *holeHelper = TrelBoolOperationHelper::GetInstance();
     holeHelper->setModelInstanceManager(instances);
     setBoolOperationView(holeHelper, drillPanel);
-    m_parts.jobs.adoptHoleHelper(holeHelper, view, m_widget);
+    m_frame.jobWorkers().adoptHoleHelper(holeHelper, view, m_frame.frameWidget());
     // The scan chain's drilling step, when drilling comes first after the base.
     m_wiring.wireFrame('D', 11,
                        connect(this, &TrelMeshTools::UnionDigHole, holeHelper,
@@ -591,8 +605,8 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
     // GUI thread, as Apply does through row 3.
     // The bar goes off at once; the job itself starts after it.
     m_wiring.wireFrame('L', 9,
-                       connect(view, &TrelWorldView::BoolDigHole, m_widget,
-                               &TrelMainWidget::onSetWorkFlowStateDisable));
+                       connect(view, &TrelWorldView::BoolDigHole, m_frame.frameWidget(),
+                               [this] { m_frame.onSetWorkFlowStateDisable(); }));
     m_wiring.wireFrame('E', 2,
                        connect(view, &TrelWorldView::BoolDigHole, drillPanel,
                                [this, holeHelper](TrelModelInstance *instance) {
@@ -640,79 +654,84 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
 
 void TrelMeshTools::wireSurfaceTools()
 {
-    TrelWorldView *view = m_parts.worldView;
+    TrelWorldView *view = m_frame.view();
     m_wiring.wireFrame('J', 1,
-                       connect(m_parts.triangleWidget, &deletemodeltrangleWidget::selectFaceType,
-                               view, &TrelWorldView::onSelectTrangleFaceType));
+                       connect(m_frame.toolPanels().triangleWidget,
+                               &deletemodeltrangleWidget::selectFaceType, view,
+                               &TrelWorldView::onSelectTrangleFaceType));
     m_wiring.wireFrame('J', 2,
-                       connect(m_parts.triangleWidget,
+                       connect(m_frame.toolPanels().triangleWidget,
                                &deletemodeltrangleWidget::deleteSelectTrangleFace, view,
                                &TrelWorldView::onDeleteSelectTrangleFace));
     m_wiring.wireFrame('J', 3,
-                       connect(m_parts.triangleWidget, &deletemodeltrangleWidget::sig_setBrushDimas,
-                               view, &TrelWorldView::OnSetSelectAreaDiam));
+                       connect(m_frame.toolPanels().triangleWidget,
+                               &deletemodeltrangleWidget::sig_setBrushDimas, view,
+                               &TrelWorldView::OnSetSelectAreaDiam));
     m_wiring.wireFrame('M', 10,
-                       connect(view, &TrelWorldView::refreshNeedRepair, m_parts.rightTools,
+                       connect(view, &TrelWorldView::refreshNeedRepair, m_frame.rightPanel(),
                                &RightTools::refresh_NeedRetopo));
     // The dental editor's fill runs on the view's own worker and says what it left as the
     // repair does.
     connect(view, &TrelWorldView::holeFillLeftDefects, this, &TrelMeshTools::warnNotFullyRepaired);
     // An undo or redo of a tool's edit gives the models their marks back.
-    TrelWiringRecord::checked(connect(m_widget->getModelInstanceManager(),
-                                      &TrelModelInstanceManager::modelsRestored, m_parts.rightTools,
-                                      &RightTools::refresh_NeedRetopo),
+    TrelWiringRecord::checked(connect(m_frame.getModelInstanceManager(),
+                                      &TrelModelInstanceManager::modelsRestored,
+                                      m_frame.rightPanel(), &RightTools::refresh_NeedRetopo),
                               "modelsRestored/refresh_NeedRetopo");
 }
 
 void TrelMeshTools::wireEditorTools()
 {
-    TrelWorldView *view = m_parts.worldView;
+    TrelWorldView *view = m_frame.view();
     m_wiring.wireFrame('J', 4,
-                       connect(m_parts.dentalEditor, &DentalEditor::levelModelInTriangle, view,
+                       connect(m_frame.toolPanels().dentalEditor,
+                               &DentalEditor::levelModelInTriangle, view,
                                &TrelWorldView::OnLevelModelInTriangle));
     m_wiring.wireFrame('J', 5,
-                       connect(m_parts.dentalEditor, &DentalEditor::sig_RepairModel, view,
-                               &TrelWorldView::OnRepairModelWithHole));
+                       connect(m_frame.toolPanels().dentalEditor, &DentalEditor::sig_RepairModel,
+                               view, &TrelWorldView::OnRepairModelWithHole));
     m_wiring.wireFrame('J', 6,
-                       connect(m_parts.dentalEditor, &DentalEditor::sig_radioButton_click, view,
+                       connect(m_frame.toolPanels().dentalEditor,
+                               &DentalEditor::sig_radioButton_click, view,
                                &TrelWorldView::OnSetIfSelectFace));
     m_wiring.wireFrame('J', 7,
-                       connect(m_parts.dentalEditor, &DentalEditor::sig_ChangeSelectAreaDiam, view,
+                       connect(m_frame.toolPanels().dentalEditor,
+                               &DentalEditor::sig_ChangeSelectAreaDiam, view,
                                &TrelWorldView::OnSetSelectAreaDiam));
 }
 
 void TrelMeshTools::updateUIWhenBoolOperate()
 {
-    m_widget->btnsetEnabled(false);
-    if (m_parts.worldView)
-        m_parts.worldView->show();
-    if (m_parts.sliceView)
-        m_parts.sliceView->hide();
-    if (m_parts.workFlowWidget)
-        m_parts.workFlowWidget->setWorkFlowTypeAllEnable(false);
+    m_frame.btnsetEnabled(false);
+    if (m_frame.view())
+        m_frame.view()->show();
+    if (m_frame.slicePreview())
+        m_frame.slicePreview()->hide();
+    if (m_frame.stepBar())
+        m_frame.stepBar()->setWorkFlowTypeAllEnable(false);
 }
 
 void TrelMeshTools::updateUIAfterBoolOperate(bool ok)
 {
     if (!ok)
         return;
-    if (m_parts.topToolOpen)
-        m_parts.topToolOpen->setEnabled(true);
-    m_widget->enableUndoRedoBtn();
-    if (m_parts.worldView)
-        m_parts.worldView->setLeftButtonEnabled(true);
-    m_widget->btnsetEnabled(true);
-    emit m_widget->buttonToggledDefult(TrelOperationMode::Default, true);
-    m_widget->btnSetDown(false, TrelOperationMode::Default);
-    if (m_parts.worldView)
-        m_parts.worldView->update();
-    m_widget->update();
-    m_widget->onSetWorkFlowStateEnable();
+    if (m_frame.toolBarButtons().topToolOpen)
+        m_frame.toolBarButtons().topToolOpen->setEnabled(true);
+    m_frame.enableUndoRedoBtn();
+    if (m_frame.view())
+        m_frame.view()->setLeftButtonEnabled(true);
+    m_frame.btnsetEnabled(true);
+    m_frame.announceDefaultTool(TrelOperationMode::Default, true);
+    m_frame.btnSetDown(false, TrelOperationMode::Default);
+    if (m_frame.view())
+        m_frame.view()->update();
+    m_frame.frameWidget()->update();
+    m_frame.onSetWorkFlowStateEnable();
 }
 
 void TrelMeshTools::warnNotFullyRepaired(const QStringList &lines)
 {
-    const TrelMainWidgetTexts &texts = m_parts.texts;
+    const TrelMainWidgetTexts &texts = m_frame.texts();
     TrelMessageBox::warning(
         nullptr, QPoint(0, 0), texts.strWarning,
         texts.strNotFullyRepaired + QLatin1Char('\n') + lines.join(QLatin1Char('\n')), texts.strOK);
@@ -721,14 +740,14 @@ void TrelMeshTools::warnNotFullyRepaired(const QStringList &lines)
 void TrelMeshTools::warnToolFailed(const QString &text)
 {
     // Modal: the queued finish of the same job still arrives while the box waits.
-    TrelMessageBox::warning(m_widget->window(), m_parts.boxPosition(), m_parts.texts.strToolWarning,
-                            text, m_parts.texts.strOK);
+    TrelMessageBox::warning(m_frame.frameWidget()->window(), m_frame.boxPosition(),
+                            m_frame.texts().strToolWarning, text, m_frame.texts().strOK);
 }
 
 void TrelMeshTools::updateWorldView()
 {
-    if (m_parts.worldView)
-        m_parts.worldView->update();
+    if (m_frame.view())
+        m_frame.view()->update();
 }
 
 void TrelMeshTools::onHollow(double wallThickness, bool closedBase)
@@ -738,14 +757,14 @@ void TrelMeshTools::onHollow(double wallThickness, bool closedBase)
     // The panel is shown in the hollow mode, which the view took on as the panel opened.
     // Announced again, it would only draw the same scene once more (a tenth of a second for
     // a dental arch under software GL) while the job shares the cores.
-    if (m_widget->currentOperationMode() != TrelOperationMode::Hollow)
-        emit m_widget->operationModeChanged(TrelOperationMode::Hollow);
+    if (m_frame.currentOperationMode() != TrelOperationMode::Hollow)
+        m_frame.announceOperationMode(TrelOperationMode::Hollow);
     emit setUIstate();
 }
 
 void TrelMeshTools::onHollowErrText()
 {
-    warnToolFailed(m_parts.texts.strHollowFailed);
+    warnToolFailed(m_frame.texts().strHollowFailed);
 }
 
 void TrelMeshTools::onSelectScanModelForReapair(TrelModelInstance *instance, float cutHeight,
@@ -753,8 +772,8 @@ void TrelMeshTools::onSelectScanModelForReapair(TrelModelInstance *instance, flo
 {
     emit scanDentalModelForReapair(instance, cutHeight, baseHeight, normal, point);
     emit setUIstate();
-    if (m_parts.worldView)
-        m_parts.worldView->clearGumLinePoint();
+    if (m_frame.view())
+        m_frame.view()->clearGumLinePoint();
 }
 
 void TrelMeshTools::onSelectScanModelListForReapair(QList<TrelModelInstance *> instances,
@@ -773,12 +792,12 @@ void TrelMeshTools::beginChain()
     m_chainBaseFailed = false;
     m_chainCancelled = false;
     // Here, ahead of the queued first step: a cancel from the click on reaches every step.
-    m_parts.jobs.meshWorker()->clearCancel();
-    if (TrelModeSpliteHelper *splitHelper = m_parts.jobs.splitHelper())
+    m_frame.jobWorkers().meshWorker()->clearCancel();
+    if (TrelModeSpliteHelper *splitHelper = m_frame.jobWorkers().splitHelper())
         splitHelper->clearCancel();
-    m_chainStart = m_widget->undoRedoStack() ? m_widget->undoRedoStack()->index() : 0;
-    m_chainSupported = supportedOf(m_widget->getModelInstanceManager()->getSelectedInstance());
-    m_widget->getModelInstanceManager()->beginBoolOperation();
+    m_chainStart = m_frame.undoRedoStack() ? m_frame.undoRedoStack()->index() : 0;
+    m_chainSupported = supportedOf(m_frame.getModelInstanceManager()->getSelectedInstance());
+    m_frame.getModelInstanceManager()->beginBoolOperation();
 }
 
 void TrelMeshTools::endChain()
@@ -786,7 +805,7 @@ void TrelMeshTools::endChain()
     if (!m_chainOpen)
         return;
     m_chainOpen = false;
-    m_widget->getModelInstanceManager()->endBoolOperation();
+    m_frame.getModelInstanceManager()->endBoolOperation();
     noteSupportsGone(m_chainSupported);
     tellSupportsRemoved();
 }
@@ -811,7 +830,7 @@ void TrelMeshTools::takeBackChain()
     endChain();
     m_chainBaseFailed = false;
     m_chainCancelled = false;
-    QUndoStack *stack = m_widget->undoRedoStack();
+    QUndoStack *stack = m_frame.undoRedoStack();
     if (!wasOpen || !stack || stack->index() != m_chainStart + 1)
         return;
     stack->undo();
@@ -830,7 +849,7 @@ void TrelMeshTools::onReapairScanDentalModelFinsh(bool canReclick)
 
 void TrelMeshTools::onCannotReapairScanDentalModel()
 {
-    warnToolFailed(m_parts.texts.strRepairFailed);
+    warnToolFailed(m_frame.texts().strRepairFailed);
 }
 
 void TrelMeshTools::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instance,
@@ -854,8 +873,8 @@ void TrelMeshTools::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instan
         emit canReclickReapairScanDentalModel(true);
         emit endUIset(true);
     }
-    if (m_parts.worldView)
-        m_parts.worldView->clearGumLinePoint();
+    if (m_frame.view())
+        m_frame.view()->clearGumLinePoint();
 }
 
 void TrelMeshTools::beginDrillEdit(TrelModelInstance *instance)
@@ -865,7 +884,7 @@ void TrelMeshTools::beginDrillEdit(TrelModelInstance *instance)
     if (m_drillEditOpen)
         return;
     m_drillEditOpen = true;
-    m_widget->getModelInstanceManager()->beginModelEdit({instance});
+    m_frame.getModelInstanceManager()->beginModelEdit({instance});
 }
 
 void TrelMeshTools::onDigHoleFinish(bool ok)
@@ -878,7 +897,7 @@ void TrelMeshTools::onDigHoleFinish(bool ok)
             if (!tools->m_drillEditOpen)
                 return;
             tools->m_drillEditOpen = false;
-            tools->m_widget->getModelInstanceManager()->endModelEdit();
+            tools->m_frame.getModelInstanceManager()->endModelEdit();
         }
     } closeDrillEdit{this};
     // A chain cancelled while it drilled is taken back whole, its selection with it.
@@ -893,7 +912,7 @@ void TrelMeshTools::onDigHoleFinish(bool ok)
     // The view's re-arming clears the selection and the models are selected again: two
     // selection steps that, after a run which already selected its result, change
     // nothing. Kept apart they would stand between the user and the drilling's own undo.
-    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstanceManager *manager = m_frame.getModelInstanceManager();
     if (m_drillEditOpen) {
         // Inside the drilling's own step the selection goes with the result.
         emit canDigHoleModel(ok);
@@ -902,7 +921,7 @@ void TrelMeshTools::onDigHoleFinish(bool ok)
         return;
     }
     const QList<TrelModelInstance *> before = manager->getSelectedInstance();
-    QUndoStack *stack = m_widget->undoRedoStack();
+    QUndoStack *stack = m_frame.undoRedoStack();
     if (stack)
         stack->beginMacro(QString());
     emit canDigHoleModel(ok);
@@ -921,7 +940,7 @@ void TrelMeshTools::onDigHoleFinish(bool ok)
 
 void TrelMeshTools::onCannotDigHole()
 {
-    warnToolFailed(m_parts.texts.strDigHoleFailed);
+    warnToolFailed(m_frame.texts().strDigHoleFailed);
 }
 
 void TrelMeshTools::onSpliteFinish(bool ok)
@@ -933,7 +952,7 @@ void TrelMeshTools::onSpliteFinish(bool ok)
 
 void TrelMeshTools::onCannotsplit()
 {
-    warnToolFailed(m_parts.texts.strSplitFailed);
+    warnToolFailed(m_frame.texts().strSplitFailed);
 }
 
 #include "moc_TrelMeshTools.cpp"

@@ -7,28 +7,10 @@
 #include <QStringList>
 #include <QVector3D>
 
-#include <functional>
-
-class DentalEditor;
-class QPoint;
-class QPushButton;
-class RightTools;
-class TrelBoolDiffDialog;
-class TrelDigHoleWidget;
-class TrelHollowUI;
-class TrelJobWorkers;
-class TrelMainWidget;
+class TrelFrame;
 class TrelModelInstance;
 class TrelModelInstanceManager;
-class TrelRepairModelWnd;
-class TrelScanDentalModelReapairForm;
-class TrelSliceView;
-class TrelSpliteView;
 class TrelWiringRecord;
-class TrelWorkFlowWidget;
-class TrelWorldView;
-class deletemodeltrangleWidget;
-struct TrelMainWidgetTexts;
 
 // The mesh tools of the frame: repair, trimming, hollowing, drilling, splitting, the
 // scan-to-model chain and the dental editor's brush, with their workers on the tool
@@ -40,31 +22,8 @@ class TrelMeshTools : public QObject
     Q_MOC_INCLUDE("scene/TrelModelInstance.h")
 
 public:
-    // The frame's parts the mesh tools use, as the widget's own members: each pointer is
-    // read when it is needed, since the widget makes the parts after this object.
-    struct Parts
-    {
-        TrelWiringRecord &wiring;
-        TrelJobWorkers &jobs;
-        const TrelMainWidgetTexts &texts;
-        TrelWorldView *const &worldView;
-        TrelSliceView *const &sliceView;
-        RightTools *const &rightTools;
-        TrelWorkFlowWidget *const &workFlowWidget;
-        TrelRepairModelWnd *const &repairModelWnd;
-        deletemodeltrangleWidget *const &triangleWidget;
-        TrelHollowUI *const &hollowUI;
-        DentalEditor *const &dentalEditor;
-        TrelBoolDiffDialog *const &boolDiffDialog;
-        TrelSpliteView *const &spliteView;
-        TrelScanDentalModelReapairForm *const &scanDentalForm;
-        TrelDigHoleWidget *const &digHoleWidget;
-        QPushButton *const &topToolOpen;
-        // Where the frame's message boxes open.
-        std::function<QPoint()> boxPosition;
-    };
-
-    TrelMeshTools(TrelMainWidget *widget, const Parts &parts);
+    // The frame's parts the mesh tools use are asked of the frame as they are needed.
+    explicit TrelMeshTools(TrelFrame &frame);
 
     // The lock rows, the mesh-processing worker, the panels with their helpers and the
     // trimming rows, in the frame's order.
@@ -169,8 +128,7 @@ private:
     void noteSupportsRemoved(const QList<TrelModelInstance *> &models);
     void tellSupportsRemoved();
 
-    TrelMainWidget *const m_widget;
-    const Parts m_parts;
+    TrelFrame &m_frame;
     TrelWiringRecord &m_wiring;
     // The hollowing shell waiting for the model it replaces.
     TrelModelInfo m_hollowResult;

@@ -15,12 +15,18 @@
 #include "view/TrelWorldView.h"
 #include "widgets/TrelMessageBox.h"
 #include "workflow/RightTools.h"
+#include "workflow/TrelFrame.h"
 #include "workflow/TrelFrameRules.h"
 #include "workflow/TrelJobRules.h"
-#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelJobWorkers.h"
+#include "workflow/TrelMainWidgetTexts.h"
+#include "workflow/TrelMeshTools.h"
 #include "workflow/TrelOneClickPrintWidget.h"
+#include "workflow/TrelToolBarButtons.h"
+#include "workflow/TrelWiringRecord.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QLayout>
@@ -57,11 +63,10 @@ void setQuickPrintDone(TrelOneClickPrintWidget *panel, bool done)
 
 } // namespace
 
-TrelPrintJobs::TrelPrintJobs(TrelMainWidget *widget, const Parts &parts)
-    : QObject(widget)
-    , m_widget(widget)
-    , m_parts(parts)
-    , m_wiring(parts.wiring)
+TrelPrintJobs::TrelPrintJobs(TrelFrame &frame)
+    : QObject(frame.frameWidget())
+    , m_frame(frame)
+    , m_wiring(frame.wiringRecord())
 {}
 
 TrelPrintJobs::~TrelPrintJobs() = default;
@@ -70,15 +75,15 @@ TrelSupportSliceSource *TrelPrintJobs::sliceSupportSource()
 {
     if (!m_sliceSupportSource)
         m_sliceSupportSource
-            = std::make_unique<TrelSupportSliceSource>(m_widget->getSupportManager());
+            = std::make_unique<TrelSupportSliceSource>(m_frame.getSupportManager());
     return m_sliceSupportSource.get();
 }
 
 void TrelPrintJobs::startAutoArrange()
 {
     // The run works on copies of the models taken now, on this thread.
-    if (m_parts.jobs.modelLayout())
-        m_parts.jobs.modelLayout()->takeScene();
+    if (m_frame.jobWorkers().modelLayout())
+        m_frame.jobWorkers().modelLayout()->takeScene();
     m_arrangeRunning = true;
     emit autoArrange(onePrintMode ? 1 : 0);
 }
@@ -87,38 +92,40 @@ void TrelPrintJobs::procRedirectedProgress(int percent)
 {
     if (percent < 0 || percent > 100)
         return;
-    m_parts.setProgress(TrelMainWidget::tr("Auto Arrange"), percent);
+    // The window's caption, translated in the window's own context.
+    m_frame.setProgress(QCoreApplication::translate("TrelMainWidget", "Auto Arrange"), percent);
     if (percent != 100)
         return;
-    m_parts.setProgress(QString(), 100);
-    if (m_parts.worldView)
-        m_parts.worldView->update();
+    m_frame.setProgress(QString(), 100);
+    if (m_frame.view())
+        m_frame.view()->update();
     if (onePrintMode)
-        m_widget->supportTools()->startQuickPrintSupports();
-    else if (m_parts.dentalWin)
-        m_parts.dentalWin->SetArrangeDone(true);
+        m_frame.startQuickPrintSupports();
+    else if (m_frame.toolPanels().dentalWin)
+        m_frame.toolPanels().dentalWin->SetArrangeDone(true);
 }
 
 void TrelPrintJobs::procLayoutInstances()
 {
     m_arrangeRunning = false;
-    if (m_parts.jobs.modelLayout() && m_parts.jobs.modelLayout()->cancelRequested()) {
+    if (m_frame.jobWorkers().modelLayout()
+        && m_frame.jobWorkers().modelLayout()->cancelRequested()) {
         cancelProcLayout();
         return;
     }
-    if (m_parts.jobs.modelLayout()) {
+    if (m_frame.jobWorkers().modelLayout()) {
         QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> postures
-            = m_parts.jobs.modelLayout()->getInstancePostureMaps();
-        m_widget->getModelInstanceManager()->updateArrange(postures);
+            = m_frame.jobWorkers().modelLayout()->getInstancePostureMaps();
+        m_frame.getModelInstanceManager()->updateArrange(postures);
     }
     procRedirectedProgress(100);
-    m_widget->reportModelsOffTray();
+    m_frame.reportModelsOffTray();
 }
 
 void TrelPrintJobs::cancelProcLayout()
 {
     m_arrangeRunning = false;
-    m_parts.setProgress(QString(), 100);
+    m_frame.setProgress(QString(), 100);
     // The arranger may give up on its own: the chain ends here too.
     endQuickPrint();
 }
@@ -126,44 +133,46 @@ void TrelPrintJobs::cancelProcLayout()
 void TrelPrintJobs::endQuickPrint()
 {
     onePrintMode = false;
-    setQuickPrintDone(m_parts.quickPrintPanel, true);
+    setQuickPrintDone(m_frame.quickPrint(), true);
 }
 
 void TrelPrintJobs::oneClickPrintStart()
 {
     onePrintMode = true;
-    m_widget->getModelInstanceManager()->selectAllInstances();
-    if (m_parts.jobs.modelLayout())
-        m_parts.jobs.modelLayout()->takeScene();
+    m_frame.getModelInstanceManager()->selectAllInstances();
+    if (m_frame.jobWorkers().modelLayout())
+        m_frame.jobWorkers().modelLayout()->takeScene();
     m_arrangeRunning = true;
     emit autoArrange(1);
 }
 
 void TrelPrintJobs::setToolsEnabled(bool on)
 {
-    if (m_parts.supportPanel)
-        emit m_parts.supportPanel->generalViewBtnEnable(on);
-    if (QPushButton *open = trelButtonOrNamed(m_widget, m_parts.topToolOpen, "TopToolOpen"))
+    if (m_frame.toolPanels().supportPanel)
+        emit m_frame.toolPanels().supportPanel->generalViewBtnEnable(on);
+    if (QPushButton *open = trelButtonOrNamed(m_frame.frameWidget(),
+                                              m_frame.toolBarButtons().topToolOpen, "TopToolOpen"))
         open->setEnabled(on);
     if (on)
-        m_widget->enableUndoRedoBtn();
+        m_frame.enableUndoRedoBtn();
     else
-        m_widget->disableUndoRedoBtn();
-    if (on && m_parts.worldView)
-        m_parts.worldView->setLeftButtonEnabled(true);
-    m_widget->btnsetEnabled(on);
-    if (QPushButton *create = trelButtonOrNamed(m_widget, m_parts.topToolNew, "TopToolNew"))
+        m_frame.disableUndoRedoBtn();
+    if (on && m_frame.view())
+        m_frame.view()->setLeftButtonEnabled(true);
+    m_frame.btnsetEnabled(on);
+    if (QPushButton *create = trelButtonOrNamed(m_frame.frameWidget(),
+                                                m_frame.toolBarButtons().topToolNew, "TopToolNew"))
         create->setEnabled(on);
 }
 
 void TrelPrintJobs::showWorldView()
 {
-    if (m_parts.sliceView)
-        m_parts.sliceView->hide();
-    if (m_parts.worldView)
-        m_parts.worldView->show();
-    if (m_parts.workFlowWidget)
-        m_parts.workFlowWidget->show();
+    if (m_frame.slicePreview())
+        m_frame.slicePreview()->hide();
+    if (m_frame.view())
+        m_frame.view()->show();
+    if (m_frame.stepBar())
+        m_frame.stepBar()->show();
 }
 
 // Swallows the view's paint events, so that it draws no frame and the window goes on
@@ -199,7 +208,7 @@ private:
 
 void TrelPrintJobs::holdViewFrames(bool hold)
 {
-    QWidget *view = m_parts.worldView;
+    QWidget *view = m_frame.view();
     if (!view || hold == bool(m_viewHold))
         return;
     if (hold) {
@@ -222,9 +231,10 @@ void TrelPrintJobs::updateUIBeforeSlicing()
 void TrelPrintJobs::updateUIAfterSlicing(bool ok)
 {
     // Without a preview the view stays, so that the window never goes blank.
-    if (ok && m_parts.sliceView) {
-        m_parts.sliceView->setSliceInstances(m_widget->getModelInstanceManager()->getAllInstance());
-        m_parts.sliceView->setSliceSupports(m_widget->getSupportManager()->getAllSupports());
+    if (ok && m_frame.slicePreview()) {
+        m_frame.slicePreview()->setSliceInstances(
+            m_frame.getModelInstanceManager()->getAllInstance());
+        m_frame.slicePreview()->setSliceSupports(m_frame.getSupportManager()->getAllSupports());
         showSliceView();
         if (!onePrintMode)
             qDebug("updateUIAfterSlicing");
@@ -241,9 +251,9 @@ void TrelPrintJobs::updateUIAfterSlicing(bool ok)
 
 void TrelPrintJobs::loadSliceFinished(SliceInfo info)
 {
-    if (m_parts.rightTools)
-        m_parts.rightTools->setTcodeTaskInfo(info);
-    if (!m_parts.sliceView)
+    if (m_frame.rightPanel())
+        m_frame.rightPanel()->setTcodeTaskInfo(info);
+    if (!m_frame.slicePreview())
         return;
     showSliceView();
 }
@@ -253,19 +263,19 @@ void TrelPrintJobs::showSliceView()
     // The 3D view goes first: shown beside the preview for a moment, the layout would
     // squeeze it to zero width, and the window would compose a released frame of it
     // (black) once it came back.
-    if (m_parts.worldView)
-        m_parts.worldView->hide();
-    if (m_parts.workFlowWidget)
-        m_parts.workFlowWidget->hide();
-    m_parts.sliceView->show();
-    m_parts.sliceView->setCurrentPrinterCombox();
+    if (m_frame.view())
+        m_frame.view()->hide();
+    if (m_frame.stepBar())
+        m_frame.stepBar()->hide();
+    m_frame.slicePreview()->show();
+    m_frame.slicePreview()->setCurrentPrinterCombox();
 }
 
 void TrelPrintJobs::wireSlicer()
 {
-    RightTools *rightPanel = m_parts.rightTools;
-    TrelSliceWoker *slicer = m_parts.jobs.sliceWorker();
-    m_wiring.wire(74, connect(m_parts.jobs.workerThread(), &QThread::finished, slicer,
+    RightTools *rightPanel = m_frame.rightPanel();
+    TrelSliceWoker *slicer = m_frame.jobWorkers().sliceWorker();
+    m_wiring.wire(74, connect(m_frame.jobWorkers().workerThread(), &QThread::finished, slicer,
                               &QObject::deleteLater));
     // Directly, ahead of the queued job: a cancel or shutdown after the request stops it.
     connect(rightPanel, &RightTools::slicingModel, slicer, &TrelSliceWoker::jobRequested,
@@ -276,8 +286,8 @@ void TrelPrintJobs::wireSlicer()
             Qt::DirectConnection);
     m_wiring.wire(75, connect(rightPanel, &RightTools::slicingModel, slicer,
                               &TrelSliceWoker::onSlicingModel));
-    m_wiring.wire(76, connect(rightPanel, &RightTools::slicingModel, m_widget,
-                              &TrelMainWidget::onSetWorkFlowStateDisable));
+    m_wiring.wire(76, connect(rightPanel, &RightTools::slicingModel, m_frame.frameWidget(),
+                              [this] { m_frame.onSetWorkFlowStateDisable(); }));
     // While the job runs the view keeps the frame it shows: what changes meanwhile (the
     // selection of every model, the default mode) is covered by the preview at the end,
     // and a frame drawn then competed with the job for its cores and held up the scene's
@@ -289,25 +299,25 @@ void TrelPrintJobs::wireSlicer()
     });
     m_wiring.wire(77, connect(slicer, &TrelSliceWoker::sliceWorkFinished, rightPanel,
                               &RightTools::onSliceWorkFinished));
-    m_wiring.wire(78, connect(slicer, &TrelSliceWoker::sliceWorkFinished, m_parts.sliceView,
+    m_wiring.wire(78, connect(slicer, &TrelSliceWoker::sliceWorkFinished, m_frame.slicePreview(),
                               &TrelSliceView::onSliceWorkFinished));
     m_wiring.wire(79, connect(slicer, &TrelSliceWoker::sliceWorkFailed, rightPanel,
                               &RightTools::onSliceWorkFailed));
     // A job that ends without a result (cancelled, no model) gives the window back as the
     // finished one does: the step bar was left disabled and the Slice button down.
     connect(slicer, &TrelSliceWoker::sliceWorkFailed, this, [this] {
-        if (m_parts.sliceBtn)
-            m_parts.sliceBtn->setChecked(false);
-        m_widget->onSetWorkFlowStateEnable();
+        if (m_frame.toolBarButtons().sliceBtn)
+            m_frame.toolBarButtons().sliceBtn->setChecked(false);
+        m_frame.onSetWorkFlowStateEnable();
     });
     m_wiring.wire(80, connect(slicer, &TrelSliceWoker::sliceWorkFinished, this, [this] {
-                      if (m_parts.sliceBtn)
-                          m_parts.sliceBtn->setChecked(false);
+                      if (m_frame.toolBarButtons().sliceBtn)
+                          m_frame.toolBarButtons().sliceBtn->setChecked(false);
                       // A result the panel does not show (a package was loaded meanwhile)
                       // leaves the view as it is, drawing again.
                       m_sliceRunning = false;
                       holdViewFrames(false);
-                      m_widget->onSetWorkFlowStateEnable();
+                      m_frame.onSetWorkFlowStateEnable();
                   }));
     m_wiring.wire(81, connect(slicer, &TrelSliceWoker::sliceWorkFinished, rightPanel, [rightPanel] {
                       // An empty job is never offered to be saved or sent.
@@ -325,18 +335,18 @@ void TrelPrintJobs::workFlowStepShown(int step)
     // The preview's first frame compiles its shaders, which under a software renderer took
     // half a second of the first Slice's road; they are compiled as the slicing step opens,
     // while the user goes for the button, once the step has been drawn.
-    if (step != kSliceStep || !m_parts.sliceView
-        || m_parts.sliceView->viewer3D()->firstFramePrepared())
+    if (step != kSliceStep || !m_frame.slicePreview()
+        || m_frame.slicePreview()->viewer3D()->firstFramePrepared())
         return;
     QTimer::singleShot(0, this, [this] {
-        TrelSliceView *page = m_parts.sliceView;
+        TrelSliceView *page = m_frame.slicePreview();
         if (!page)
             return;
         // Laid out as it will show, in the world view's place, so that its first showing
         // finds the viewer's framebuffer at its size: a resize makes it anew and paints.
-        const QLayout *place = m_widget->layout();
+        const QLayout *place = m_frame.frameWidget()->layout();
         if (page->isHidden() && page->layout() && place && place->indexOf(page) >= 0) {
-            page->setGeometry(m_widget->contentsRect());
+            page->setGeometry(m_frame.frameWidget()->contentsRect());
             page->layout()->invalidate();
             page->layout()->activate();
         }
@@ -346,13 +356,13 @@ void TrelPrintJobs::workFlowStepShown(int step)
 
 void TrelPrintJobs::wireArranger()
 {
-    TrelModelLayout *arranger = m_parts.jobs.modelLayout();
-    m_wiring.wire(82, connect(m_parts.jobs.workerThread(), &QThread::finished, arranger,
+    TrelModelLayout *arranger = m_frame.jobWorkers().modelLayout();
+    m_wiring.wire(82, connect(m_frame.jobWorkers().workerThread(), &QThread::finished, arranger,
                               &QObject::deleteLater));
     // Directly, so that the cancel reaches a run that is already going.
-    if (m_parts.quickPrintPanel)
+    if (m_frame.quickPrint())
         m_wiring.wire(83,
-                      connect(m_parts.quickPrintPanel, &TrelOneClickPrintWidget::CancelLayout,
+                      connect(m_frame.quickPrint(), &TrelOneClickPrintWidget::CancelLayout,
                               arranger, &TrelModelLayout::cancelAutoArrange, Qt::DirectConnection));
     else
         m_wiring.skipRow(83);
@@ -364,48 +374,48 @@ void TrelPrintJobs::wireArranger()
                               &TrelPrintJobs::cancelProcLayout));
     m_wiring.wire(87, connect(this, &TrelPrintJobs::autoArrange, arranger,
                               &TrelModelLayout::startAutoArrange));
-    m_wiring.wire(88, connect(m_parts.dentalWin, &TrelDentalWin::cancelLayout, arranger,
-                              &TrelModelLayout::cancelAutoArrange, Qt::QueuedConnection));
-    m_wiring.wire(89, connect(m_parts.dentalWin, &TrelDentalWin::postModelSpaceValue, arranger,
-                              &TrelModelLayout::setModelSpance, Qt::QueuedConnection));
+    m_wiring.wire(88, connect(m_frame.toolPanels().dentalWin, &TrelDentalWin::cancelLayout,
+                              arranger, &TrelModelLayout::cancelAutoArrange, Qt::QueuedConnection));
+    m_wiring.wire(89, connect(m_frame.toolPanels().dentalWin, &TrelDentalWin::postModelSpaceValue,
+                              arranger, &TrelModelLayout::setModelSpance, Qt::QueuedConnection));
 }
 
 void TrelPrintJobs::updateRightUIBeforeOperating()
 {
-    emit m_widget->meshTools()->endUIset(true);
+    emit m_frame.meshTools()->endUIset(true);
     // The tools' ending gives the step bar back; a slice asked for just before keeps it
     // disabled until its job ends.
     if (m_sliceRunning)
-        m_widget->onSetWorkFlowStateDisable();
+        m_frame.onSetWorkFlowStateDisable();
 }
 
 void TrelPrintJobs::updateUIBeforeExportSlice()
 {
-    emit m_widget->meshTools()->endUIset(true);
+    emit m_frame.meshTools()->endUIset(true);
 }
 
 void TrelPrintJobs::updateRightUIAfterOperating()
 {
-    if (!m_parts.rightTools)
+    if (!m_frame.rightPanel())
         return;
-    switch (sliceSourceKind(m_parts.sliceView)) {
+    switch (sliceSourceKind(m_frame.slicePreview())) {
     case 0:
-        emit m_parts.rightTools->slicingBtnEnabled(true);
-        emit m_parts.rightTools->saveSliceBtnEnabled(true);
+        emit m_frame.rightPanel()->slicingBtnEnabled(true);
+        emit m_frame.rightPanel()->saveSliceBtnEnabled(true);
         break;
     case 1:
-        emit m_parts.rightTools->slicingBtnEnabled(false);
-        emit m_parts.rightTools->saveSliceBtnEnabled(true);
+        emit m_frame.rightPanel()->slicingBtnEnabled(false);
+        emit m_frame.rightPanel()->saveSliceBtnEnabled(true);
         break;
     case 2:
-        emit m_parts.rightTools->slicingBtnEnabled(false);
-        emit m_parts.rightTools->saveSliceBtnEnabled(false);
+        emit m_frame.rightPanel()->slicingBtnEnabled(false);
+        emit m_frame.rightPanel()->saveSliceBtnEnabled(false);
         break;
     default:
         break;
     }
-    emit m_parts.rightTools->sendSliceBtnEnabled(true);
-    emit m_parts.rightTools->returnBtnEnabled(true);
+    emit m_frame.rightPanel()->sendSliceBtnEnabled(true);
+    emit m_frame.rightPanel()->returnBtnEnabled(true);
 }
 
 void TrelPrintJobs::updateUIAfterSendSlice()
@@ -417,20 +427,20 @@ void TrelPrintJobs::updateUI_Back()
 {
     m_sliceRunning = false;
     holdViewFrames(false);
-    if (m_parts.sliceView) {
-        m_parts.sliceView->reset();
-        m_parts.sliceView->hide();
+    if (m_frame.slicePreview()) {
+        m_frame.slicePreview()->reset();
+        m_frame.slicePreview()->hide();
     }
-    if (m_parts.worldView)
-        m_parts.worldView->show();
-    if (m_parts.workFlowWidget)
-        m_parts.workFlowWidget->show();
-    m_widget->enableUndoRedoBtn();
-    if (m_parts.worldView)
-        m_parts.worldView->setLeftButtonEnabled(true);
-    const bool hasModel = m_widget->getModelInstanceManager()->hasInstance();
+    if (m_frame.view())
+        m_frame.view()->show();
+    if (m_frame.stepBar())
+        m_frame.stepBar()->show();
+    m_frame.enableUndoRedoBtn();
+    if (m_frame.view())
+        m_frame.view()->setLeftButtonEnabled(true);
+    const bool hasModel = m_frame.getModelInstanceManager()->hasInstance();
     auto enable = [this](const QList<QString> &names, bool on) {
-        for (QPushButton *button : m_widget->toolButtons(names))
+        for (QPushButton *button : m_frame.toolButtons(names))
             button->setEnabled(on);
     };
     const QList<QString> tools{QStringLiteral("LeftToolText3d"),
@@ -446,71 +456,72 @@ void TrelPrintJobs::updateUI_Back()
         enable({QStringLiteral("TopToolNew"), QStringLiteral("TopToolSave"),
                 QStringLiteral("TopToolSaveAs"), QStringLiteral("TopToolExportSTL")},
                true);
-        if (m_parts.quickPrintPanel)
-            m_parts.quickPrintPanel->setOnePrintDone(true);
+        if (m_frame.quickPrint())
+            m_frame.quickPrint()->setOnePrintDone(true);
         onePrintMode = false;
         enable(tools, true);
-        if (m_parts.supportPanel)
-            emit m_parts.supportPanel->generalViewBtnEnable(true);
+        if (m_frame.toolPanels().supportPanel)
+            emit m_frame.toolPanels().supportPanel->generalViewBtnEnable(true);
     } else {
         enable(TrelFrameRules::leftSetButtons(), false);
-        if (m_parts.topToolNew)
-            m_parts.topToolNew->setEnabled(true);
+        if (m_frame.toolBarButtons().topToolNew)
+            m_frame.toolBarButtons().topToolNew->setEnabled(true);
         enable({QStringLiteral("TopToolSave"), QStringLiteral("TopToolSaveAs"),
                 QStringLiteral("TopToolExportSTL")},
                false);
-        if (m_parts.quickPrintPanel)
-            m_parts.quickPrintPanel->setOnePrintDone(false);
+        if (m_frame.quickPrint())
+            m_frame.quickPrint()->setOnePrintDone(false);
         enable(tools
                    + QList<QString>{QStringLiteral("TopToolRepair"),
                                     QStringLiteral("LeftToolInlayGeneration")},
                false);
     }
-    if (m_parts.developTool)
-        m_parts.developTool->setEnabled(hasModel);
-    m_parts.relayout();
-    m_widget->update();
-    m_widget->repaint();
+    if (m_frame.toolBarButtons().developTool)
+        m_frame.toolBarButtons().developTool->setEnabled(hasModel);
+    m_frame.relayoutFrame();
+    m_frame.frameWidget()->update();
+    m_frame.frameWidget()->repaint();
 }
 
 void TrelPrintJobs::exportSTL()
 {
-    TrelSTLExport *writer = m_parts.jobs.stlExport();
-    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+    TrelSTLExport *writer = m_frame.jobWorkers().stlExport();
+    TrelModelInstanceManager *instances = m_frame.getModelInstanceManager();
     if (!writer || !instances->hasSelectedInstance() || !instances->hasInstance())
         return;
     if (writer->isRunning())
         return;
     const QString chosen
-        = TrelDialogs::getSaveFileName(nullptr, m_parts.texts.strExportSTL, trelDialogStartFolder(),
-                                       QStringLiteral("STL Files(*.stl)"));
+        = TrelDialogs::getSaveFileName(nullptr, m_frame.texts().strExportSTL,
+                                       trelDialogStartFolder(), QStringLiteral("STL Files(*.stl)"));
     if (chosen.isEmpty())
         return;
     // The file dialog adds no suffix here; a file without one would not open as a model.
     const QString target = TrelJobRules::stlTargetName(chosen);
-    m_widget->updateUIBeforeLoading();
+    m_frame.updateUIBeforeLoading();
     writer->setModelInstanceManager(instances);
-    writer->setSupportManager(m_widget->getSupportManager());
+    writer->setSupportManager(m_frame.getSupportManager());
     writer->setFileName(target);
     writer->start(QThread::InheritPriority);
 }
 
 void TrelPrintJobs::writeSTLFileFinished()
 {
-    m_widget->updateUIAfterWriting();
-    m_parts.setProgress(QString(), 100);
+    m_frame.updateUIAfterWriting();
+    m_frame.setProgress(QString(), 100);
 }
 
 void TrelPrintJobs::writeSTLFileFailed(const QString &message)
 {
-    m_widget->updateUIAfterWriting();
-    m_parts.setProgress(QString(), 0);
-    TrelMessageBox::error(nullptr, QPoint(), m_parts.texts.strError, message, m_parts.texts.strOK);
+    m_frame.updateUIAfterWriting();
+    m_frame.setProgress(QString(), 0);
+    TrelMessageBox::error(nullptr, QPoint(), m_frame.texts().strError, message,
+                          m_frame.texts().strOK);
 }
 
 void TrelPrintJobs::wireStlExport()
 {
-    TrelSTLExport *writer = m_parts.jobs.stlExport();
+    TrelSTLExport *writer = m_frame.jobWorkers().stlExport();
     m_wiring.wire(53, connect(writer, &TrelSTLExport::writeFileFinished, this,
                               &TrelPrintJobs::writeSTLFileFinished));
     m_wiring.wire(54, connect(writer, &TrelSTLExport::writeFileCanceled, this,

@@ -5,22 +5,11 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 
-class QPushButton;
-class RightTools;
-class TrelDentalWin;
-class TrelJobWorkers;
-class TrelMainWidget;
-class TrelOneClickPrintWidget;
-class TrelSliceView;
+class TrelFrame;
 class TrelSupportSliceSource;
-class TrelSupportUIContainer;
 class TrelWiringRecord;
-class TrelWorkFlowWidget;
-class TrelWorldView;
-struct TrelMainWidgetTexts;
 
 // The jobs that make print output, as the central widget runs them: the arrangement, the
 // quick print chain (arrange, supports, slice), the slicing steps of the right-hand panel
@@ -31,30 +20,8 @@ class TrelPrintJobs : public QObject
     Q_OBJECT
 
 public:
-    // The frame's parts the print jobs use, as the widget's own members: each pointer is
-    // read when it is needed, since the widget makes the parts after this object.
-    struct Parts
-    {
-        TrelWiringRecord &wiring;
-        TrelJobWorkers &jobs;
-        const TrelMainWidgetTexts &texts;
-        TrelWorldView *const &worldView;
-        TrelSliceView *const &sliceView;
-        RightTools *const &rightTools;
-        TrelOneClickPrintWidget *const &quickPrintPanel;
-        TrelWorkFlowWidget *const &workFlowWidget;
-        TrelSupportUIContainer *const &supportPanel;
-        TrelDentalWin *const &dentalWin;
-        QPushButton *const &topToolNew;
-        QPushButton *const &topToolOpen;
-        QPushButton *const &sliceBtn;
-        QPushButton *const &developTool;
-        // The one progress bar; the frame laid out again at its size.
-        std::function<void(const QString &caption, int percent)> setProgress;
-        std::function<void()> relayout;
-    };
-
-    TrelPrintJobs(TrelMainWidget *widget, const Parts &parts);
+    // The frame's parts the print jobs use are asked of the frame as they are needed.
+    explicit TrelPrintJobs(TrelFrame &frame);
     ~TrelPrintJobs() override;
 
     bool isOnePrintMode() const { return onePrintMode; }
@@ -112,8 +79,7 @@ private:
     // The 3D view and the step bar back in place of the preview.
     void showWorldView();
 
-    TrelMainWidget *const m_widget;
-    const Parts m_parts;
+    TrelFrame &m_frame;
     TrelWiringRecord &m_wiring;
     class ViewFrameHold;
     QPointer<ViewFrameHold> m_viewHold;

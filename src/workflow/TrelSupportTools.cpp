@@ -11,8 +11,13 @@
 #include "view/TrelWorldView.h"
 #include "widgets/TrelMessageBox.h"
 #include "workflow/RightTools.h"
-#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelFrame.h"
+#include "workflow/TrelJobWorkers.h"
+#include "workflow/TrelMainWidgetTexts.h"
+#include "workflow/TrelPrintJobs.h"
+#include "workflow/TrelWiringRecord.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -21,37 +26,36 @@
 
 #include <utility>
 
-TrelSupportTools::TrelSupportTools(TrelMainWidget *widget, const Parts &parts)
-    : QObject(widget)
-    , m_widget(widget)
-    , m_parts(parts)
-    , m_wiring(parts.wiring)
+TrelSupportTools::TrelSupportTools(TrelFrame &frame)
+    : QObject(frame.frameWidget())
+    , m_frame(frame)
+    , m_wiring(frame.wiringRecord())
 {
     // Marks are shown only while their model still has supports: a cleared or undone
     // generation takes them with it, and a redo brings them back.
-    m_unsupportedMarks
-        = QSharedPointer<TrelUnsupportedMarks>::create([widget](TrelModelInstance *instance) {
-              TrelSupportManager *supports = widget->getSupportManager();
-              return supports && supports->checkInstanceSupports(instance);
-          });
+    m_unsupportedMarks = QSharedPointer<TrelUnsupportedMarks>::create(
+        [frame = &frame](TrelModelInstance *instance) {
+            TrelSupportManager *supports = frame->getSupportManager();
+            return supports && supports->checkInstanceSupports(instance);
+        });
 }
 
 void TrelSupportTools::onContextConstructed()
 {
-    TrelCreateSupports *generator = m_parts.jobs.createSupports();
-    if (!generator || !m_parts.worldView)
+    TrelCreateSupports *generator = m_frame.jobWorkers().createSupports();
+    if (!generator || !m_frame.view())
         return;
     // The worker's inputs are written directly; a second start would change them mid-run.
     if (supportRunActive) {
         qWarning("support generation is running; a second start is refused");
         return;
     }
-    m_widget->updateUIBeforeLoading();
-    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+    m_frame.updateUIBeforeLoading();
+    TrelModelInstanceManager *instances = m_frame.getModelInstanceManager();
     instances->removeSupportGroupsFromSelectedInstances();
 
     QSharedPointer<QOpenGLContext> context = TrelCreateSupports::shareContext(
-        m_parts.worldView->context(), m_parts.jobs.workerThread());
+        m_frame.view()->context(), m_frame.jobWorkers().workerThread());
     QSharedPointer<QOffscreenSurface> surface
         = TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat());
 
@@ -62,8 +66,8 @@ void TrelSupportTools::onContextConstructed()
     generator->setInstances(selected);
     generator->setContext(context);
     generator->setOffscreenSurface(surface);
-    if (m_parts.printSetting)
-        generator->setSupportModelType(m_parts.printSetting->m_ModelTypeName);
+    if (m_frame.settingsPage())
+        generator->setSupportModelType(m_frame.settingsPage()->m_ModelTypeName);
 
     supportRunModels.clear();
     supportRunUnsupported.clear();
@@ -72,19 +76,19 @@ void TrelSupportTools::onContextConstructed()
         // The run says anew where this model's points are left; other models keep theirs.
         m_unsupportedMarks->setPoints(instance, {});
     }
-    m_parts.worldView->update();
+    m_frame.view()->update();
     supportRunActive = true;
-    emit m_widget->getSupportManager()->sig_startGenerateSupport();
+    emit m_frame.getSupportManager()->sig_startGenerateSupport();
 }
 
 void TrelSupportTools::endSupportRun(int percent)
 {
     supportRunActive = false;
     // The tools come back in every case: the chain may have disabled them for slicing.
-    m_widget->updateUIAfterLoading();
-    m_parts.setProgress(QString(), percent);
-    if (m_parts.worldView)
-        m_parts.worldView->setLeftButtonEnabled(true);
+    m_frame.updateUIAfterLoading();
+    m_frame.setProgress(QString(), percent);
+    if (m_frame.view())
+        m_frame.view()->setLeftButtonEnabled(true);
 }
 
 void TrelSupportTools::onCancelGenerateSupport()
@@ -93,7 +97,7 @@ void TrelSupportTools::onCancelGenerateSupport()
     endSupportRun(100);
     // A cancelled stage ends the chain, whoever cancelled it; otherwise a later Generate
     // would go on to slicing.
-    TrelPrintJobs *print = m_widget->printJobs();
+    TrelPrintJobs *print = m_frame.printJobs();
     if (print->isOnePrintMode())
         print->endQuickPrint();
 }
@@ -101,7 +105,7 @@ void TrelSupportTools::onCancelGenerateSupport()
 void TrelSupportTools::onFinishGenerateSupport()
 {
     endSupportRun(100);
-    TrelPrintJobs *print = m_widget->printJobs();
+    TrelPrintJobs *print = m_frame.printJobs();
     // A print fails where a point was left without a support, so the user hears of it
     // before anything else, the quick print's slicing included.
     const bool warned = warnOfUnsupportedPoints();
@@ -114,14 +118,14 @@ void TrelSupportTools::onFinishGenerateSupport()
     }
 
     // The quick print goes on to slicing.
-    if (!m_parts.printSetting) {
+    if (!m_frame.settingsPage()) {
         qInfo("quick print: no Settings page, so no profile to slice with");
         print->updateUIAfterSlicing(false);
         return;
     }
     print->updateUIBeforeSlicing();
-    const Profile profile = m_parts.printSetting->mCurrentProfile;
-    emit m_parts.rightTools->slicingModel(profile);
+    const Profile profile = m_frame.settingsPage()->mCurrentProfile;
+    emit m_frame.rightPanel()->slicingModel(profile);
 }
 
 void TrelSupportTools::warnIfNoSupportsWereMade()
@@ -132,26 +136,29 @@ void TrelSupportTools::warnIfNoSupportsWereMade()
         const QSharedPointer<TrelModelInstance> instance = weak.toStrongRef();
         if (!instance)
             continue;
-        if (m_widget->getSupportManager()->checkInstanceSupports(instance.data()))
+        if (m_frame.getSupportManager()->checkInstanceSupports(instance.data()))
             return;
         anyModel = true;
     }
     if (!anyModel)
         return;
     // A run that ends without a support looks like a Generate that did nothing: say why.
+    // The window's texts, translated in the window's own context.
     const float lift = TrelSupportParam::Instance()->modelLiftHeight();
     const QString text
         = lift < 0.01f
-              ? TrelMainWidget::tr(
+              ? QCoreApplication::translate(
+                    "TrelMainWidget",
                     "No supports were made: the selected models lie on the tray (lift height "
                     "%1 mm). Set a lift height above 0 mm to raise them, then generate again.")
                     .arg(double(lift), 0, 'f', 2)
-              : TrelMainWidget::tr(
+              : QCoreApplication::translate(
+                    "TrelMainWidget",
                     "No supports were made: at a lift height of %1 mm the selected models have "
                     "no surface that needs support.")
                     .arg(double(lift), 0, 'f', 2);
-    TrelMessageBox::warning(m_widget, m_parts.boxPosition(), m_parts.texts.strWarning, text,
-                            m_parts.texts.strOK);
+    TrelMessageBox::warning(m_frame.frameWidget(), m_frame.boxPosition(),
+                            m_frame.texts().strWarning, text, m_frame.texts().strOK);
 }
 
 bool TrelSupportTools::warnOfUnsupportedPoints()
@@ -161,17 +168,22 @@ bool TrelSupportTools::warnOfUnsupportedPoints()
         return false;
     QStringList lines;
     for (const auto &[model, count] : models) {
-        const QString name = model.isEmpty() ? TrelMainWidget::tr("a model") : model;
-        lines << (count == 1 ? TrelMainWidget::tr("%1: 1 point could not be supported.").arg(name)
-                             : TrelMainWidget::tr("%1: %2 points could not be supported.")
+        const QString name
+            = model.isEmpty() ? QCoreApplication::translate("TrelMainWidget", "a model") : model;
+        lines << (count == 1 ? QCoreApplication::translate("TrelMainWidget",
+                                                           "%1: 1 point could not be supported.")
+                                   .arg(name)
+                             : QCoreApplication::translate("TrelMainWidget",
+                                                           "%1: %2 points could not be supported.")
                                    .arg(name, QString::number(count)));
     }
-    const QString text
-        = TrelMainWidget::tr("Automatic supports left overhangs without a support, where a print "
+    const QString text = QCoreApplication::translate(
+                             "TrelMainWidget",
+                             "Automatic supports left overhangs without a support, where a print "
                              "can fail. Add supports there by hand or turn the model.\n%1")
-              .arg(lines.join(QLatin1Char('\n')));
-    TrelMessageBox::warning(m_widget, m_parts.boxPosition(), m_parts.texts.strWarning, text,
-                            m_parts.texts.strOK);
+                             .arg(lines.join(QLatin1Char('\n')));
+    TrelMessageBox::warning(m_frame.frameWidget(), m_frame.boxPosition(),
+                            m_frame.texts().strWarning, text, m_frame.texts().strOK);
     return true;
 }
 
@@ -181,12 +193,12 @@ void TrelSupportTools::onPointsUnsupported(TrelModelInstance *instance, int coun
     if (!supportRunActive || count <= 0)
         return;
     // Looked up, never followed: a model taken out of the scene meanwhile needs no warning.
-    const auto entry = m_widget->getModelInstanceManager()->getEntryByInstance(instance);
+    const auto entry = m_frame.getModelInstanceManager()->getEntryByInstance(instance);
     if (!entry || !entry->instance)
         return;
     m_unsupportedMarks->setPoints(entry->instance, points);
-    if (m_parts.worldView)
-        m_parts.worldView->update();
+    if (m_frame.view())
+        m_frame.view()->update();
     QString name = QFileInfo(entry->filePath).completeBaseName();
     if (name.isEmpty())
         name = entry->instance->getName();
@@ -197,13 +209,14 @@ void TrelSupportTools::createSupportFail()
 {
     supportRunUnsupported.clear();
     endSupportRun(0);
-    m_widget->printJobs()->endQuickPrint();
+    m_frame.printJobs()->endQuickPrint();
 }
 
 void TrelSupportTools::onSupportGenerationFailed(const QString &message)
 {
     createSupportFail();
-    TrelMessageBox::error(nullptr, QPoint(), m_parts.texts.strError, message, m_parts.texts.strOK);
+    TrelMessageBox::error(nullptr, QPoint(), m_frame.texts().strError, message,
+                          m_frame.texts().strOK);
 }
 
 void TrelSupportTools::startQuickPrintSupports()
@@ -215,19 +228,19 @@ void TrelSupportTools::startQuickPrintSupports()
     params->setSupportHeadLength(3.0f, true);
     params->setModelLiftHeight(5.0f);
     params->setFootHeight(1.0f, true);
-    if (m_parts.supportPanel)
-        m_parts.supportPanel->onModelHeightChanged(5.0f);
+    if (m_frame.toolPanels().supportPanel)
+        m_frame.toolPanels().supportPanel->onModelHeightChanged(5.0f);
     onContextConstructed();
 }
 
 void TrelSupportTools::wireSupportGeneration()
 {
-    RightTools *rightPanel = m_parts.rightTools;
-    TrelSupportUIContainer *panel = m_parts.supportPanel;
-    TrelCreateSupports *generator = m_parts.jobs.createSupports();
-    TrelSupportManager *supports = m_widget->getSupportManager();
-    if (m_parts.worldView)
-        m_parts.worldView->addOverlay(m_unsupportedMarks);
+    RightTools *rightPanel = m_frame.rightPanel();
+    TrelSupportUIContainer *panel = m_frame.toolPanels().supportPanel;
+    TrelCreateSupports *generator = m_frame.jobWorkers().createSupports();
+    TrelSupportManager *supports = m_frame.getSupportManager();
+    if (m_frame.view())
+        m_frame.view()->addOverlay(m_unsupportedMarks);
     if (panel)
         m_wiring.wire(55, connect(panel, &TrelSupportUIContainer::sig_startGenerateSupport, this,
                                   &TrelSupportTools::onContextConstructed));
@@ -235,8 +248,9 @@ void TrelSupportTools::wireSupportGeneration()
         m_wiring.skipRow(55);
     m_wiring.wire(56, connect(supports, &TrelSupportManager::sig_startGenerateSupport, generator,
                               &TrelCreateSupports::createSupport));
-    m_wiring.wire(57, connect(supports, &TrelSupportManager::sig_startGenerateSupport, m_widget,
-                              &TrelMainWidget::onSetWorkFlowStateDisable));
+    m_wiring.wire(57,
+                  connect(supports, &TrelSupportManager::sig_startGenerateSupport,
+                          m_frame.frameWidget(), [this] { m_frame.onSetWorkFlowStateDisable(); }));
     m_wiring.wire(58, connect(generator, &TrelCreateSupports::sig_addInstanceSupport, supports,
                               &TrelSupportManager::onAddSupportsToInstance));
     m_wiring.wire(59, connect(generator, &TrelCreateSupports::sig_generateCommand, supports,

@@ -8,19 +8,10 @@
 #include <QVector3D>
 #include <QWeakPointer>
 
-#include <functional>
-
-class QPoint;
-class RightTools;
-class TrelJobWorkers;
-class TrelMainWidget;
+class TrelFrame;
 class TrelModelInstance;
-class TrelPrintSetting;
-class TrelSupportUIContainer;
 class TrelUnsupportedMarks;
 class TrelWiringRecord;
-class TrelWorldView;
-struct TrelMainWidgetTexts;
 
 // Support generation as the central widget runs it: the start with a context shared with
 // the view, the end of a run (finished, cancelled or failed) and the quick print chain's
@@ -30,23 +21,8 @@ class TrelSupportTools : public QObject
     Q_OBJECT
 
 public:
-    // The frame's parts a support run uses, as the widget's own members: each pointer is
-    // read when it is needed, since the widget makes the parts after this object.
-    struct Parts
-    {
-        TrelWiringRecord &wiring;
-        TrelJobWorkers &jobs;
-        const TrelMainWidgetTexts &texts;
-        TrelWorldView *const &worldView;
-        TrelPrintSetting *const &printSetting;
-        TrelSupportUIContainer *const &supportPanel;
-        RightTools *const &rightTools;
-        // Where the frame's message boxes open; the one progress bar.
-        std::function<QPoint()> boxPosition;
-        std::function<void(const QString &caption, int percent)> setProgress;
-    };
-
-    TrelSupportTools(TrelMainWidget *widget, const Parts &parts);
+    // The frame's parts a support run uses are asked of the frame as they are needed.
+    explicit TrelSupportTools(TrelFrame &frame);
 
     // True from a start of support generation until its finish, cancel or failure.
     bool isSupportGenerationRunning() const { return supportRunActive; }
@@ -78,8 +54,7 @@ private:
     // True when there was something to tell.
     bool warnOfUnsupportedPoints();
 
-    TrelMainWidget *const m_widget;
-    const Parts m_parts;
+    TrelFrame &m_frame;
     TrelWiringRecord &m_wiring;
     QSharedPointer<TrelUnsupportedMarks> m_unsupportedMarks;
     bool supportRunActive = false;

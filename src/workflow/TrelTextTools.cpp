@@ -6,41 +6,48 @@
 #include "scene/TrelModelInstanceManager.h"
 #include "settings/TrelPrintSetting.h"
 #include "view/TrelWorldView.h"
-#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelFrame.h"
+#include "workflow/TrelJobWorkers.h"
+#include "workflow/TrelMainWidgetTexts.h"
+#include "workflow/TrelMeshTools.h"
+#include "workflow/TrelWiringRecord.h"
 
 #include <QThread>
 
 #include <utility>
 
-TrelTextTools::TrelTextTools(TrelMainWidget *widget, const Parts &parts)
-    : QObject(widget)
-    , m_widget(widget)
-    , m_parts(parts)
-    , m_wiring(parts.wiring)
+TrelTextTools::TrelTextTools(TrelFrame &frame)
+    : QObject(frame.frameWidget())
+    , m_frame(frame)
+    , m_wiring(frame.wiringRecord())
 {}
 
 void TrelTextTools::makeTextTool()
 {
-    TrelWorldView *view = m_parts.worldView;
-    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+    TrelWorldView *view = m_frame.view();
+    TrelFontWidget *font = m_frame.textPanel();
+    TrelPrintSetting *settings = m_frame.settingsPage();
+    TrelModelInstanceManager *instances = m_frame.getModelInstanceManager();
     // The font, the letters' placement and the clicked model cross the threads queued.
     TrelText3dModelInstance::registerMetaTypes();
     TrelJobWorkers::registerQueuedTypes();
 
-    TrelText3dModelInstance *text = m_parts.jobs.makeText3dWorker(view, instances, m_widget);
+    TrelText3dModelInstance *text
+        = m_frame.jobWorkers().makeText3dWorker(view, instances, m_frame.frameWidget());
 
     m_wiring.wireFrame('C', 1,
                        connect(view, &TrelWorldView::ChangeFontProperty, this,
                                &TrelTextTools::onChangeFontProperty));
     m_wiring.wireFrame('C', 2,
-                       connect(m_parts.fontWidget, SIGNAL(changeFontProperty(TrelFontProperty)),
-                               view, SLOT(onChangeFontProperty(TrelFontProperty))));
-    m_wiring.wireFrame('C', 3,
-                       connect(m_widget, &TrelMainWidget::sig_language, m_parts.fontWidget,
-                               &TrelFontWidget::onSetLanguage));
+                       connect(font, SIGNAL(changeFontProperty(TrelFontProperty)), view,
+                               SLOT(onChangeFontProperty(TrelFontProperty))));
+    m_wiring.wireFrame('C', 3, m_frame.followLanguage(font, [font](const QString &language) {
+        font->onSetLanguage(language);
+    }));
     m_wiring.wireFrame('C', 4,
-                       connect(m_widget, &TrelMainWidget::sig_language, m_parts.printSetting,
-                               &TrelPrintSetting::setLanguage));
+                       m_frame.followLanguage(settings, [settings](const QString &language) {
+                           settings->setLanguage(language);
+                       }));
     // The view's letter names are not needed: the worker builds the letters again.
     m_wiring.wireFrame(
         'C', 5,
@@ -48,7 +55,7 @@ void TrelTextTools::makeTextTool()
                 [this](QList<trelFontMatrixProperty> *placement, TrelModelInstance *target,
                        const QList<QString> &) { onSelectModelForAddFont(placement, target); }));
     connect(view, &TrelWorldView::textLabelDoesNotFit, this, [this] {
-        m_widget->meshTools()->warnToolFailed(
+        m_frame.meshTools()->warnToolFailed(
             tr("This label is too long for this surface. Try a shorter text or a smoother "
                "place."));
     });
@@ -59,7 +66,7 @@ void TrelTextTools::makeTextTool()
                        connect(this, &TrelTextTools::changeModleProperty, text,
                                &TrelText3dModelInstance::onChangeFontProperty));
     m_wiring.wireFrame('C', 8,
-                       connect(m_parts.fontWidget, &TrelFontWidget::sendRadioCheck, text,
+                       connect(font, &TrelFontWidget::sendRadioCheck, text,
                                &TrelText3dModelInstance::setBoolOperateType));
     m_wiring.wireFrame('C', 9,
                        connect(text, &TrelText3dModelInstance::addlabelfailed, this,
@@ -74,16 +81,16 @@ void TrelTextTools::makeTextTool()
     // one undo step.
     m_wiring.wireFrame('K', 4,
                        connect(text, &TrelText3dModelInstance::BoolOperateModelReplacing,
-                               m_widget->meshTools(), &TrelMeshTools::onEditResultReplacing));
+                               m_frame.meshTools(), &TrelMeshTools::onEditResultReplacing));
     m_wiring.wireFrame('L', 1,
-                       connect(text, &TrelText3dModelInstance::setUIstate, m_widget->meshTools(),
+                       connect(text, &TrelText3dModelInstance::setUIstate, m_frame.meshTools(),
                                &TrelMeshTools::updateUIWhenBoolOperate));
     m_wiring.wireFrame('L', 2,
-                       connect(text, &TrelText3dModelInstance::endUIset, m_widget->meshTools(),
+                       connect(text, &TrelText3dModelInstance::endUIset, m_frame.meshTools(),
                                &TrelMeshTools::updateUIAfterBoolOperate));
     m_wiring.wireFrame('L', 11,
-                       connect(this, &TrelTextTools::modelForAddFont, m_widget,
-                               &TrelMainWidget::onSetWorkFlowStateDisable));
+                       connect(this, &TrelTextTools::modelForAddFont, m_frame.frameWidget(),
+                               [this] { m_frame.onSetWorkFlowStateDisable(); }));
 }
 
 void TrelTextTools::onChangeFontProperty(TrelFontProperty property)
@@ -95,15 +102,15 @@ void TrelTextTools::onSelectModelForAddFont(QList<trelFontMatrixProperty> *place
                                             TrelModelInstance *model)
 {
     emit modelForAddFont(placement, model);
-    emit m_widget->meshTools()->setUIstate();
+    emit m_frame.meshTools()->setUIstate();
 }
 
 void TrelTextTools::onaddlabelfailed()
 {
     const QString reason = std::exchange(m_failureReason, QString());
-    m_widget->meshTools()->warnToolFailed(reason.isEmpty() ? m_parts.texts.strLabelFailed
-                                                           : m_parts.texts.strLabelFailed
-                                                                 + QLatin1Char('\n') + reason);
+    m_frame.meshTools()->warnToolFailed(reason.isEmpty() ? m_frame.texts().strLabelFailed
+                                                         : m_frame.texts().strLabelFailed
+                                                               + QLatin1Char('\n') + reason);
 }
 
 #include "moc_TrelTextTools.cpp"

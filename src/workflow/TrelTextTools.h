@@ -5,14 +5,9 @@
 #include <QList>
 #include <QObject>
 
-class TrelFontWidget;
-class TrelJobWorkers;
-class TrelMainWidget;
+class TrelFrame;
 class TrelModelInstance;
-class TrelPrintSetting;
 class TrelWiringRecord;
-class TrelWorldView;
-struct TrelMainWidgetTexts;
 struct trelFontMatrixProperty;
 
 // The text label tool: its panel, the merge worker on the first tool thread, and the
@@ -25,19 +20,8 @@ class TrelTextTools : public QObject
     Q_MOC_INCLUDE("scene/TrelModelInstance.h")
 
 public:
-    // The frame's parts the text tool uses, as the widget's own members: each pointer is
-    // read when it is needed, since the widget makes the parts after this object.
-    struct Parts
-    {
-        TrelWiringRecord &wiring;
-        TrelJobWorkers &jobs;
-        const TrelMainWidgetTexts &texts;
-        TrelWorldView *const &worldView;
-        TrelFontWidget *const &fontWidget;
-        TrelPrintSetting *const &printSetting;
-    };
-
-    TrelTextTools(TrelMainWidget *widget, const Parts &parts);
+    // The frame's parts the text tool uses are asked of the frame as they are needed.
+    explicit TrelTextTools(TrelFrame &frame);
 
     // The merge worker on its thread (the first tool thread) and group C's rows.
     void makeTextTool();
@@ -54,8 +38,7 @@ signals:
     void changeModleProperty(TrelFontProperty property);
 
 private:
-    TrelMainWidget *const m_widget;
-    const Parts m_parts;
+    TrelFrame &m_frame;
     TrelWiringRecord &m_wiring;
     // The last merge's reason for failing, shown with its warning.
     QString m_failureReason;

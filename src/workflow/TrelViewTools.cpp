@@ -5,8 +5,9 @@
 #include "view/TrelDissectionSlider.h"
 #include "view/TrelWorldView.h"
 #include "workflow/RightTools.h"
+#include "workflow/TrelFrame.h"
 #include "workflow/TrelFrameRules.h"
-#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelSlideAnimations.h"
 #include "workflow/printerSettingInfoWidget.h"
 
 #include <QLabel>
@@ -35,74 +36,71 @@ void showClipLabel(const TrelDissectionSlider *slider, QLabel *label, const QWid
 
 } // namespace
 
-TrelViewTools::TrelViewTools(TrelMainWidget *widget, const Parts &parts)
-    : QObject(widget)
-    , m_widget(widget)
-    , m_parts(parts)
+TrelViewTools::TrelViewTools(TrelFrame &frame)
+    : QObject(frame.frameWidget())
+    , m_frame(frame)
 {}
 
 void TrelViewTools::onSliderLostFocus()
 {
-    if (m_parts.sliderLabel)
-        m_parts.sliderLabel->hide();
-    if (m_parts.sliceView)
-        m_parts.sliceView->hideLayNumLabel();
+    if (m_frame.clipLabel())
+        m_frame.clipLabel()->hide();
+    if (m_frame.slicePreview())
+        m_frame.slicePreview()->hideLayNumLabel();
 }
 
 void TrelViewTools::onSliderDownPlaneChanged(int value)
 {
-    showClipLabel(m_parts.dissectionSlider, m_parts.sliderLabel, m_parts.viewerSelector, true,
-                  value);
+    showClipLabel(m_frame.clipSlider(), m_frame.clipLabel(), m_frame.viewSelector(), true, value);
 }
 
 void TrelViewTools::onSliderUpPlaneChanged(int value)
 {
-    showClipLabel(m_parts.dissectionSlider, m_parts.sliderLabel, m_parts.viewerSelector, false,
-                  value);
+    showClipLabel(m_frame.clipSlider(), m_frame.clipLabel(), m_frame.viewSelector(), false, value);
 }
 
 void TrelViewTools::onClickedHome()
 {
-    m_parts.worldView->BottomView();
+    m_frame.view()->BottomView();
 }
 
 void TrelViewTools::onClickedLeftView()
 {
-    m_parts.worldView->LeftView();
+    m_frame.view()->LeftView();
 }
 
 void TrelViewTools::onClickedRightView()
 {
-    m_parts.worldView->RightView();
+    m_frame.view()->RightView();
 }
 
 void TrelViewTools::onClickedTopView()
 {
-    m_parts.worldView->TopView();
+    m_frame.view()->TopView();
 }
 
 void TrelViewTools::onClickedFrontView()
 {
-    m_parts.worldView->FrontView();
+    m_frame.view()->FrontView();
 }
 
 void TrelViewTools::onRightBtnClicked(bool checked)
 {
-    const TrelSlideAnimations &slides = m_parts.slides;
-    if (m_parts.sliderLabel)
-        m_parts.sliderLabel->hide();
-    if (m_parts.sliceView)
-        m_parts.sliceView->hideLayNumLabel();
-    emit m_widget->m_rightButtonClicked(checked);
-    if (!m_parts.rightTools || !m_parts.viewerSelector || !slides.rightToolsAnim
+    const TrelSlideAnimations &slides = m_frame.slides();
+    if (m_frame.clipLabel())
+        m_frame.clipLabel()->hide();
+    if (m_frame.slicePreview())
+        m_frame.slicePreview()->hideLayNumLabel();
+    m_frame.announceRightPanel(checked);
+    if (!m_frame.rightPanel() || !m_frame.viewSelector() || !slides.rightToolsAnim
         || !slides.viewerSelectorAnim)
         return;
     const TrelFrameRules::RightPanelSlide slide = TrelFrameRules::slideRightPanel(
-        checked, m_parts.worldView->width(), m_parts.rightTools->width(), m_parts.rightTools->y(),
-        m_parts.viewerSelector->pos());
+        checked, m_frame.view()->width(), m_frame.rightPanel()->width(), m_frame.rightPanel()->y(),
+        m_frame.viewSelector()->pos());
     // A slide back must show the panel before it moves in.
     if (!checked)
-        m_parts.rightTools->show();
+        m_frame.rightPanel()->show();
     slides.rightToolsAnim->stop();
     slides.viewerSelectorAnim->stop();
     slides.rightToolsAnim->setStartValue(slide.panel.from);
@@ -119,14 +117,13 @@ void TrelViewTools::onRightBtnClicked(bool checked)
 
 void TrelViewTools::onPrintSettingInfoWndshow()
 {
-    const TrelSlideAnimations &slides = m_parts.slides;
-    if (!m_parts.printerInfoWidget || !m_parts.printSettingInfo || !slides.printerInfoAnim
+    const TrelSlideAnimations &slides = m_frame.slides();
+    if (!m_frame.printerStrip() || !m_frame.printerStripHandle() || !slides.printerInfoAnim
         || !slides.printerInfoBtnAnim)
         return;
-    const TrelFrameRules::InfoSlide slide
-        = TrelFrameRules::slideInfo(m_parts.printerInfoWidget->pos(), m_parts.printSettingInfo->x(),
-                                    m_parts.worldView->height());
-    m_parts.printSettingInfo->setChecked(slide.checked);
+    const TrelFrameRules::InfoSlide slide = TrelFrameRules::slideInfo(
+        m_frame.printerStrip()->pos(), m_frame.printerStripHandle()->x(), m_frame.view()->height());
+    m_frame.printerStripHandle()->setChecked(slide.checked);
     slides.printerInfoAnim->stop();
     slides.printerInfoBtnAnim->stop();
     for (QPropertyAnimation *animation : {slides.printerInfoAnim, slides.printerInfoBtnAnim}) {
@@ -143,20 +140,20 @@ void TrelViewTools::onPrintSettingInfoWndshow()
 
 void TrelViewTools::onHelpWndshow()
 {
-    emit m_widget->sig_showHelpWnd();
+    m_frame.askForHelp();
 }
 
 void TrelViewTools::onSoftWareSetWndshow()
 {
-    emit m_widget->sig_showSofeWareSetWnd();
+    m_frame.askForSoftwareSettings();
 }
 
 void TrelViewTools::on_Rightbtn_clicked(QPoint point)
 {
-    if (!m_parts.rightMenu || !m_widget->getModelInstanceManager()->hasSelectedInstance())
+    if (!m_frame.contextMenu() || !m_frame.getModelInstanceManager()->hasSelectedInstance())
         return;
-    m_parts.rightMenu->setGeometry(QRect(point, QSize(50, 20)));
-    m_parts.rightMenu->exec(point);
+    m_frame.contextMenu()->setGeometry(QRect(point, QSize(50, 20)));
+    m_frame.contextMenu()->exec(point);
 }
 
 #include "moc_TrelViewTools.cpp"

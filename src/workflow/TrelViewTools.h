@@ -3,17 +3,7 @@
 #include <QObject>
 #include <QPoint>
 
-class QLabel;
-class QMenu;
-class QPushButton;
-class QWidget;
-class RightTools;
-class TrelDissectionSlider;
-class TrelMainWidget;
-class TrelSliceView;
-class TrelWorldView;
-class printerSettingInfoWidget;
-struct TrelSlideAnimations;
+class TrelFrame;
 
 // The controls laid over the 3D view: the view selector's five buttons, the clip slider and
 // its label, the right-hand panel's switch, the printer strip's handle, the help and
@@ -25,23 +15,8 @@ class TrelViewTools : public QObject
     Q_OBJECT
 
 public:
-    // The frame's parts these controls move, as the widget's own members: each pointer is
-    // read when it is needed, since the widget makes the parts after this object.
-    struct Parts
-    {
-        TrelWorldView *const &worldView;
-        TrelSliceView *const &sliceView;
-        RightTools *const &rightTools;
-        QWidget *const &viewerSelector;
-        TrelDissectionSlider *const &dissectionSlider;
-        QLabel *const &sliderLabel;
-        QMenu *const &rightMenu;
-        printerSettingInfoWidget *const &printerInfoWidget;
-        QPushButton *const &printSettingInfo;
-        const TrelSlideAnimations &slides;
-    };
-
-    TrelViewTools(TrelMainWidget *widget, const Parts &parts);
+    // The frame's parts these controls move are asked of the frame as they are needed.
+    explicit TrelViewTools(TrelFrame &frame);
 
 public slots:
     void onSliderLostFocus();
@@ -61,6 +36,5 @@ public slots:
     void on_Rightbtn_clicked(QPoint point);
 
 private:
-    TrelMainWidget *const m_widget;
-    const Parts m_parts;
+    TrelFrame &m_frame;
 };
