@@ -362,6 +362,16 @@ void tst_MeshBooleans::onTheTray_data()
         << 500.0 - 24.0;
     QTest::newRow("union: arch and a peg")
         << "unionModel" << arch() << peg() << archVolume + 2 * pegArea;
+    // The same capsule's lowest point on the arch's top.
+    const auto capsuleOnTop = [&capsule] {
+        auto mesh = capsule();
+        for (QVector3D &v : *mesh->getVertexArray())
+            v.setZ(v.z() + 10);
+        return mesh;
+    };
+    QTest::newRow("union: arch and a capsule whose lowest point touches its top")
+        << "unionModel" << arch() << capsuleOnTop()
+        << archVolume + MeshToolsTest::signedVolume(*capsule());
     QTest::newRow("union: two boxes")
         << "unionModel" << box({0, 0, 0}, {10, 10, 5}) << box({5, 5, 0}, {15, 15, 8}) << 1175.0;
     QTest::newRow("intersection: arch and a peg")
