@@ -135,10 +135,13 @@ TrelOutcome TrelModelDataToOffFormat::soundBoolean(TrelBooleanOp op, const Mesh 
                        || std::abs(trelVolume(mesh) - reference)
                               <= nudge * areaB + 1e-7 * std::abs(reference);
             };
-            if ((kernelBoolean(type, a, moved, other) && sound(other) && near(other))
-                || (!shutdownFlag.load()
-                    && trelCorefine(op, a, moved, other, true, &shutdownFlag).ok() && sound(other)
-                    && near(other))) {
+            // The corefinement only where the kernel gives nothing, not again where the
+            // kernel's answer is unsound: a refusal costs about one boolean a way.
+            const bool kernelGave = kernelBoolean(type, a, moved, other);
+            if (!kernelGave && !shutdownFlag.load()
+                && !trelCorefine(op, a, moved, other, true, &shutdownFlag).ok())
+                continue;
+            if (sound(other) && near(other)) {
                 result = std::move(other);
                 return TrelOutcome::success();
             }
