@@ -44,7 +44,8 @@ void showBooleanFailure(TrelModelInstanceManager *manager, const QString &title,
         Qt::QueuedConnection);
 }
 
-double surfaceArea(const Mesh &mesh)
+// The area of the mesh as the scene will hold it.
+double booleanArea(const Mesh &mesh)
 {
     TrelModelData data;
     offToModelData(mesh, data);
@@ -119,7 +120,7 @@ TrelOutcome TrelModelDataToOffFormat::soundBoolean(TrelBooleanOp op, const Mesh 
     // opens or closes the pinch; the first way the mark passes is taken. Moving B changes
     // what it takes away by at most its area times the move, which bounds the volume.
     const double reference = outcome.ok() ? trelVolume(exact) : trelVolume(kernel);
-    const double areaB = surfaceArea(b);
+    const double areaB = booleanArea(b);
     const QVector3D ways[] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
     for (const double nudge : {1e-4, 1e-3})
         for (const QVector3D &way : ways) {
