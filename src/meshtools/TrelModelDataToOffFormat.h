@@ -394,7 +394,9 @@ private:
     // One boolean of two models' solids for the selection and A minus B: by the kernel, by
     // the corefinement where the kernel gives nothing sound, and kept only when the result
     // rounded to the scene's coordinates is one the mark passes (closed, manifold, no
-    // triangles crossing). *flawed tells that a result came but the mark would not pass it.
+    // triangles crossing). Where neither is, B moved by a micrometre or less (operands
+    // touching in a point) is tried the same way, its volume within what the move can change.
+    // *flawed tells that a result came but the mark would pass none.
     TrelOutcome soundBoolean(TrelBooleanOp op, const Mesh &a, const Mesh &b, Mesh &result,
                              bool *flawed);
     // The flag the worker's own booleans poll: the shut-down's, or, in a chain step, the

@@ -2,6 +2,7 @@
 #include "modelio/TrelModelLoader.h"
 
 #include "boolean/CorkBridge.h"
+#include "meshlib/TrelMeshConversion.h"
 #include "meshlib/TrelRepairMark.h"
 #include "meshtools/TrelMeshJobProgress.h"
 #include "meshtools/TrelMeshtoolsLog.h"
@@ -13,6 +14,7 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include <cmath>
 #include <exception>
 
 // The booleans of whole models: the selection's union, intersection and difference, A minus
@@ -40,6 +42,21 @@ void showBooleanFailure(TrelModelInstanceManager *manager, const QString &title,
             TrelDialogs::message(request);
         },
         Qt::QueuedConnection);
+}
+
+// The area of the mesh as the scene will hold it.
+double booleanArea(const Mesh &mesh)
+{
+    TrelModelData data;
+    offToModelData(mesh, data);
+    const QList<QVector3D> &v = *data.getVertexArray();
+    const QList<unsigned int> &f = *data.getIndexArray();
+    double area = 0;
+    for (qsizetype t = 0; t + 2 < f.size(); t += 3)
+        area += 0.5
+                * double(
+                    QVector3D::crossProduct(v[f[t + 1]] - v[f[t]], v[f[t + 2]] - v[f[t]]).length());
+    return area;
 }
 
 } // namespace
@@ -93,6 +110,45 @@ TrelOutcome TrelModelDataToOffFormat::soundBoolean(TrelBooleanOp op, const Mesh 
         return TrelOutcome::cancellation();
     if (!outcome.ok() && !kernelDone)
         return outcome;
+
+    // Operands that touch in a point or along a line (a capsule's lowest point on the floor
+    // that the arch stands on) have an exact result pinched there: two sheets of its surface
+    // meet in that point, which no closed, manifold mesh holds without touching itself; the
+    // kernel's pinch loses the triangles about it on the way into a surface mesh, the
+    // corefinement's touches itself. B moved by a tenth of a micrometre, or by a micrometre
+    // where the scene's floats cannot hold what that opens, far below what a printer shows,
+    // opens or closes the pinch; the first way the mark passes is taken. Moving B changes
+    // what it takes away by at most its area times the move, which bounds the volume.
+    const double reference = outcome.ok() ? trelVolume(exact) : trelVolume(kernel);
+    const double areaB = booleanArea(b);
+    const QVector3D ways[] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+    for (const double nudge : {1e-4, 1e-3})
+        for (const QVector3D &way : ways) {
+            if (shutdownFlag.load())
+                return TrelOutcome::cancellation();
+            QMatrix4x4 move;
+            move.translate(way * float(nudge));
+            Mesh moved, other;
+            if (!trelMappedSurfaceMesh(b, move, moved).ok())
+                continue;
+            const auto near = [&](const Mesh &mesh) {
+                return reference == 0
+                       || std::abs(trelVolume(mesh) - reference)
+                              <= nudge * areaB + 1e-7 * std::abs(reference);
+            };
+            // The corefinement only where the kernel gives nothing, not again where the
+            // kernel's answer is unsound: a refusal costs about one boolean a way.
+            const bool kernelGave = kernelBoolean(type, a, moved, other);
+            if (!kernelGave && !shutdownFlag.load()
+                && !trelCorefine(op, a, moved, other, true, &shutdownFlag).ok())
+                continue;
+            if (sound(other) && near(other)) {
+                result = std::move(other);
+                return TrelOutcome::success();
+            }
+        }
+    if (shutdownFlag.load())
+        return TrelOutcome::cancellation();
     *flawed = true;
     return TrelOutcome::failure(QStringLiteral("the result would need repair"));
 }

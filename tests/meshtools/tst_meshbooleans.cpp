@@ -345,11 +345,33 @@ void tst_MeshBooleans::onTheTray_data()
     QTest::newRow("A minus B: box minus a box through its floor")
         << "diffTwoModel" << box({0, 0, 0}, {10, 10, 5}) << box({3, 3, 0}, {6, 6, 8})
         << 500.0 - 45.0;
+    // The capsule's lowest point touches the arch's floor, its waist stays inside the wall and
+    // it reaches 4 above the top: below the top it is its lower cap and a prism of its waist,
+    // the cap being half of what the capsule holds beyond its prism.
+    const auto capsule
+        = [] { return booleanCapsule(20 * std::cos(0.7f), 20 * std::sin(0.7f), 2.9f, 14); };
+    const double waistRadius = double(2.9f),
+                 waistArea = 8 * waistRadius * waistRadius * std::sin(M_PI / 8);
+    const double cap
+        = (MeshToolsTest::signedVolume(*capsule()) - waistArea * (14 - 2 * waistRadius)) / 2;
+    QTest::newRow("A minus B: arch minus a capsule whose lowest point touches its floor")
+        << "diffTwoModel" << arch() << capsule()
+        << archVolume - cap - waistArea * (10 - waistRadius);
     QTest::newRow("A minus B: box minus a box notching its side")
         << "diffTwoModel" << box({0, 0, 0}, {10, 10, 5}) << box({8, 2, 0}, {12, 6, 3})
         << 500.0 - 24.0;
     QTest::newRow("union: arch and a peg")
         << "unionModel" << arch() << peg() << archVolume + 2 * pegArea;
+    // The same capsule's lowest point on the arch's top.
+    const auto capsuleOnTop = [&capsule] {
+        auto mesh = capsule();
+        for (QVector3D &v : *mesh->getVertexArray())
+            v.setZ(v.z() + 10);
+        return mesh;
+    };
+    QTest::newRow("union: arch and a capsule whose lowest point touches its top")
+        << "unionModel" << arch() << capsuleOnTop()
+        << archVolume + MeshToolsTest::signedVolume(*capsule());
     QTest::newRow("union: two boxes")
         << "unionModel" << box({0, 0, 0}, {10, 10, 5}) << box({5, 5, 0}, {15, 15, 8}) << 1175.0;
     QTest::newRow("intersection: arch and a peg")
@@ -548,9 +570,6 @@ void tst_MeshBooleans::aMinusBRefusesBadOperands_data()
     QTest::newRow("A crosses itself") << 4 << QStringLiteral("Model A crosses itself");
     QTest::newRow("B crosses itself") << 5 << QStringLiteral("Model B crosses itself");
     QTest::newRow("B a copy of A in its place") << 6 << QStringLiteral("Nothing is left of A");
-    // A capsule's lowest point on the arch's floor and its lowest rings just above it: neither
-    // way gives a difference that keeps clear of itself once rounded to the scene's floats.
-    QTest::newRow("the result would cross itself") << 7 << QStringLiteral("cut through itself");
 }
 
 void tst_MeshBooleans::aMinusBRefusesBadOperands()
@@ -583,10 +602,6 @@ void tst_MeshBooleans::aMinusBRefusesBadOperands()
         b = booleanCrossedBoxes({1, 1, 1});
     if (bad == 6)
         b = booleanCube({0, 0, 1}, 1);
-    if (bad == 7) {
-        a = booleanStanding(MeshToolsTest::arch());
-        b = booleanStanding(booleanCapsule(20 * std::cos(0.7f), 20 * std::sin(0.7f), 2.9f, 14));
-    }
     const QList<TrelModelInstance *> added = addSelected({a, b});
     const QList<unsigned int> indicesA = *booleanMeshOf(added.at(0))->getIndexArray();
     TrelScriptedDialogs dialogs;
