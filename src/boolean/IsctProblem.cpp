@@ -122,17 +122,27 @@ void IsctProblem::bvh_edge_tri(Action action)
         [&](unsigned i) { return items[i]; }, *m_random);
     items = decltype(items)();
 
-    // The tree's queries and the plain separation test only read, so they run
-    // side by side, a round of blocks of triangles at a time; the action then
-    // sees each triangle's edges in the walk's order, as one query after
-    // another gives them, and after an action says stop no triangle after
-    // the current one is seen.
     std::vector<std::uint32_t, BigAllocator<std::uint32_t>> walk;
     walk.reserve(tris.size());
     tris.for_each([&](std::uint32_t t) {
         if (!m_inRegion || hasIsct(triBox(*this, t), m_region))
             walk.push_back(t);
     });
+    walkPairs(
+        tree, walk, [](std::uint32_t, std::uint32_t) { return true; }, action);
+}
+
+template<class Accept, class Action>
+bool IsctProblem::walkPairs(const AABVH<std::uint32_t> &tree,
+                            const std::vector<std::uint32_t, BigAllocator<std::uint32_t>> &walk,
+                            Accept accept, Action action)
+{
+    // The tree's queries and the plain separation test only read, so they run
+    // side by side, a round of blocks of triangles at a time; the action then
+    // sees each triangle's edges in the walk's order, as one query after
+    // another gives them, and after an action says stop no triangle after
+    // the current one is seen.
+    const auto boxOfEdge = [this](std::uint32_t e) { return edgeBox(*this, e); };
     struct Block
     {
         std::vector<std::uint32_t> edges; // the candidates of its triangles in turn
@@ -157,7 +167,7 @@ void IsctProblem::bvh_edge_tri(Action action)
                 for (std::size_t j = from; j < to; ++j) {
                     const std::uint32_t t = walk[j];
                     tree.for_each_in_box(triBox(*this, t), boxOfEdge, [&](std::uint32_t e) {
-                        if (!plainlyApart(e, t))
+                        if (accept(e, t) && !plainlyApart(e, t))
                             block.edges.push_back(e);
                     });
                     block.ends.push_back(std::uint32_t(block.edges.size()));
@@ -178,6 +188,7 @@ void IsctProblem::bvh_edge_tri(Action action)
             }
         }
     }
+    return !stop;
 }
 
 void IsctProblem::findIntersections()
@@ -373,6 +384,77 @@ bool IsctProblem::hasIntersections()
         }
         return m_ctx.degeneracy_count <= 0;
     });
+    if (m_ctx.degeneracy_count > 0 || found)
+        std::cout << "This self-intersection might be spurious. Degeneracies were detected."
+                  << std::endl;
+    return found || m_ctx.degeneracy_count > 0;
+}
+
+bool IsctProblem::hasIntersectionsAcross(const std::vector<std::uint8_t> &kindOfVertex)
+{
+    m_ctx.degeneracy_count = 0;
+    TRELBOOL_ENSURE(kindOfVertex.size() >= quantized_coords.size());
+    // The kind of an edge or a triangle: its corners' when they agree,
+    // otherwise changed.
+    const auto edgeKind = [&](std::uint32_t e) {
+        const std::uint8_t k = kindOfVertex[edgeVert(e, 0)];
+        return k == kindOfVertex[edgeVert(e, 1)] ? k : changedKind;
+    };
+    const auto triKind = [&](std::uint32_t t) {
+        const std::uint8_t k = kindOfVertex[triVert(t, 0)];
+        return k == kindOfVertex[triVert(t, 1)] && k == kindOfVertex[triVert(t, 2)] ? k
+                                                                                    : changedKind;
+    };
+    // Per operand the edges a triangle of it must be tried against: those of
+    // the other operand and the changed ones.
+    using List = std::vector<std::uint32_t, BigAllocator<std::uint32_t>>;
+    List items[2], walk[3];
+    edges.for_each([&](std::uint32_t e) {
+        if (m_inRegion && !hasIsct(edgeBox(*this, e), m_region))
+            return;
+        const std::uint8_t k = edgeKind(e);
+        if (k != 0)
+            items[0].push_back(e);
+        if (k != 1)
+            items[1].push_back(e);
+    });
+    tris.for_each([&](std::uint32_t t) {
+        if (!m_inRegion || hasIsct(triBox(*this, t), m_region))
+            walk[std::min(triKind(t), changedKind)].push_back(t);
+    });
+    // The two trees are built side by side, each on a sequence of its own: a
+    // yes or no does not depend on the trees' layout.
+    std::unique_ptr<AABVH<std::uint32_t>> trees[2];
+    KernelRandom random[2] = {KernelRandom(1), KernelRandom(2)};
+    const auto boxOfEdge = [this](std::uint32_t e) { return edgeBox(*this, e); };
+    TrelParallel::forEach(2, [&](int k) {
+        if (items[k].empty())
+            return;
+        const List &list = items[k];
+        trees[k] = std::make_unique<AABVH<std::uint32_t>>(
+            unsigned(list.size()), [&](unsigned i) { return boxOfEdge(list[i]); },
+            [&](unsigned i) { return list[i]; }, random[k]);
+    });
+    bool found = false;
+    const auto action = [&](std::uint32_t e, std::uint32_t t) {
+        if (crossesExactly(e, t)) {
+            found = true;
+            return false;
+        }
+        return m_ctx.degeneracy_count <= 0;
+    };
+    const auto any = [](std::uint32_t, std::uint32_t) { return true; };
+    // An operand's triangle against the other's edges and the changed ones; a
+    // changed triangle against every edge, the changed ones once.
+    const bool clear
+        = (!trees[0] || walkPairs(*trees[0], walk[0], any, action))
+          && (!trees[1] || walkPairs(*trees[1], walk[1], any, action))
+          && (!trees[0] || walkPairs(*trees[0], walk[changedKind], any, action))
+          && (!trees[1]
+              || walkPairs(
+                  *trees[1], walk[changedKind],
+                  [&](std::uint32_t e, std::uint32_t) { return edgeKind(e) == 0; }, action));
+    (void)clear;
     if (m_ctx.degeneracy_count > 0 || found)
         std::cout << "This self-intersection might be spurious. Degeneracies were detected."
                   << std::endl;
