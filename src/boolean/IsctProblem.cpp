@@ -143,9 +143,18 @@ bool IsctProblem::walkPairs(const AABVH<std::uint32_t> &tree,
     // another gives them, and after an action says stop no triangle after
     // the current one is seen.
     const auto boxOfEdge = [this](std::uint32_t e) { return edgeBox(*this, e); };
+    // What the predicate said of a candidate and what it counted, asked on
+    // the block's thread with a context of its own; the counts join the
+    // problem's in the walk's order, as if it had been asked there.
+    struct Verdict
+    {
+        bool crosses = false;
+        std::uint8_t calls = 0, exact = 0, degenerate = 0;
+    };
     struct Block
     {
         std::vector<std::uint32_t> edges; // the candidates of its triangles in turn
+        std::vector<Verdict> verdicts;    // the same
         std::vector<std::uint32_t> ends;  // where each triangle's end
     };
     constexpr std::size_t blockTris = 1024;
@@ -161,14 +170,27 @@ bool IsctProblem::walkPairs(const AABVH<std::uint32_t> &tree,
             [&](int b) {
                 Block &block = blocks[std::size_t(b)];
                 block.edges.clear();
+                block.verdicts.clear();
                 block.ends.clear();
+                Empty3d::Context local;
+                local.magnify = m_ctx.magnify;
+                local.reshrink = m_ctx.reshrink;
                 const std::size_t from = first + std::size_t(b) * blockTris;
                 const std::size_t to = std::min(from + blockTris, walk.size());
                 for (std::size_t j = from; j < to; ++j) {
                     const std::uint32_t t = walk[j];
                     tree.for_each_in_box(triBox(*this, t), boxOfEdge, [&](std::uint32_t e) {
-                        if (accept(e, t) && !plainlyApart(e, t))
-                            block.edges.push_back(e);
+                        if (!accept(e, t) || plainlyApart(e, t))
+                            return;
+                        const Empty3d::Context before = local;
+                        Verdict v;
+                        v.crosses = !Empty3d::emptyExact(edgeTriInput(e, t), local);
+                        v.calls = std::uint8_t(local.callcount - before.callcount);
+                        v.exact = std::uint8_t(local.exact_count - before.exact_count);
+                        v.degenerate
+                            = std::uint8_t(local.degeneracy_count - before.degeneracy_count);
+                        block.edges.push_back(e);
+                        block.verdicts.push_back(v);
                     });
                     block.ends.push_back(std::uint32_t(block.edges.size()));
                 }
@@ -182,9 +204,14 @@ bool IsctProblem::walkPairs(const AABVH<std::uint32_t> &tree,
             for (std::size_t i = 0; i < block.ends.size() && !stop; ++i) {
                 throwIfCancelled();
                 const std::uint32_t t = walk[from + i];
-                for (; at < block.ends[i]; ++at)
-                    if (!action(block.edges[at], t))
+                for (; at < block.ends[i]; ++at) {
+                    const Verdict &v = block.verdicts[at];
+                    m_ctx.callcount += v.calls;
+                    m_ctx.exact_count += v.exact;
+                    m_ctx.degeneracy_count += v.degenerate;
+                    if (!action(block.edges[at], t, v.crosses))
                         stop = true;
+                }
             }
         }
     }
@@ -212,8 +239,8 @@ void IsctProblem::findIntersections()
 bool IsctProblem::tryToFindIntersections()
 {
     m_ctx.degeneracy_count = 0;
-    bvh_edge_tri([this](std::uint32_t e, std::uint32_t t) {
-        if (crossesExactly(e, t)) {
+    bvh_edge_tri([this](std::uint32_t e, std::uint32_t t, bool crosses) {
+        if (crosses) {
             GluePointMarker *glue = newGluePt();
             glue->is_edge_tri = true;
             glue->edge = e;
@@ -304,14 +331,19 @@ bool IsctProblem::plainlyApart(std::uint32_t e, std::uint32_t t) const
     return separate(e0, e1, p0, p1, p2) == EdgeTriSeparation::Separate;
 }
 
-bool IsctProblem::crossesExactly(std::uint32_t e, std::uint32_t t)
+Empty3d::TriEdgeIn IsctProblem::edgeTriInput(std::uint32_t e, std::uint32_t t) const
 {
     Empty3d::TriEdgeIn in;
     for (unsigned k = 0; k < 3; ++k)
         in.tri[k] = qpos(triVert(t, k));
     in.edge[0] = qpos(edgeVert(e, 0));
     in.edge[1] = qpos(edgeVert(e, 1));
-    return !Empty3d::emptyExact(in, m_ctx);
+    return in;
+}
+
+bool IsctProblem::crossesExactly(std::uint32_t e, std::uint32_t t)
+{
+    return !Empty3d::emptyExact(edgeTriInput(e, t), m_ctx);
 }
 
 bool IsctProblem::checkIsct(std::uint32_t t0, std::uint32_t t1, std::uint32_t t2)
@@ -377,8 +409,8 @@ bool IsctProblem::hasIntersections()
 {
     m_ctx.degeneracy_count = 0;
     bool found = false;
-    bvh_edge_tri([&](std::uint32_t e, std::uint32_t t) {
-        if (crossesExactly(e, t)) {
+    bvh_edge_tri([&](std::uint32_t, std::uint32_t, bool crosses) {
+        if (crosses) {
             found = true;
             return false;
         }
@@ -436,8 +468,8 @@ bool IsctProblem::hasIntersectionsAcross(const std::vector<std::uint8_t> &kindOf
             [&](unsigned i) { return list[i]; }, random[k]);
     });
     bool found = false;
-    const auto action = [&](std::uint32_t e, std::uint32_t t) {
-        if (crossesExactly(e, t)) {
+    const auto action = [&](std::uint32_t, std::uint32_t, bool crosses) {
+        if (crosses) {
             found = true;
             return false;
         }

@@ -117,8 +117,9 @@ protected:
 private:
     bool tryToFindIntersections();
     void reset();
-    // Hands action(e, t) the edge-triangle pairs whose boxes meet and that
-    // are not plainly apart, triangle by triangle in the walk's order.
+    // Hands action(e, t, crosses) the edge-triangle pairs whose boxes meet and
+    // that are not plainly apart, triangle by triangle in the walk's order,
+    // with the predicate's answer (counted in the context as it is handed on).
     template<class Action>
     void bvh_edge_tri(Action action);
     // The walk's triangles against the tree's edges, for the pairs accept
@@ -135,6 +136,7 @@ private:
     // crossesBoxed for a pair that is not plainly apart: the predicate, which
     // counts its calls and degeneracies.
     bool crossesExactly(std::uint32_t e, std::uint32_t t);
+    Empty3d::TriEdgeIn edgeTriInput(std::uint32_t e, std::uint32_t t) const;
     void findTriplePoints();
     void subdivideAll();
 
