@@ -164,6 +164,14 @@ public:
         });
     }
 
+    // Every item whose stored box meets box, in the same order, for a caller
+    // that decides on the exact boxes itself (after cheaper tests of its own).
+    template<class Action>
+    void for_each_near(const BBox3d &box, Action action) const
+    {
+        visit(box, [&](unsigned, const T &id) { action(id); });
+    }
+
 private:
     using Order = std::vector<unsigned, BigAllocator<unsigned>>;
 

@@ -179,8 +179,15 @@ bool IsctProblem::walkPairs(const AABVH<std::uint32_t> &tree,
                 const std::size_t to = std::min(from + blockTris, walk.size());
                 for (std::size_t j = from; j < to; ++j) {
                     const std::uint32_t t = walk[j];
-                    tree.for_each_in_box(triBox(*this, t), boxOfEdge, [&](std::uint32_t e) {
-                        if (!accept(e, t) || plainlyApart(e, t))
+                    const BBox3d box = triBox(*this, t);
+                    const std::uint32_t c0 = triVert(t, 0), c1 = triVert(t, 1), c2 = triVert(t, 2);
+                    // Most edges near a triangle are its own or its neighbours':
+                    // a shared corner (plainly apart) is told before the exact box.
+                    tree.for_each_near(box, [&](std::uint32_t e) {
+                        const std::uint32_t a = edgeVert(e, 0), b = edgeVert(e, 1);
+                        if (a == c0 || a == c1 || a == c2 || b == c0 || b == c1 || b == c2)
+                            return;
+                        if (!hasIsct(boxOfEdge(e), box) || !accept(e, t) || plainlyApart(e, t))
                             return;
                         const Empty3d::Context before = local;
                         Verdict v;
