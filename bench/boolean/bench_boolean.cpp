@@ -67,6 +67,7 @@ struct Result
     long collapsed = -1;
     long unionPeakKb = 0;          // high-water mark when the union returned
     unsigned long long digest = 0; // of the kernel's result arrays
+    long operandTriangles = 0;     // of the first operand
     trelbool::KernelStats stats;
 };
 
@@ -303,7 +304,9 @@ bool inChild(Result (*engine)(const Inputs &), int along, int across, Result &re
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        const Result r = engine(makeInputs(along, across));
+        const Inputs in = makeInputs(along, across);
+        Result r = engine(in);
+        r.operandTriangles = long(in.a.triangles.size() / 3);
         const ssize_t n = write(fds[1], &r, sizeof r);
         _exit(n == ssize_t(sizeof r) ? 0 : 1);
     }
@@ -328,9 +331,11 @@ int main(int argc, char **argv)
                  : !std::strcmp(argv[3], "side") ? Layout::Side
                  : !std::strcmp(argv[3], "post") ? Layout::Post
                                                  : Layout::Turned;
-    const Inputs probe = makeInputs(along, across);
-    std::printf("arch: %zu triangles per operand\n", probe.a.triangles.size() / 3);
+    // The operands are made in the children only, where they are timed, unless
+    // they are to be written.
     if (const char *prefix = std::getenv("BENCH_WRITE")) {
+        const Inputs probe = makeInputs(along, across);
+        std::printf("arch: %zu triangles per operand\n", probe.a.triangles.size() / 3);
         const auto write = [&](const TrelBench::ArchMesh &m, const std::string &name) {
             const std::vector<double> v(m.vertices.begin(), m.vertices.end());
             FILE *f = std::fopen((prefix + name + ".f64").c_str(), "wb");
@@ -354,6 +359,9 @@ int main(int argc, char **argv)
                                : inChild(runKernel, along, across, kernel, kernelMb);
     const bool cgalRan
         = std::getenv("BENCH_KERNEL_ONLY") ? false : inChild(runCgal, along, across, cgal, cgalMb);
+    if (kernelRan || cgalRan)
+        std::printf("arch: %ld triangles per operand\n",
+                    kernelRan ? kernel.operandTriangles : cgal.operandTriangles);
     if (kernelRan)
         std::printf(
             "kernel: union %.3f s (cpu %.3f s), peak %.0f MB (child %.0f MB), ok %d, "

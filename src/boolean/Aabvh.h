@@ -54,6 +54,23 @@ struct OuterBox
         return double(hi[0]) >= b.lo.x && b.hi.x >= double(lo[0]) && double(hi[1]) >= b.lo.y
                && b.hi.y >= double(lo[1]) && double(hi[2]) >= b.lo.z && b.hi.z >= double(lo[2]);
     }
+    // The same for a box given as the inner float box of a double one (lo
+    // rounded up, hi down, by innerOf): a float is at least a double just
+    // when it is at least the smallest float that is, so no conversion is needed.
+    bool meets(const OuterBox &inner) const
+    {
+        return hi[0] >= inner.lo[0] && inner.hi[0] >= lo[0] && hi[1] >= inner.lo[1]
+               && inner.hi[1] >= lo[1] && hi[2] >= inner.lo[2] && inner.hi[2] >= lo[2];
+    }
+    static OuterBox innerOf(const BBox3d &b)
+    {
+        OuterBox q;
+        for (unsigned k = 0; k < 3; ++k) {
+            q.lo[k] = up(b.lo[k]);
+            q.hi[k] = down(b.hi[k]);
+        }
+        return q;
+    }
 
 private:
     static float down(double d)
@@ -147,6 +164,14 @@ public:
         });
     }
 
+    // Every item whose stored box meets box, in the same order, for a caller
+    // that decides on the exact boxes itself (after cheaper tests of its own).
+    template<class Action>
+    void for_each_near(const BBox3d &box, Action action) const
+    {
+        visit(box, [&](unsigned, const T &id) { action(id); });
+    }
+
 private:
     using Order = std::vector<unsigned, BigAllocator<unsigned>>;
 
@@ -154,12 +179,13 @@ private:
     template<class Candidate>
     void visit(const BBox3d &box, Candidate candidate) const
     {
+        const OuterBox query = OuterBox::innerOf(box);
         const Node *stack[128];
         unsigned top = 0;
         stack[top++] = m_root;
         while (top > 0) {
             const Node *node = stack[--top];
-            if (!node->bbox.meets(box))
+            if (!node->bbox.meets(query))
                 continue;
             if (!node->isLeaf()) {
                 stack[top++] = node->left;
@@ -167,7 +193,7 @@ private:
                 continue;
             }
             for (unsigned k = node->first; k < node->first + node->count; ++k)
-                if (m_boxes[k].meets(box))
+                if (m_boxes[k].meets(query))
                     candidate(k, m_ids[k]);
         }
     }
@@ -272,18 +298,24 @@ private:
             const unsigned pivot = s + unsigned(m_random.next()) % (e - s);
             const double v = p(pivot);
             unsigned i = s, j = e - 1;
+            // Runs of entries already on their side are stepped over in tight
+            // loops; the swaps are those of taking one entry at a time.
+            double *x = m_split[0].data(), *y = m_split[1].data(), *z = m_split[2].data();
+            unsigned *order = m_order.data();
+            const double *a = along.data();
             while (i < j) {
-                if (p(i) < v) {
+                while (i < j && a[i] < v)
                     ++i;
-                } else if (p(j) > v) {
+                while (i < j && a[j] > v)
                     --j;
-                } else {
-                    std::swap(m_order[i], m_order[j]);
-                    for (std::vector<double, BigAllocator<double>> &split : m_split)
-                        std::swap(split[i], split[j]);
-                    ++i;
-                    --j;
-                }
+                if (i >= j)
+                    break;
+                std::swap(order[i], order[j]);
+                std::swap(x[i], x[j]);
+                std::swap(y[i], y[j]);
+                std::swap(z[i], z[j]);
+                ++i;
+                --j;
             }
             if (i == j && p(i) <= v)
                 ++i;

@@ -21,32 +21,29 @@ namespace {
 // the kernel log (not again when the same record is read a second time).
 bool toKernelMesh(CorkTriMesh in, Mesh *mesh, bool report)
 {
-    CorkRawMesh raw;
-    raw.vertices.resize(in.vertexCount);
-    raw.triangles.resize(in.triangleCount);
     if (in.vertexCount == 0 || in.triangleCount == 0) {
         if (report)
             TRELBOOL_ERROR("empty mesh input to Cork routine.");
-        raw.triangles.clear();
+        CorkRawMesh raw;
+        raw.vertices.resize(in.vertexCount);
         *mesh = Mesh(raw);
         return true;
     }
+    // The kernel's lists are filled from the record directly, without a copy
+    // between.
     std::uint32_t largest = 0;
-    for (std::uint32_t i = 0; i < in.triangleCount; ++i) {
-        CorkTriangle &t = raw.triangles[i];
-        t.a = in.triangles[3 * i];
-        t.b = in.triangles[3 * i + 1];
-        t.c = in.triangles[3 * i + 2];
-        largest = std::max({largest, t.a, t.b, t.c});
-    }
+    for (std::size_t i = 0; i < 3 * std::size_t(in.triangleCount); ++i)
+        largest = std::max(largest, in.triangles[i]);
     if (largest >= in.vertexCount) {
         if (report)
             TRELBOOL_ERROR("mesh input to Cork routine has an out of range reference to a vertex.");
         *mesh = Mesh();
         return true;
     }
+    Mesh result;
+    result.verts.resize(in.vertexCount);
     for (std::uint32_t i = 0; i < in.vertexCount; ++i) {
-        Vec3d &p = raw.vertices[i].position;
+        Vec3d &p = result.verts[i].position;
         p = Vec3d(in.vertices[3 * i], in.vertices[3 * i + 1], in.vertices[3 * i + 2]);
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             if (report)
@@ -57,18 +54,24 @@ bool toKernelMesh(CorkTriMesh in, Mesh *mesh, bool report)
         }
     }
     // A triangle with a repeated corner has no edge between two corners.
+    result.tris.resize(in.triangleCount);
     std::size_t kept = 0;
-    for (const CorkTriangle &t : raw.triangles)
+    for (std::uint32_t i = 0; i < in.triangleCount; ++i) {
+        Mesh::Tri &t = result.tris[kept];
+        t.a = in.triangles[3 * i];
+        t.b = in.triangles[3 * i + 1];
+        t.c = in.triangles[3 * i + 2];
         if (t.a != t.b && t.b != t.c && t.a != t.c)
-            raw.triangles[kept++] = t;
-    if (kept != raw.triangles.size()) {
+            ++kept;
+    }
+    if (kept != in.triangleCount) {
         if (report)
             TRELBOOL_ERROR("mesh input to Cork routine has "
-                           + std::to_string(raw.triangles.size() - kept)
+                           + std::to_string(in.triangleCount - kept)
                            + " triangles with a repeated vertex; they were dropped.");
-        raw.triangles.resize(kept);
+        result.tris.resize(kept);
     }
-    *mesh = Mesh(raw);
+    *mesh = std::move(result);
     return true;
 }
 

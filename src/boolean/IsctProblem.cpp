@@ -122,20 +122,39 @@ void IsctProblem::bvh_edge_tri(Action action)
         [&](unsigned i) { return items[i]; }, *m_random);
     items = decltype(items)();
 
-    // The tree's queries and the plain separation test only read, so they run
-    // side by side, a round of blocks of triangles at a time; the action then
-    // sees each triangle's edges in the walk's order, as one query after
-    // another gives them, and after an action says stop no triangle after
-    // the current one is seen.
     std::vector<std::uint32_t, BigAllocator<std::uint32_t>> walk;
     walk.reserve(tris.size());
     tris.for_each([&](std::uint32_t t) {
         if (!m_inRegion || hasIsct(triBox(*this, t), m_region))
             walk.push_back(t);
     });
+    walkPairs(
+        tree, walk, [](std::uint32_t, std::uint32_t) { return true; }, action);
+}
+
+template<class Accept, class Action>
+bool IsctProblem::walkPairs(const AABVH<std::uint32_t> &tree,
+                            const std::vector<std::uint32_t, BigAllocator<std::uint32_t>> &walk,
+                            Accept accept, Action action)
+{
+    // The tree's queries and the plain separation test only read, so they run
+    // side by side, a round of blocks of triangles at a time; the action then
+    // sees each triangle's edges in the walk's order, as one query after
+    // another gives them, and after an action says stop no triangle after
+    // the current one is seen.
+    const auto boxOfEdge = [this](std::uint32_t e) { return edgeBox(*this, e); };
+    // What the predicate said of a candidate and what it counted, asked on
+    // the block's thread with a context of its own; the counts join the
+    // problem's in the walk's order, as if it had been asked there.
+    struct Verdict
+    {
+        bool crosses = false;
+        std::uint8_t calls = 0, exact = 0, degenerate = 0;
+    };
     struct Block
     {
         std::vector<std::uint32_t> edges; // the candidates of its triangles in turn
+        std::vector<Verdict> verdicts;    // the same
         std::vector<std::uint32_t> ends;  // where each triangle's end
     };
     constexpr std::size_t blockTris = 1024;
@@ -151,14 +170,34 @@ void IsctProblem::bvh_edge_tri(Action action)
             [&](int b) {
                 Block &block = blocks[std::size_t(b)];
                 block.edges.clear();
+                block.verdicts.clear();
                 block.ends.clear();
+                Empty3d::Context local;
+                local.magnify = m_ctx.magnify;
+                local.reshrink = m_ctx.reshrink;
                 const std::size_t from = first + std::size_t(b) * blockTris;
                 const std::size_t to = std::min(from + blockTris, walk.size());
                 for (std::size_t j = from; j < to; ++j) {
                     const std::uint32_t t = walk[j];
-                    tree.for_each_in_box(triBox(*this, t), boxOfEdge, [&](std::uint32_t e) {
-                        if (!plainlyApart(e, t))
-                            block.edges.push_back(e);
+                    const BBox3d box = triBox(*this, t);
+                    const std::uint32_t c0 = triVert(t, 0), c1 = triVert(t, 1), c2 = triVert(t, 2);
+                    // Most edges near a triangle are its own or its neighbours':
+                    // a shared corner (plainly apart) is told before the exact box.
+                    tree.for_each_near(box, [&](std::uint32_t e) {
+                        const std::uint32_t a = edgeVert(e, 0), b = edgeVert(e, 1);
+                        if (a == c0 || a == c1 || a == c2 || b == c0 || b == c1 || b == c2)
+                            return;
+                        if (!hasIsct(boxOfEdge(e), box) || !accept(e, t) || plainlyApart(e, t))
+                            return;
+                        const Empty3d::Context before = local;
+                        Verdict v;
+                        v.crosses = !Empty3d::emptyExact(edgeTriInput(e, t), local);
+                        v.calls = std::uint8_t(local.callcount - before.callcount);
+                        v.exact = std::uint8_t(local.exact_count - before.exact_count);
+                        v.degenerate
+                            = std::uint8_t(local.degeneracy_count - before.degeneracy_count);
+                        block.edges.push_back(e);
+                        block.verdicts.push_back(v);
                     });
                     block.ends.push_back(std::uint32_t(block.edges.size()));
                 }
@@ -172,12 +211,18 @@ void IsctProblem::bvh_edge_tri(Action action)
             for (std::size_t i = 0; i < block.ends.size() && !stop; ++i) {
                 throwIfCancelled();
                 const std::uint32_t t = walk[from + i];
-                for (; at < block.ends[i]; ++at)
-                    if (!action(block.edges[at], t))
+                for (; at < block.ends[i]; ++at) {
+                    const Verdict &v = block.verdicts[at];
+                    m_ctx.callcount += v.calls;
+                    m_ctx.exact_count += v.exact;
+                    m_ctx.degeneracy_count += v.degenerate;
+                    if (!action(block.edges[at], t, v.crosses))
                         stop = true;
+                }
             }
         }
     }
+    return !stop;
 }
 
 void IsctProblem::findIntersections()
@@ -201,8 +246,8 @@ void IsctProblem::findIntersections()
 bool IsctProblem::tryToFindIntersections()
 {
     m_ctx.degeneracy_count = 0;
-    bvh_edge_tri([this](std::uint32_t e, std::uint32_t t) {
-        if (crossesExactly(e, t)) {
+    bvh_edge_tri([this](std::uint32_t e, std::uint32_t t, bool crosses) {
+        if (crosses) {
             GluePointMarker *glue = newGluePt();
             glue->is_edge_tri = true;
             glue->edge = e;
@@ -293,14 +338,19 @@ bool IsctProblem::plainlyApart(std::uint32_t e, std::uint32_t t) const
     return separate(e0, e1, p0, p1, p2) == EdgeTriSeparation::Separate;
 }
 
-bool IsctProblem::crossesExactly(std::uint32_t e, std::uint32_t t)
+Empty3d::TriEdgeIn IsctProblem::edgeTriInput(std::uint32_t e, std::uint32_t t) const
 {
     Empty3d::TriEdgeIn in;
     for (unsigned k = 0; k < 3; ++k)
         in.tri[k] = qpos(triVert(t, k));
     in.edge[0] = qpos(edgeVert(e, 0));
     in.edge[1] = qpos(edgeVert(e, 1));
-    return !Empty3d::emptyExact(in, m_ctx);
+    return in;
+}
+
+bool IsctProblem::crossesExactly(std::uint32_t e, std::uint32_t t)
+{
+    return !Empty3d::emptyExact(edgeTriInput(e, t), m_ctx);
 }
 
 bool IsctProblem::checkIsct(std::uint32_t t0, std::uint32_t t1, std::uint32_t t2)
@@ -366,13 +416,84 @@ bool IsctProblem::hasIntersections()
 {
     m_ctx.degeneracy_count = 0;
     bool found = false;
-    bvh_edge_tri([&](std::uint32_t e, std::uint32_t t) {
-        if (crossesExactly(e, t)) {
+    bvh_edge_tri([&](std::uint32_t, std::uint32_t, bool crosses) {
+        if (crosses) {
             found = true;
             return false;
         }
         return m_ctx.degeneracy_count <= 0;
     });
+    if (m_ctx.degeneracy_count > 0 || found)
+        std::cout << "This self-intersection might be spurious. Degeneracies were detected."
+                  << std::endl;
+    return found || m_ctx.degeneracy_count > 0;
+}
+
+bool IsctProblem::hasIntersectionsAcross(const std::vector<std::uint8_t> &kindOfVertex)
+{
+    m_ctx.degeneracy_count = 0;
+    TRELBOOL_ENSURE(kindOfVertex.size() >= quantized_coords.size());
+    // The kind of an edge or a triangle: its corners' when they agree,
+    // otherwise changed.
+    const auto edgeKind = [&](std::uint32_t e) {
+        const std::uint8_t k = kindOfVertex[edgeVert(e, 0)];
+        return k == kindOfVertex[edgeVert(e, 1)] ? k : changedKind;
+    };
+    const auto triKind = [&](std::uint32_t t) {
+        const std::uint8_t k = kindOfVertex[triVert(t, 0)];
+        return k == kindOfVertex[triVert(t, 1)] && k == kindOfVertex[triVert(t, 2)] ? k
+                                                                                    : changedKind;
+    };
+    // Per operand the edges a triangle of it must be tried against: those of
+    // the other operand and the changed ones.
+    using List = std::vector<std::uint32_t, BigAllocator<std::uint32_t>>;
+    List items[2], walk[3];
+    edges.for_each([&](std::uint32_t e) {
+        if (m_inRegion && !hasIsct(edgeBox(*this, e), m_region))
+            return;
+        const std::uint8_t k = edgeKind(e);
+        if (k != 0)
+            items[0].push_back(e);
+        if (k != 1)
+            items[1].push_back(e);
+    });
+    tris.for_each([&](std::uint32_t t) {
+        if (!m_inRegion || hasIsct(triBox(*this, t), m_region))
+            walk[std::min(triKind(t), changedKind)].push_back(t);
+    });
+    // The two trees are built side by side, each on a sequence of its own: a
+    // yes or no does not depend on the trees' layout.
+    std::unique_ptr<AABVH<std::uint32_t>> trees[2];
+    KernelRandom random[2] = {KernelRandom(1), KernelRandom(2)};
+    const auto boxOfEdge = [this](std::uint32_t e) { return edgeBox(*this, e); };
+    TrelParallel::forEach(2, [&](int k) {
+        if (items[k].empty())
+            return;
+        const List &list = items[k];
+        trees[k] = std::make_unique<AABVH<std::uint32_t>>(
+            unsigned(list.size()), [&](unsigned i) { return boxOfEdge(list[i]); },
+            [&](unsigned i) { return list[i]; }, random[k]);
+    });
+    bool found = false;
+    const auto action = [&](std::uint32_t, std::uint32_t, bool crosses) {
+        if (crosses) {
+            found = true;
+            return false;
+        }
+        return m_ctx.degeneracy_count <= 0;
+    };
+    const auto any = [](std::uint32_t, std::uint32_t) { return true; };
+    // An operand's triangle against the other's edges and the changed ones; a
+    // changed triangle against every edge, the changed ones once.
+    const bool clear
+        = (!trees[0] || walkPairs(*trees[0], walk[0], any, action))
+          && (!trees[1] || walkPairs(*trees[1], walk[1], any, action))
+          && (!trees[0] || walkPairs(*trees[0], walk[changedKind], any, action))
+          && (!trees[1]
+              || walkPairs(
+                  *trees[1], walk[changedKind],
+                  [&](std::uint32_t e, std::uint32_t) { return edgeKind(e) == 0; }, action));
+    (void)clear;
     if (m_ctx.degeneracy_count > 0 || found)
         std::cout << "This self-intersection might be spurious. Degeneracies were detected."
                   << std::endl;

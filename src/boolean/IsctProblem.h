@@ -14,10 +14,14 @@
 #include "boolean/KernelRandom.h"
 #include "boolean/TopoCache.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace trelbool {
+
+template<class T>
+class AABVH;
 
 // Thrown by a search asked to stop at its first degenerate configuration
 // instead of perturbing: the caller has an exact way for such operands.
@@ -59,6 +63,14 @@ public:
     void setStopAtDegeneracy(bool stop) { m_stopAtDegeneracy = stop; }
     void resolveAllIntersections();
     bool hasIntersections();
+    // The same question where only some pairs can have changed since a search
+    // found none: kindOfVertex gives each vertex 0 or 1 for one operand's
+    // corner left as it was (moved with its whole operand at most), or
+    // changedKind for one made or moved on its own. Of two edges and
+    // triangles of one operand made of such corners only, none can cross the
+    // other now, so those pairs are not tried.
+    static constexpr std::uint8_t changedKind = 2;
+    bool hasIntersectionsAcross(const std::vector<std::uint8_t> &kindOfVertex);
 
     int attempts() const { return m_attempts; }
     Empty3d::Context &context() { return m_ctx; }
@@ -105,10 +117,17 @@ protected:
 private:
     bool tryToFindIntersections();
     void reset();
-    // Hands action(e, t) the edge-triangle pairs whose boxes meet and that
-    // are not plainly apart, triangle by triangle in the walk's order.
+    // Hands action(e, t, crosses) the edge-triangle pairs whose boxes meet and
+    // that are not plainly apart, triangle by triangle in the walk's order,
+    // with the predicate's answer (counted in the context as it is handed on).
     template<class Action>
     void bvh_edge_tri(Action action);
+    // The walk's triangles against the tree's edges, for the pairs accept
+    // lets through; false when an action said stop.
+    template<class Accept, class Action>
+    bool walkPairs(const AABVH<std::uint32_t> &tree,
+                   const std::vector<std::uint32_t, BigAllocator<std::uint32_t>> &walk,
+                   Accept accept, Action action);
     // checkIsct without the box test, for pairs the tree's box query gave.
     bool crossesBoxed(std::uint32_t e, std::uint32_t t);
     // Whether e and t share a vertex or exact integer signs separate them;
@@ -117,6 +136,7 @@ private:
     // crossesBoxed for a pair that is not plainly apart: the predicate, which
     // counts its calls and degeneracies.
     bool crossesExactly(std::uint32_t e, std::uint32_t t);
+    Empty3d::TriEdgeIn edgeTriInput(std::uint32_t e, std::uint32_t t) const;
     void findTriplePoints();
     void subdivideAll();
 

@@ -36,17 +36,20 @@ void Mesh::disjointUnion(const Mesh &other)
 {
     const std::uint32_t offset = std::uint32_t(verts.size());
     if (!limits.empty() || !other.limits.empty()) {
-        const auto limitsOf = [](const Mesh &m) {
-            if (!m.limits.empty())
-                return m.limits;
-            decltype(m.limits) own(m.verts.size());
-            for (std::size_t i = 0; i < own.size(); ++i)
-                own[i].position = m.verts[i].position;
-            return own;
-        };
-        limits = limitsOf(*this);
-        const auto more = limitsOf(other);
-        limits.insert(limits.end(), more.begin(), more.end());
+        // A mesh without limits has them where its vertices are; the lists
+        // are grown in place.
+        if (limits.empty()) {
+            limits.resize(verts.size());
+            for (std::size_t i = 0; i < verts.size(); ++i)
+                limits[i].position = verts[i].position;
+        }
+        if (other.limits.empty()) {
+            limits.resize(offset + other.verts.size());
+            for (std::size_t i = 0; i < other.verts.size(); ++i)
+                limits[offset + i].position = other.verts[i].position;
+        } else {
+            limits.insert(limits.end(), other.limits.begin(), other.limits.end());
+        }
     }
     verts.insert(verts.end(), other.verts.begin(), other.verts.end());
     const std::size_t first = tris.size();

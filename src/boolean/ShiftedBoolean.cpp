@@ -5,7 +5,10 @@
 #include "boolean/KernelError.h"
 #include "boolean/VertexSets.h"
 
+#include "scenegraph/TrelParallel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -132,10 +135,26 @@ bool attempt(CorefineOp op, const Mesh &a0, const Mesh &b0, const Vec3d &d, doub
         regions.push_back(grown(madeBox));
     // A few grid steps: a crossing point and the corner it meets in the limit
     // differ by the corner's rounding to the grid and the point's own.
-    if (!removeSlivers(a, made, tolerance))
+    std::vector<char> madeAfter;
+    if (!removeSlivers(a, made, tolerance, &madeAfter))
         return false;
     throwIfCancelled();
-    if (!isSoundSolid(a, regions))
+    // Each operand's corners but the made ones are where the operand had them
+    // (the second's all moved back by one shift), so that only pairs with a
+    // made corner or of both operands can cross now: the search found none
+    // in the shifted pair.
+    std::vector<std::uint8_t> kinds(a.verts.size(), 255);
+    for (const Mesh::Tri &t : a.tris) {
+        const std::uint8_t operand = t.data.boolLabel & 1;
+        for (const std::uint32_t v : {t.a, t.b, t.c}) {
+            std::uint8_t &k = kinds[v];
+            if (madeAfter[v] || (k != 255 && k != operand))
+                k = IsctProblem::changedKind;
+            else
+                k = operand;
+        }
+    }
+    if (!isSoundSolid(a, regions, kinds))
         return false;
     *out = std::move(a);
     return true;
@@ -161,7 +180,8 @@ bool booleanByShift(CorefineOp op, const Mesh &a, const Mesh &b, Mesh *out)
     return false;
 }
 
-bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance)
+bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance,
+                   std::vector<char> *madeAfter)
 {
     auto &tris = mesh.tris;
     const auto at = [&](std::uint32_t v) -> const Vec3d & { return mesh.verts[v].position; };
@@ -320,6 +340,12 @@ bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance)
             index[v] = kept++;
         }
     mesh.verts.resize(kept);
+    if (madeAfter) {
+        madeAfter->assign(kept, 0);
+        for (std::size_t v = 0; v < index.size(); ++v)
+            if (index[v] != ~0u && madeCorner[v])
+                (*madeAfter)[index[v]] = 1;
+    }
     for (Mesh::Tri &t : tris) {
         t.a = index[t.a];
         t.b = index[t.b];
@@ -330,23 +356,55 @@ bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance)
 
 namespace {
 
-bool soundSolid(Mesh &mesh, const std::vector<BBox3d> *regions)
+// Every directed edge once, and its way back there too.
+bool closedAndManifold(const Mesh &mesh)
 {
-    std::vector<std::uint64_t> sides;
-    sides.reserve(mesh.tris.size() * 3);
+    const std::size_t nVerts = mesh.verts.size();
+    std::vector<std::uint32_t> start(nVerts + 1, 0);
     for (const Mesh::Tri &t : mesh.tris) {
-        sides.push_back(key(t.a, t.b));
-        sides.push_back(key(t.b, t.c));
-        sides.push_back(key(t.c, t.a));
+        ++start[t.a + 1];
+        ++start[t.b + 1];
+        ++start[t.c + 1];
     }
-    std::sort(sides.begin(), sides.end());
-    for (std::size_t i = 0; i < sides.size(); ++i) {
-        if (i + 1 < sides.size() && sides[i] == sides[i + 1])
-            return false;
-        const std::uint64_t back = (sides[i] << 32) | (sides[i] >> 32);
-        if (!std::binary_search(sides.begin(), sides.end(), back))
-            return false;
+    for (std::size_t v = 0; v < nVerts; ++v)
+        start[v + 1] += start[v];
+    std::vector<std::uint32_t> to(start[nVerts]);
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (const Mesh::Tri &t : mesh.tris) {
+            to[fill[t.a]++] = t.b;
+            to[fill[t.b]++] = t.c;
+            to[fill[t.c]++] = t.a;
+        }
     }
+    // A vertex has few edges: its lists are searched as they stand, side by side.
+    constexpr std::size_t chunk = 16384;
+    std::atomic<bool> sound{true};
+    TrelParallel::forEach(int((nVerts + chunk - 1) / chunk), [&](int c) {
+        const std::size_t end = std::min(nVerts, (std::size_t(c) + 1) * chunk);
+        for (std::size_t v = std::size_t(c) * chunk;
+             v < end && sound.load(std::memory_order_relaxed); ++v) {
+            const std::uint32_t *first = to.data() + start[v], *last = to.data() + start[v + 1];
+            for (const std::uint32_t *p = first; p < last; ++p) {
+                const std::uint32_t w = *p;
+                const std::uint32_t *back = to.data() + start[w],
+                                    *backEnd = to.data() + start[w + 1];
+                if (std::find(p + 1, last, w) != last
+                    || std::find(back, backEnd, std::uint32_t(v)) == backEnd) {
+                    sound = false;
+                    return;
+                }
+            }
+        }
+    });
+    return sound;
+}
+
+bool soundSolid(Mesh &mesh, const std::vector<BBox3d> *regions,
+                const std::vector<std::uint8_t> *kinds)
+{
+    if (!closedAndManifold(mesh))
+        return false;
     if (mesh.tris.empty())
         return true;
     if (!regions) {
@@ -367,19 +425,25 @@ bool soundSolid(Mesh &mesh, const std::vector<BBox3d> *regions)
     if (near.tris.empty())
         return true;
     IsctProblem check(&near);
-    return !check.hasIntersections();
+    return kinds ? !check.hasIntersectionsAcross(*kinds) : !check.hasIntersections();
 }
 
 } // namespace
 
 bool isSoundSolid(Mesh &mesh)
 {
-    return soundSolid(mesh, nullptr);
+    return soundSolid(mesh, nullptr, nullptr);
 }
 
 bool isSoundSolid(Mesh &mesh, const std::vector<BBox3d> &regions)
 {
-    return soundSolid(mesh, &regions);
+    return soundSolid(mesh, &regions, nullptr);
+}
+
+bool isSoundSolid(Mesh &mesh, const std::vector<BBox3d> &regions,
+                  const std::vector<std::uint8_t> &kinds)
+{
+    return soundSolid(mesh, &regions, &kinds);
 }
 
 } // namespace trelbool

@@ -13,6 +13,7 @@
 #include "boolean/ExactCorefine.h"
 #include "boolean/KernelMesh.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace trelbool {
@@ -24,13 +25,19 @@ bool booleanByShift(CorefineOp op, const Mesh &a, const Mesh &b, Mesh *out);
 // Collapses the edges shorter than tolerance that have a made vertex at an
 // end, and splits the neighbour across the long side of every triangle with
 // a made corner whose corners lie within tolerance of one line, until none
-// is left; false when that cannot be done (the mesh is then spoilt).
-bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance);
+// is left; false when that cannot be done (the mesh is then spoilt). With
+// madeAfter, which of the corners left are made or took a made one in.
+bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance,
+                   std::vector<char> *madeAfter = nullptr);
 
 // Closed, every edge between two triangles, and no two triangles crossing;
 // with regions, only triangles whose box meets one of them are searched for
 // crossings (where others cannot have come about).
 bool isSoundSolid(Mesh &mesh);
 bool isSoundSolid(Mesh &mesh, const std::vector<BBox3d> &regions);
+// With the vertices' kinds, as IsctProblem::hasIntersectionsAcross takes
+// them, only pairs that can have changed are searched.
+bool isSoundSolid(Mesh &mesh, const std::vector<BBox3d> &regions,
+                  const std::vector<std::uint8_t> &kinds);
 
 } // namespace trelbool

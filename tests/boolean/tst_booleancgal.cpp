@@ -198,6 +198,8 @@ void tst_BooleanCgal::fixedLayouts_data()
     QTest::newRow("box set on a box, faces opposite") << 13 << true;
     QTest::newRow("dome set on a box, floor on its top") << 14 << true;
     QTest::newRow("the same dome twice") << 15 << false;
+    // Enough triangles that the searches share them out over several threads.
+    QTest::newRow("finely meshed domes sharing their floor") << 16 << true;
 }
 
 void tst_BooleanCgal::fixedLayouts()
@@ -276,6 +278,10 @@ void tst_BooleanCgal::fixedLayouts()
     }
     case 15:
         a = b = dome({0, 0, 0}, 1.0, 0.8, 6, 24);
+        break;
+    case 16:
+        a = dome({0, 0, 0}, 1.0, 0.8, 40, 160);
+        b = dome({0.6, 0.1, 0}, 0.9, 1.1, 37, 149);
         break;
     }
     compare(a, b, "layout " + QByteArray::number(layout), own);

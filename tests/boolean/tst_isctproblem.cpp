@@ -58,6 +58,8 @@ private slots:
     void touchingBoxesReachPredicate();
     void inconsistentConsolidateIsKernelError();
     void hasIntersections();
+    void hasIntersectionsAcross_data();
+    void hasIntersectionsAcross();
 };
 
 void tst_IsctProblem::quantisation_data()
@@ -397,6 +399,35 @@ void tst_IsctProblem::hasIntersections()
         QVERIFY(found);
         QVERIFY(p.context().degeneracy_count > 0);
     }
+}
+
+void tst_IsctProblem::hasIntersectionsAcross_data()
+{
+    // The pierced triangle's corners 0 to 2, the piercing edge's 3 and 4.
+    QTest::addColumn<std::vector<std::uint8_t>>("kinds");
+    QTest::addColumn<bool>("found");
+    const std::uint8_t c = IsctProblem::changedKind;
+    QTest::newRow("one operand as it was")
+        << std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0} << false;
+    QTest::newRow("the other operand as it was")
+        << std::vector<std::uint8_t>{1, 1, 1, 1, 1, 1, 1} << false;
+    QTest::newRow("two operands") << std::vector<std::uint8_t>{0, 0, 0, 1, 1, 1, 1} << true;
+    QTest::newRow("the piercing edge changed")
+        << std::vector<std::uint8_t>{0, 0, 0, c, 0, 0, 0} << true;
+    QTest::newRow("the pierced triangle changed")
+        << std::vector<std::uint8_t>{0, c, 0, 0, 0, 0, 0} << true;
+    QTest::newRow("everything changed") << std::vector<std::uint8_t>(7, c) << true;
+}
+
+void tst_IsctProblem::hasIntersectionsAcross()
+{
+    QFETCH(std::vector<std::uint8_t>, kinds);
+    QFETCH(bool, found);
+    Mesh mesh = piercedTriangle();
+    IsctProblem p(&mesh);
+    bool crossing = !found;
+    captureStdout([&] { crossing = p.hasIntersectionsAcross(kinds); });
+    QCOMPARE(crossing, found);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_IsctProblem)
