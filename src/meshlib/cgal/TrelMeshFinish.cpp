@@ -428,6 +428,45 @@ int filteredOrientation(const double (&p)[3], const double (&q)[3], const double
     return det > eps ? 1 : det < -eps ? -1 : 0;
 }
 
+// The sign of CGAL::orientation of three points seen along axis `drop`, where the kernel's
+// float filter for that test (with twice its bound) decides it, else 0.
+int filteredOrientation2(const double (&p)[3], const double (&q)[3], const double (&r)[3], int drop)
+{
+    const int i = drop == 0 ? 1 : 0, j = drop == 2 ? 1 : 2;
+    const double ux = q[i] - p[i], uy = q[j] - p[j], vx = r[i] - p[i], vy = r[j] - p[j];
+    const double mx = std::max(std::abs(ux), std::abs(vx)),
+                 my = std::max(std::abs(uy), std::abs(vy));
+    const double least = std::min(mx, my), most = std::max(mx, my);
+    if (!(least >= 1e-146 && most < 1e153))
+        return 0;
+    const double det = ux * vy - uy * vx;
+    const double eps = 1.7774411474518560e-15 * mx * my;
+    return det > eps ? 1 : det < -eps ? -1 : 0;
+}
+
+// Whether the filter shows triangles x and y apart as seen along axis `drop`: the line of an
+// edge of one with the other's corners all strictly on the side away from its own third
+// corner. Triangles whose shadows part cannot meet.
+bool shadowsPart(const double (&x)[3][3], const double (&y)[3][3], int drop)
+{
+    const auto parts = [drop](const double(&t)[3][3], const double(&o)[3][3]) {
+        for (int e = 0; e < 3; ++e) {
+            const double(&p)[3] = t[e];
+            const double(&q)[3] = t[(e + 1) % 3];
+            const int own = filteredOrientation2(p, q, t[(e + 2) % 3], drop);
+            if (own == 0)
+                continue;
+            bool beyond = true;
+            for (int k = 0; k < 3 && beyond; ++k)
+                beyond = filteredOrientation2(p, q, o[k], drop) == -own;
+            if (beyond)
+                return true;
+        }
+        return false;
+    };
+    return parts(x, y) || parts(y, x);
+}
+
 // Whether the filter shows the segment uw to miss the triangle t: both ends strictly on one
 // side of its plane, or its line passing strictly outside one edge and strictly inside
 // another (a line through the triangle sees all three edges turn alike).
@@ -503,6 +542,21 @@ bool partedAtOnce(const Work &work, const Tri &a, const Tri &b)
     if (shared == 1)
         return segmentMisses(pa[(ia + 1) % 3], pa[(ia + 2) % 3], pb)
                && segmentMisses(pb[(ib + 1) % 3], pb[(ib + 2) % 3], pa);
+    // Apart, not neighbours: first their shadows along the axis a faces most (a flat base's
+    // triangles lie in one plane, where no test in space decides), then their edges.
+    {
+        double u[3], v[3];
+        for (int k = 0; k < 3; ++k) {
+            u[k] = pa[1][k] - pa[0][k];
+            v[k] = pa[2][k] - pa[0][k];
+        }
+        const double n[3]
+            = {std::abs(u[1] * v[2] - u[2] * v[1]), std::abs(u[2] * v[0] - u[0] * v[2]),
+               std::abs(u[0] * v[1] - u[1] * v[0])};
+        const int drop = n[0] >= n[1] && n[0] >= n[2] ? 0 : n[1] >= n[2] ? 1 : 2;
+        if (shadowsPart(pa, pb, drop))
+            return true;
+    }
     for (int i = 0; i < 3; ++i)
         if (!segmentMisses(pa[i], pa[(i + 1) % 3], pb)
             || !segmentMisses(pb[i], pb[(i + 1) % 3], pa))
