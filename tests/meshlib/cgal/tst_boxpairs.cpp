@@ -184,6 +184,9 @@ void tst_BoxPairs::meetsWhatCgalMeets_data()
     QTest::newRow("many on one spot, cells far too large") << 1 << 50.0 << 1 << false;
     QTest::newRow("every scale far from the origin") << 2 << 0.05 << 1 << true;
     QTest::newRow("every scale, cells far too small") << 2 << 1e-6 << 1 << true;
+    // More triangles than the grid files in one step: their cells are sorted across steps.
+    QTest::newRow("scan of many filing steps") << 3 << 0.1 << 1 << true;
+    QTest::newRow("many filing steps, a third filed") << 3 << 0.1 << 3 << true;
 }
 
 // Every pair CGAL's search meets, each once, lower triangle first; any other pair is one
@@ -197,7 +200,8 @@ void tst_BoxPairs::meetsWhatCgalMeets()
     QFETCH(bool, fewExtra);
     const Soup s = mesh == 0   ? scanOnBase(80, 0.1f)
                    : mesh == 1 ? crowdOnOneSpot(400, 2000, 7)
-                               : everyScale(6000, 11);
+                   : mesh == 2 ? everyScale(6000, 11)
+                               : scanOnBase(300, 0.1f);
     std::vector<std::uint32_t> filed;
     for (std::size_t t = 0; t < s.triangles(); t += std::size_t(everyNth))
         filed.push_back(std::uint32_t(t));

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -147,6 +148,29 @@ CgalVerdict cgalVerdictOf(const TrelModelData &data)
 
 } // namespace
 
+// CGAL's count of crossing pairs is `pairs`, and so is the mark's search.
+void countsAsCgal(const QList<QVector3D> &vertices, const QList<unsigned int> &indices, int pairs)
+{
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Point = Kernel::Point_3;
+    using Mesh = CGAL::Surface_mesh<Point>;
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    std::vector<Point> points;
+    for (const QVector3D &p : vertices)
+        points.emplace_back(p.x(), p.y(), p.z());
+    std::vector<std::array<std::size_t, 3>> faces;
+    for (qsizetype t = 0; t + 2 < indices.size(); t += 3)
+        faces.push_back({indices[t], indices[t + 1], indices[t + 2]});
+    Mesh mesh;
+    PMP::polygon_soup_to_polygon_mesh(points, faces, mesh);
+    std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> cgal;
+    PMP::self_intersections(mesh, std::back_inserter(cgal));
+    QCOMPARE(int(cgal.size()), pairs);
+    const TrelCrossingSearch found = trelFindCrossings(*toolMeshOf(vertices, indices));
+    QVERIFY(found.complete);
+    QCOMPARE(found.pairs, pairs);
+}
+
 // Every tool result on the arch is marked exactly when it is open or non-manifold, by the
 // project's census, and CGAL agrees on what it is.
 class tst_ToolResultsCgal : public QObject
@@ -158,6 +182,8 @@ private slots:
     void markAgreesWithCgal();
     void crossingsInOnePlaneAsCgalCounts_data();
     void crossingsInOnePlaneAsCgalCounts();
+    void crossingsAFloatStepApartAsCgalCounts_data();
+    void crossingsAFloatStepApartAsCgalCounts();
 };
 
 void tst_ToolResultsCgal::markAgreesWithCgal_data()
@@ -251,29 +277,60 @@ void tst_ToolResultsCgal::crossingsInOnePlaneAsCgalCounts_data()
         << upright << QList<unsigned int>{0, 1, 2, 9, 10, 11} << 0;
 }
 
+// Pairs that touch, cross or miss by one step of a float, on a slanted plane far from the
+// origin, where the float filters must hand the decision to the exact tests.
+void tst_ToolResultsCgal::crossingsAFloatStepApartAsCgalCounts_data()
+{
+    QTest::addColumn<QList<QVector3D>>("vertices");
+    QTest::addColumn<QList<unsigned int>>("indices");
+    QTest::addColumn<int>("pairs");
+    // The plane z = x + y - 1000 through the first three; (1000.25, 1000.25, 1000.5) lies in
+    // the triangle, (1000.5, 1000.5, 1001) on its far edge.
+    const QVector3D a0(1000, 1000, 1000), a1(1001, 1000, 1001), a2(1000, 1001, 1001);
+    const auto step = [](float v, float to) { return std::nextafter(v, to); };
+    const auto corner = [&](float z) {
+        return QList<QVector3D>{a0,
+                                a1,
+                                a2,
+                                {1000.25f, 1000.25f, z},
+                                {1000.2f, 1000.3f, 1003},
+                                {1000.3f, 1000.2f, 1003.5f}};
+    };
+    const QList<unsigned int> apart{0, 1, 2, 3, 4, 5};
+    QTest::newRow("a corner on the other's face") << corner(1000.5f) << apart << 1;
+    QTest::newRow("a corner a step above the other's face")
+        << corner(step(1000.5f, 2000)) << apart << 0;
+    QTest::newRow("a corner a step through the other's face")
+        << corner(step(1000.5f, 0)) << apart << 1;
+    // Sharing the first corner: the far edge through the far edge of the other, and moved
+    // by a step of a float across it.
+    const auto farEdge = [&](float shift) {
+        return QList<QVector3D>{a0,
+                                a1,
+                                a2,
+                                {1000.625f + shift, 1000.625f + shift, 1001.5f},
+                                {1000.375f + shift, 1000.375f + shift, 1000.5f}};
+    };
+    const float ulp = step(1000.5f, 2000) - 1000.5f;
+    const QList<unsigned int> fan{0, 1, 2, 0, 3, 4};
+    QTest::newRow("a corner shared, far edges meeting") << farEdge(0) << fan << 1;
+    QTest::newRow("a corner shared, far edge moved a step") << farEdge(ulp) << fan << 1;
+}
+
+void tst_ToolResultsCgal::crossingsAFloatStepApartAsCgalCounts()
+{
+    QFETCH(QList<QVector3D>, vertices);
+    QFETCH(QList<unsigned int>, indices);
+    QFETCH(int, pairs);
+    countsAsCgal(vertices, indices, pairs);
+}
+
 void tst_ToolResultsCgal::crossingsInOnePlaneAsCgalCounts()
 {
     QFETCH(QList<QVector3D>, vertices);
     QFETCH(QList<unsigned int>, indices);
     QFETCH(int, pairs);
-    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using Point = Kernel::Point_3;
-    using Mesh = CGAL::Surface_mesh<Point>;
-    namespace PMP = CGAL::Polygon_mesh_processing;
-    std::vector<Point> points;
-    for (const QVector3D &p : vertices)
-        points.emplace_back(p.x(), p.y(), p.z());
-    std::vector<std::array<std::size_t, 3>> faces;
-    for (qsizetype t = 0; t + 2 < indices.size(); t += 3)
-        faces.push_back({indices[t], indices[t + 1], indices[t + 2]});
-    Mesh mesh;
-    PMP::polygon_soup_to_polygon_mesh(points, faces, mesh);
-    std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> cgal;
-    PMP::self_intersections(mesh, std::back_inserter(cgal));
-    QCOMPARE(int(cgal.size()), pairs);
-    const TrelCrossingSearch found = trelFindCrossings(*toolMeshOf(vertices, indices));
-    QVERIFY(found.complete);
-    QCOMPARE(found.pairs, pairs);
+    countsAsCgal(vertices, indices, pairs);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ToolResultsCgal)
