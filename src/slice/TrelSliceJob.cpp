@@ -664,7 +664,7 @@ void TrelSliceJob::cutMeshes(std::vector<MeshCut> &meshes, const std::vector<flo
         }
     };
 
-    float lastReported = 0.0f;
+    float lastReported = from;
     const auto report = [&](int done) {
         if (!handler || canceled.load() || steps.empty())
             return;
@@ -674,6 +674,9 @@ void TrelSliceJob::cutMeshes(std::vector<MeshCut> &meshes, const std::vector<flo
             lastReported = p;
         }
     };
+    // The start is told: the steps of a small mesh may all end before the first report.
+    if (handler && !canceled.load() && from < 1.0f)
+        handler->updateProgress(from);
     TrelParallel::forEach(
         int(steps.size()),
         [&](int s) {
