@@ -15,12 +15,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
+#include <thread>
 
 // The stages' times, for the slicing road's bench.
 
@@ -584,29 +583,25 @@ void TrelSliceJob::cutMeshes(std::vector<MeshCut> &meshes, const std::vector<flo
         addRuns(m);
     }
 
-    // A run waits for the chunks of its mesh that other threads are still sorting.
-    std::mutex sortedLock;
-    std::condition_variable sorted;
+    // A run waits for the chunks of its mesh that other threads are still sorting. Those
+    // were handed out before it, so each is running already and the wait is at most one
+    // chunk's sorting: yielding is cheaper than a lock that every step would take.
     std::atomic<bool> failed{false};
     const auto waitForBuckets = [&](MeshCut &mesh) {
-        if (mesh.chunksLeft.load(std::memory_order_acquire) == 0)
-            return true;
-        std::unique_lock<std::mutex> lock(sortedLock);
-        sorted.wait(lock, [&] {
-            return mesh.chunksLeft.load(std::memory_order_acquire) == 0 || failed.load()
-                   || canceled.load();
-        });
-        trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
-        return mesh.chunksLeft.load(std::memory_order_acquire) == 0;
+        while (mesh.chunksLeft.load(std::memory_order_acquire) > 0) {
+            if (failed.load())
+                return false;
+            trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
+            std::this_thread::yield();
+        }
+        return true;
     };
     // A failed chunk leaves its count above 0: the runs of its mesh then return uncut.
     const auto chunkSorted = [&](MeshCut &mesh, bool ok) {
         if (!ok)
             failed = true;
-        if (!ok || mesh.chunksLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            std::lock_guard<std::mutex> lock(sortedLock);
-            sorted.notify_all();
-        }
+        else
+            mesh.chunksLeft.fetch_sub(1, std::memory_order_acq_rel);
     };
 
     // The walk's marks: the marks are all clear again after each plane, so a run takes over
