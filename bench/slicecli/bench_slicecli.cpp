@@ -259,8 +259,9 @@ int main(int argc, char *argv[])
     std::printf("contour stage               %8.3f s\n", contourS);
     std::printf("layer stage                 %8.3f s\n", layerS);
     std::printf("export                      %8.3f s\n", exportS);
-    std::printf("  G-code, job XML, preview  %8.3f s\n", previewAtS);
-    std::printf("  layer images (wall)       %8.3f s\n", writtenAtS - packS - previewAtS);
+    // The preview is drawn while the image threads run, so it is no step of its own.
+    std::printf("  G-code, job XML, images   %8.3f s (wall; the preview stored at %.3f s)\n",
+                writtenAtS - packS, previewAtS);
     std::printf("  rasterising (all threads) %8.3f s CPU\n", t.rasterNs / 1e9);
     std::printf("  blurring (all threads)    %8.3f s CPU\n", t.blurNs / 1e9);
     std::printf("  PNG encoding (all threads)%8.3f s CPU\n", t.encodeNs / 1e9);

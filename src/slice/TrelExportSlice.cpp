@@ -137,11 +137,12 @@ void TrelExportSlice::startExport(const QString &saveFile)
         saveSliceInfo(m_sliceInfo, m_printer, m_profile, QString());
         m_progress->updateProgress(0.03f);
 
-        emit savePreviewImage(workFolder + QStringLiteral("/preview.png"));
-
         qCDebug(lcExportSlice) << "save image" << m_printer.printerType.width;
         m_state = Rendering;
         saveImages(workFolder, m_printer, m_profile, m_sliceInfo.layers, m_progress.get());
+        // Drawn while the image threads run: the workers' end reaches this thread queued,
+        // after the picture is stored, so the package still holds it.
+        emit savePreviewImage(workFolder + QStringLiteral("/preview.png"));
     } catch (const WorkStatus &status) {
         if (status.code != WorkStatus::Cancelled) {
             failExport(tr("The export stopped with status %1.").arg(status.code));

@@ -22,9 +22,9 @@ class TrelDefaltProgressHandler;
 class TrelProgressHandler;
 
 // Writes one slice result as a slice package (".tslr"). The G-code and the job
-// XML are built in memory on the GUI thread, the 3D view is asked for a preview
-// picture, the layer images are rendered by one worker per core on the export's
-// own threads into the export image store, and when the last worker has reported
+// XML are built in memory on the GUI thread, the layer images are rendered by one
+// worker per core on the export's own threads into the export image store while the
+// 3D view is asked for a preview picture, and when the last worker has reported
 // the package is written through QSaveFile: a failed write leaves any earlier
 // file of that name untouched. Lives on the GUI thread; one export at a time in
 // the whole process, since all exports share the image store.

@@ -78,7 +78,10 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
     timer.start();
     const int w = m_settings.width;
     const int h = m_settings.height;
-    std::memset(m_pixels.data(), 0, m_pixels.size());
+    if (m_litFirst < m_litEnd)
+        std::memset(m_pixels.data() + size_t(m_litFirst) * stride(), 0,
+                    size_t(m_litEnd - m_litFirst) * stride());
+    m_litFirst = m_litEnd = 0;
     m_lastBlurNs = 0;
     if (w == 0 || h == 0) {
         m_lastRasterNs = timer.nsecsElapsed();
@@ -130,6 +133,16 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
             agg::renderer_scanline_bin_solid<agg::renderer_base<agg::pixfmt_gray8>> renderer(base);
             renderer.color(agg::gray8(255, 255));
             agg::render_scanlines(ras, d->scanline, renderer);
+        }
+        // The cells' rows, widened by the blur's reach; the whole image where the
+        // rasteriser found no cell in the clip box (then nothing was lit anyway).
+        const int reach = m_settings.blur >= 1 ? m_settings.blur / 2 + 1 : 0;
+        if (ras.min_y() <= ras.max_y()) {
+            m_litFirst = std::clamp(ras.min_y() - reach, 0, h);
+            m_litEnd = std::clamp(ras.max_y() + 1 + reach, 0, h);
+        } else {
+            m_litFirst = 0;
+            m_litEnd = h;
         }
     }
     m_lastRasterNs = timer.nsecsElapsed();

@@ -62,4 +62,9 @@ private:
     std::unique_ptr<Private> d;
     qint64 m_lastRasterNs = 0;
     qint64 m_lastBlurNs = 0;
+    // The rows [first, end) that the last layer may have lit; all others are 0, so only
+    // they are cleared for the next one (a whole screen cleared each layer was a third
+    // of the filling's time).
+    int m_litFirst = 0;
+    int m_litEnd = 0;
 };

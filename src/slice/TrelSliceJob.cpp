@@ -12,11 +12,14 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 
 // The stages' times, for the slicing road's bench.
 
@@ -377,25 +380,37 @@ void TrelSliceJob::spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHan
     const std::vector<float> planes = layerPlanes();
     const int models = int(scene.modelItems.size());
     std::atomic<bool> consistent{true};
+    // The models' bounds beside their checks: one pass over all vertices on one core
+    // took as long as a mesh's buckets.
+    std::vector<std::array<double, 4>> bounds(size_t(models), {qInf(), qInf(), -qInf(), -qInf()});
     TrelParallel::forEach(models + int(scene.supportItems.size()), [&](int i) {
         const TrelSliceMeshItem &item
             = i < models ? scene.modelItems.at(i) : scene.supportItems.at(i - models);
-        if (!item.isConsistent())
+        if (!item.isConsistent()) {
             consistent = false;
+            return;
+        }
+        if (i >= models)
+            return;
+        std::array<double, 4> &box = bounds[size_t(i)];
+        for (const QVector3D &v : std::as_const(*item.worldVertices)) {
+            if (!std::isfinite(v.x()) || !std::isfinite(v.y()))
+                continue;
+            box[0] = std::min(box[0], double(v.x()));
+            box[2] = std::max(box[2], double(v.x()));
+            box[1] = std::min(box[1], double(v.y()));
+            box[3] = std::max(box[3], double(v.y()));
+        }
     });
     if (!consistent)
         throw WorkStatus{CannotSlice};
 
     double minX = qInf(), minY = qInf(), maxX = -qInf(), maxY = -qInf();
-    for (const TrelSliceMeshItem &item : std::as_const(scene.modelItems)) {
-        for (const QVector3D &v : std::as_const(*item.worldVertices)) {
-            if (!std::isfinite(v.x()) || !std::isfinite(v.y()))
-                continue;
-            minX = std::min(minX, double(v.x()));
-            maxX = std::max(maxX, double(v.x()));
-            minY = std::min(minY, double(v.y()));
-            maxY = std::max(maxY, double(v.y()));
-        }
+    for (const std::array<double, 4> &box : bounds) {
+        minX = std::min(minX, box[0]);
+        minY = std::min(minY, box[1]);
+        maxX = std::max(maxX, box[2]);
+        maxY = std::max(maxY, box[3]);
     }
     m_sceneBounds = minX <= maxX ? QRectF(QPointF(minX, minY), QPointF(maxX, maxY)) : QRectF();
 
@@ -416,15 +431,28 @@ void TrelSliceJob::spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHan
     }
 }
 
-// Large meshes one after the other, each on every core; the small ones (support pieces)
-// side by side, each on one thread: a mesh cut on every core starts its threads twice, which
-// for thousands of pieces cost more than their cutting. A mesh's arrays are let go once it
-// is cut.
+// One mesh while it is cut: its buckets live from its first chunk until its last run.
+struct TrelSliceJob::MeshCut
+{
+    TrelSliceMeshItem *item = nullptr;
+    bool reversed = false;
+    std::vector<PlaneBuckets> buckets;
+    std::vector<TrelContourLayer> cut;
+    int runs = 0;
+    std::atomic<int> chunksLeft{0};
+    std::atomic<int> runsLeft{0};
+};
+
+// The large meshes side by side on every core, the small ones (support pieces) side by side,
+// each on one thread: a mesh cut on every core starts its threads twice, which for thousands
+// of pieces cost more than their cutting. A mesh's arrays are let go once it is cut.
 QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &items,
                                                       const std::vector<float> &planes,
                                                       TrelProgressHandler *handler, bool models)
 {
     const int count = int(items.size());
+    // Detached here, so that the threads below only write their own items.
+    TrelSliceMeshItem *const data = items.data();
     std::vector<QList<TrelContourLayer>> cut(static_cast<size_t>(std::max(count, 0)));
     const auto release = [](TrelSliceMeshItem &item) {
         item.worldVertices.reset();
@@ -433,34 +461,42 @@ QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &
     };
     std::vector<int> small;
     for (int i = 0; i < count; ++i) {
-        if (items[i].halfEdges && items[i].halfEdges->size() < kSmallMeshHalfEdges)
+        if (data[i].halfEdges && data[i].halfEdges->size() < kSmallMeshHalfEdges)
             small.push_back(i);
     }
     // A single small mesh tells its progress as a large one does.
     if (small.size() < 2)
         small.clear();
-    std::vector<std::vector<uint64_t>> markArrays;
-    for (int i = 0; i < count; ++i) {
-        TrelSliceMeshItem &item = items[i];
-        if (std::binary_search(small.begin(), small.end(), i))
-            continue;
-        cut[size_t(i)]
-            = cutMesh(item, planes, models && item.reversed, handler, i, count, markArrays, 0);
-        release(item);
+    const int large = count - int(small.size());
+    if (large > 0) {
+        std::vector<MeshCut> meshes(static_cast<size_t>(large));
+        std::vector<int> index;
+        for (int i = 0; i < count; ++i) {
+            if (std::binary_search(small.begin(), small.end(), i))
+                continue;
+            meshes[index.size()].item = &data[i];
+            meshes[index.size()].reversed = models && data[i].reversed;
+            index.push_back(i);
+        }
+        cutMeshes(meshes, planes, handler, 0.0f, float(large) / float(count), 0,
+                  [&](MeshCut &mesh) { release(*mesh.item); });
+        for (size_t m = 0; m < meshes.size(); ++m) {
+            release(*meshes[m].item);
+            cut[size_t(index[m])] = takeLayers(meshes[m]);
+        }
     }
-    markArrays.clear();
     if (!small.empty()) {
-        const int large = count - int(small.size());
         float lastReported = 0.0f;
         TrelParallel::forEach(
             int(small.size()),
             [&](int s) {
                 const int i = small[size_t(s)];
-                TrelSliceMeshItem &item = items[i];
-                std::vector<std::vector<uint64_t>> marks;
-                cut[size_t(i)]
-                    = cutMesh(item, planes, models && item.reversed, nullptr, i, count, marks, 1);
-                release(item);
+                std::vector<MeshCut> one(1);
+                one[0].item = &data[i];
+                one[0].reversed = models && data[i].reversed;
+                cutMeshes(one, planes, nullptr, 0.0f, 0.0f, 1, [](MeshCut &) {});
+                release(data[i]);
+                cut[size_t(i)] = takeLayers(one[0]);
             },
             [&](int done) {
                 if (!handler || canceled.load())
@@ -479,104 +515,14 @@ QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &
     return layers;
 }
 
-QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
-                                              const std::vector<float> &planes, bool reversed,
-                                              TrelProgressHandler *handler, int index, int count,
-                                              std::vector<std::vector<uint64_t>> &markArrays,
-                                              int threads)
+QList<TrelContourLayer> TrelSliceJob::takeLayers(MeshCut &mesh)
 {
-    const std::vector<HalfEdge> &halfEdges = *item.halfEdges;
-    const QList<QVector3D> &vertices = *item.worldVertices;
-    const size_t edges = halfEdges.size();
-    const size_t n = planes.size();
-    float lastReported = 0.0f;
-    // The stage's end is not reported: the next stage's start tells it.
-    const auto report = [&](float share) {
-        if (!handler || canceled.load())
-            return;
-        const float p = (float(index) + share) / float(count);
-        if (p > lastReported + 0.01f && p < 1.0f) {
-            handler->updateProgress(p);
-            lastReported = p;
-        }
-    };
-
-    // Sorted in chunks of ascending half-edges; a plane's buckets taken chunk by chunk
-    // give its half-edges in the order of one sorting pass.
-    const int chunks = int(std::max<size_t>(1, (edges + kBucketChunk - 1) / kBucketChunk));
-    std::vector<PlaneBuckets> buckets(static_cast<size_t>(chunks));
-    TrelParallel::forEach(
-        chunks,
-        [&](int c) {
-            const size_t begin = size_t(c) * kBucketChunk;
-            bucketHalfEdges(buckets[size_t(c)], halfEdges, vertices, planes, begin,
-                            std::min(edges, begin + kBucketChunk));
-        },
-        [&](int done) { report(0.5f * float(done) / float(chunks)); }, threads);
-
-    // Runs of planes, each with marks of its own.
-    // The marks are all clear again after each plane, so a run takes over the array of a
-    // run that has ended: an array per thread, not per run, each of whose pages the kernel
-    // would first have to clear.
-    std::vector<TrelContourLayer> cut(n);
-    const int runs = int(std::min<size_t>(n, size_t(2 * TrelParallel::threadCount())));
-    const int runThreads = std::min(runs, threads > 0 ? threads : TrelParallel::threadCount());
-    if (markArrays.size() < size_t(std::max(runThreads, 0)))
-        markArrays.resize(size_t(runThreads));
-    std::unique_ptr<std::atomic<bool>[]> inUse(new std::atomic<bool>[markArrays.size()]);
-    for (size_t k = 0; k < markArrays.size(); ++k)
-        inUse[k].store(false);
-    TrelParallel::forEach(
-        runs,
-        [&](int r) {
-            // At most `runThreads` runs at once, so a free array is always found.
-            size_t own = 0;
-            for (bool expected = false;
-                 !inUse[own].compare_exchange_strong(expected, true, std::memory_order_acquire);
-                 expected = false)
-                own = (own + 1) % markArrays.size();
-            EdgeMarks marks(markArrays[own]);
-            marks.fit(edges);
-            std::vector<uint32_t> marked;
-            // Hands the array back clear, also when a cancel ends the run inside a plane.
-            struct Release
-            {
-                std::atomic<bool> &flag;
-                EdgeMarks &marks;
-                std::vector<uint32_t> &marked;
-                ~Release()
-                {
-                    for (uint32_t d : marked)
-                        marks.clear(d);
-                    flag.store(false, std::memory_order_release);
-                }
-            } release{inUse[own], marks, marked};
-            const size_t first = n * size_t(r) / size_t(runs);
-            const size_t last = n * size_t(r + 1) / size_t(runs);
-            for (size_t k = first; k < last; ++k) {
-                trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
-                PlaneCutter cutter(halfEdges, marks, vertices, planes[k], reversed, cut[k], marked);
-                for (const PlaneBuckets &chunk : buckets) {
-                    if (k >= chunk.planes())
-                        continue;
-                    for (uint32_t at = chunk.starts[k]; at < chunk.starts[k + 1]; ++at) {
-                        const uint32_t d = chunk.edges[at];
-                        if (!marks[d])
-                            cutter.start(d);
-                    }
-                }
-                // Every mark of this plane is cleared, also on half-edges outside the bucket.
-                for (uint32_t d : marked)
-                    marks.clear(d);
-                marked.clear();
-            }
-        },
-        [&](int done) { report(0.5f + 0.5f * float(done) / float(runs)); }, runThreads);
-
+    const size_t n = mesh.cut.size();
     QList<TrelContourLayer> out;
     out.reserve(qsizetype(n));
-    for (TrelContourLayer &layer : cut)
+    for (TrelContourLayer &layer : mesh.cut)
         out.append(std::move(layer));
+    mesh.cut.clear();
     if (n >= 3) {
         // The first layers take the largest of their three outlines, so that a
         // model standing on a small foot holds to the tray.
@@ -592,6 +538,170 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
         out[0] = out[1] = out[2] = base;
     }
     return out;
+}
+
+void TrelSliceJob::cutMeshes(std::vector<MeshCut> &meshes, const std::vector<float> &planes,
+                             TrelProgressHandler *handler, float from, float to, int threads,
+                             const std::function<void(MeshCut &)> &cutDone)
+{
+    const size_t n = planes.size();
+    const int loopThreads = threads > 0 ? threads : TrelParallel::threadCount();
+    // One loop for all meshes, in the order: the chunks of the first two meshes, the runs of
+    // the first, the chunks of the third, the runs of the second, and so on. The buckets of
+    // the next mesh are thus sorted while this one is cut, no core waits at the end of a
+    // mesh, and at most two meshes' buckets are held at once.
+    struct Step
+    {
+        int mesh;
+        int part; // a chunk, or a run of planes when cutting
+        bool cutting;
+    };
+    std::vector<Step> steps;
+    const auto addChunks = [&](int m) {
+        MeshCut &mesh = meshes[size_t(m)];
+        const size_t edges = mesh.item->halfEdges->size();
+        const int chunks = int(std::max<size_t>(1, (edges + kBucketChunk - 1) / kBucketChunk));
+        mesh.buckets.resize(size_t(chunks));
+        mesh.chunksLeft.store(chunks);
+        for (int c = 0; c < chunks; ++c)
+            steps.push_back({m, c, false});
+    };
+    const auto addRuns = [&](int m) {
+        MeshCut &mesh = meshes[size_t(m)];
+        mesh.cut.resize(n);
+        mesh.runs = int(std::min<size_t>(n, size_t(2 * TrelParallel::threadCount())));
+        mesh.runsLeft.store(mesh.runs);
+        for (int r = 0; r < mesh.runs; ++r)
+            steps.push_back({m, r, true});
+    };
+    const int count = int(meshes.size());
+    for (int m = 0; m < count; ++m) {
+        if (m == 0)
+            addChunks(0);
+        if (m + 1 < count)
+            addChunks(m + 1);
+        addRuns(m);
+    }
+
+    // A run waits for the chunks of its mesh that other threads are still sorting. Those
+    // were handed out before it, so each is running already and the wait is at most one
+    // chunk's sorting: yielding is cheaper than a lock that every step would take.
+    std::atomic<bool> failed{false};
+    const auto waitForBuckets = [&](MeshCut &mesh) {
+        while (mesh.chunksLeft.load(std::memory_order_acquire) > 0) {
+            if (failed.load())
+                return false;
+            trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    // A failed chunk leaves its count above 0: the runs of its mesh then return uncut.
+    const auto chunkSorted = [&](MeshCut &mesh, bool ok) {
+        if (!ok)
+            failed = true;
+        else
+            mesh.chunksLeft.fetch_sub(1, std::memory_order_acq_rel);
+    };
+
+    // The walk's marks: the marks are all clear again after each plane, so a run takes over
+    // the array of a run that has ended: an array per thread, not per run, each of whose
+    // pages the kernel would first have to clear.
+    std::vector<std::vector<uint64_t>> markArrays(size_t(std::max(loopThreads, 1)));
+    std::unique_ptr<std::atomic<bool>[]> inUse(new std::atomic<bool>[markArrays.size()]);
+    for (size_t k = 0; k < markArrays.size(); ++k)
+        inUse[k].store(false);
+
+    const auto cutRun = [&](MeshCut &mesh, int r) {
+        const std::vector<HalfEdge> &halfEdges = *mesh.item->halfEdges;
+        const QList<QVector3D> &vertices = *mesh.item->worldVertices;
+        // At most loopThreads runs at once, so a free array is always found.
+        size_t own = 0;
+        for (bool expected = false;
+             !inUse[own].compare_exchange_strong(expected, true, std::memory_order_acquire);
+             expected = false)
+            own = (own + 1) % markArrays.size();
+        EdgeMarks marks(markArrays[own]);
+        std::vector<uint32_t> marked;
+        // Hands the array back clear, also when a cancel ends the run inside a plane.
+        struct Release
+        {
+            std::atomic<bool> &flag;
+            EdgeMarks &marks;
+            std::vector<uint32_t> &marked;
+            ~Release()
+            {
+                for (uint32_t d : marked)
+                    marks.clear(d);
+                flag.store(false, std::memory_order_release);
+            }
+        } release{inUse[own], marks, marked};
+        marks.fit(halfEdges.size());
+        const size_t first = n * size_t(r) / size_t(mesh.runs);
+        const size_t last = n * size_t(r + 1) / size_t(mesh.runs);
+        for (size_t k = first; k < last; ++k) {
+            trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
+            PlaneCutter cutter(halfEdges, marks, vertices, planes[k], mesh.reversed, mesh.cut[k],
+                               marked);
+            for (const PlaneBuckets &chunk : mesh.buckets) {
+                if (k >= chunk.planes())
+                    continue;
+                for (uint32_t at = chunk.starts[k]; at < chunk.starts[k + 1]; ++at) {
+                    const uint32_t d = chunk.edges[at];
+                    if (!marks[d])
+                        cutter.start(d);
+                }
+            }
+            // Every mark of this plane is cleared, also on half-edges outside the bucket.
+            for (uint32_t d : marked)
+                marks.clear(d);
+            marked.clear();
+        }
+    };
+
+    float lastReported = from;
+    const auto report = [&](int done) {
+        if (!handler || canceled.load() || steps.empty())
+            return;
+        const float p = from + (to - from) * float(done) / float(steps.size());
+        if (p > lastReported + 0.01f && p < 1.0f) {
+            handler->updateProgress(p);
+            lastReported = p;
+        }
+    };
+    // The start is told: the steps of a small mesh may all end before the first report.
+    if (handler && !canceled.load() && from < 1.0f)
+        handler->updateProgress(from);
+    TrelParallel::forEach(
+        int(steps.size()),
+        [&](int s) {
+            const Step step = steps[size_t(s)];
+            MeshCut &mesh = meshes[size_t(step.mesh)];
+            if (!step.cutting) {
+                const size_t edges = mesh.item->halfEdges->size();
+                const size_t begin = size_t(step.part) * kBucketChunk;
+                try {
+                    bucketHalfEdges(mesh.buckets[size_t(step.part)], *mesh.item->halfEdges,
+                                    *mesh.item->worldVertices, planes, begin,
+                                    std::min(edges, begin + kBucketChunk));
+                } catch (...) {
+                    chunkSorted(mesh, false);
+                    throw;
+                }
+                chunkSorted(mesh, true);
+                return;
+            }
+            // A chunk that failed ends the loop with its own exception.
+            if (!waitForBuckets(mesh))
+                return;
+            cutRun(mesh, step.part);
+            if (mesh.runsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                mesh.buckets.clear();
+                mesh.buckets.shrink_to_fit();
+                cutDone(mesh);
+            }
+        },
+        report, loopThreads);
 }
 
 void TrelSliceJob::bucketHalfEdges(PlaneBuckets &buckets, const std::vector<HalfEdge> &halfEdges,

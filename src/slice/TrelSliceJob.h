@@ -16,6 +16,7 @@
 #include <QVector2D>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class TrelProgressHandler;
@@ -125,15 +126,17 @@ private:
     QList<QList<TrelContourLayer>> cutItems(QList<TrelSliceMeshItem> &items,
                                             const std::vector<float> &planes,
                                             TrelProgressHandler *handler, bool models);
-    // One mesh, one piece list per plane. @pre the half-edges fit the vertices
-    // (TrelSliceMeshItem::isConsistent). markArrays: the walk's mark arrays, all clear,
-    // kept from one mesh to the next (grown where a mesh needs more). threads: 0 every
-    // core, 1 the calling thread alone (then handler must be null when it may not be
-    // called from there).
-    QList<TrelContourLayer> cutMesh(const TrelSliceMeshItem &item, const std::vector<float> &planes,
-                                    bool reversed, TrelProgressHandler *handler, int index,
-                                    int count, std::vector<std::vector<uint64_t>> &markArrays,
-                                    int threads);
+    struct MeshCut;
+    // The meshes, one piece list per plane each, into their cut lists, side by side on
+    // `threads` threads (0 every core; 1 the calling thread alone, then handler must be
+    // null when it may not be called from there), with progress from `from` to `to`.
+    // cutDone(mesh) is called on the thread that cut the mesh's last run. @pre the
+    // half-edges fit the vertices (TrelSliceMeshItem::isConsistent).
+    void cutMeshes(std::vector<MeshCut> &meshes, const std::vector<float> &planes,
+                   TrelProgressHandler *handler, float from, float to, int threads,
+                   const std::function<void(MeshCut &)> &cutDone);
+    // A mesh's cut lists, the first three layers given the largest of their outlines.
+    static QList<TrelContourLayer> takeLayers(MeshCut &mesh);
     // Half-edges by plane: plane k's are edges[starts[k]] up to edges[starts[k + 1]], in
     // ascending order.
     struct PlaneBuckets

@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 QPolygonF square(double half)
@@ -170,7 +173,7 @@ private slots:
 
 private:
     void setUp(TrelExportSlice &exporter, const SliceInfo &info, const TrelPrinterProperty &printer,
-               bool preview = true);
+               bool preview = true, int previewMs = 0);
     QTemporaryDir m_dir;
     std::unique_ptr<TrelScriptedDialogs> m_dialogs;
 };
@@ -188,17 +191,20 @@ void tst_ExportSlice::cleanup()
 }
 
 void tst_ExportSlice::setUp(TrelExportSlice &exporter, const SliceInfo &info,
-                            const TrelPrinterProperty &printer, bool preview)
+                            const TrelPrinterProperty &printer, bool preview, int previewMs)
 {
     exporter.setSliceInfo(info);
     exporter.setPrinter(printer);
     exporter.setProfile(testProfile());
     exporter.setTransform(kTransform);
     if (preview) {
-        connect(&exporter, &TrelExportSlice::savePreviewImage, &exporter, [](const QString &) {
-            TrelSliceExportHelper::GetInstance()->SetImage(QStringLiteral("preview.png"),
-                                                           previewPicture());
-        });
+        // A view that takes its time draws without letting the event loop run.
+        connect(&exporter, &TrelExportSlice::savePreviewImage, &exporter,
+                [previewMs](const QString &) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(previewMs));
+                    TrelSliceExportHelper::GetInstance()->SetImage(QStringLiteral("preview.png"),
+                                                                   previewPicture());
+                });
     }
 }
 
@@ -324,20 +330,24 @@ void tst_ExportSlice::workerSplitAndRecords_data()
 {
     QTest::addColumn<int>("layers");
     QTest::addColumn<bool>("preview");
-    QTest::newRow("no layers, preview only") << 0 << true;
-    QTest::newRow("no layers, no preview") << 0 << false;
-    QTest::newRow("3 layers without preview") << 3 << false;
-    QTest::newRow("10 layers, one worker") << 10 << true;
-    QTest::newRow("11 layers, a worker per core") << 11 << true;
-    QTest::newRow("100 layers") << 100 << true;
+    QTest::addColumn<int>("previewMs");
+    QTest::newRow("no layers, preview only") << 0 << true << 0;
+    QTest::newRow("no layers, no preview") << 0 << false << 0;
+    QTest::newRow("3 layers without preview") << 3 << false << 0;
+    QTest::newRow("10 layers, one worker") << 10 << true << 0;
+    QTest::newRow("11 layers, a worker per core") << 11 << true << 0;
+    QTest::newRow("100 layers") << 100 << true << 0;
+    // The preview is drawn while the images are rendered: one done after them still counts.
+    QTest::newRow("11 layers, the preview done last") << 11 << true << 400;
 }
 
 void tst_ExportSlice::workerSplitAndRecords()
 {
     QFETCH(int, layers);
     QFETCH(bool, preview);
+    QFETCH(int, previewMs);
     TrelExportSlice exporter;
-    setUp(exporter, cubeSlices(layers), testPrinter(), preview);
+    setUp(exporter, cubeSlices(layers), testPrinter(), preview, previewMs);
     const QString path = m_dir.filePath(QStringLiteral("split.tslr"));
     QCOMPARE(runExport(exporter, path), Outcome::Success);
 

@@ -70,6 +70,8 @@ private slots:
     void pngFailureGivesNoBytes();
     void scanlinesHoldTheSameImage_data();
     void scanlinesHoldTheSameImage();
+    void reusedImageEqualsAFreshOne_data();
+    void reusedImageEqualsAFreshOne();
 };
 
 void tst_LayerImage::squareLightsItsPixels_data()
@@ -325,6 +327,46 @@ void tst_LayerImage::scanlinesHoldTheSameImage()
                                                                         w, h, scanlines.twoLevel());
         QVERIFY2(!png.value.empty(), qPrintable(png.message));
         QVERIFY(png.value == TrelPngEncoder::encodeGray8(rows.pixels().data(), w, h, w).value);
+    }
+}
+
+void tst_LayerImage::reusedImageEqualsAFreshOne_data()
+{
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::addColumn<int>("blur");
+    QTest::addColumn<bool>("scanlines");
+    QTest::newRow("thresholded") << false << 0 << false;
+    QTest::newRow("thresholded scanlines") << false << 0 << true;
+    QTest::newRow("anti-aliased") << true << 0 << true;
+    QTest::newRow("blurred, radius 3") << false << 6 << true;
+}
+
+// One rasteriser renders layer after layer: whatever an earlier layer lit, also rows that
+// only its blur reached, is dark in the next image, as in one rendered alone.
+void tst_LayerImage::reusedImageEqualsAFreshOne()
+{
+    QFETCH(bool, antiAliasing);
+    QFETCH(int, blur);
+    QFETCH(bool, scanlines);
+    TrelLayerRasterizer::Settings s = plain(60, 50);
+    s.antiAliasing = antiAliasing;
+    s.blur = blur;
+    s.scanlines = scanlines;
+    const QList<QList<QPolygonF>> layers{
+        {rect(-5, -5, 70, 60)},
+        {rect(10, 2, 20, 6)},
+        {},
+        {QPolygonF({{3.5, 48.2}, {55.1, 44.7}, {30.3, 40.1}})},
+        {rect(20, 20, 21, 21)},
+        {rect(40, 0, 41, 50), rect(0, 30, 60, 31)},
+        {rect(200, 200, 300, 300)},
+    };
+    TrelLayerRasterizer reused(s);
+    for (int k = 0; k < layers.size(); ++k) {
+        reused.render(layers.at(k));
+        TrelLayerRasterizer fresh(s);
+        fresh.render(layers.at(k));
+        QVERIFY2(reused.pixels() == fresh.pixels(), qPrintable(QStringLiteral("layer %1").arg(k)));
     }
 }
 

@@ -73,6 +73,8 @@ private slots:
     void cubeGivesOneSquarePerLayer();
     void sphereFollowsTheCircle();
     void twoModelsKeepSceneOrder();
+    void largeModelsCutAsAlone_data();
+    void largeModelsCutAsAlone();
     void movedSceneIsFreedOnceCut();
     void mirroredModelsStayCounterClockwise_data();
     void mirroredModelsStayCounterClockwise();
@@ -178,6 +180,46 @@ void tst_SliceJob::twoModelsKeepSceneOrder()
     for (int k = 40; k < 80; ++k)
         QCOMPARE(info.layers.at(k).size(), 1);
     QVERIFY(std::abs(info.volume - (64.0f + 12.0f) / 1000.0f) < 1e-5f);
+}
+
+void tst_SliceJob::largeModelsCutAsAlone_data()
+{
+    // Spheres as x, radius and slices: 160 slices and more are meshes cut on every core,
+    // 24 a small one cut on one thread beside the others.
+    QTest::addColumn<QList<QVector3D>>("spheres");
+    QTest::newRow("two large") << QList<QVector3D>{{-12, 5, 160}, {12, 4, 200}};
+    QTest::newRow("large, small, large")
+        << QList<QVector3D>{{-20, 5, 170}, {0, 2, 24}, {20, 6, 180}};
+    QTest::newRow("four large of different heights")
+        << QList<QVector3D>{{-36, 3, 160}, {-12, 6, 160}, {12, 4, 220}, {36, 2, 240}};
+}
+
+void tst_SliceJob::largeModelsCutAsAlone()
+{
+    // Cut side by side, each model has the very pieces it has when sliced alone.
+    QFETCH(QList<QVector3D>, spheres);
+    TrelSliceScene scene;
+    for (const QVector3D &s : spheres)
+        scene.modelItems << meshItem(
+            SliceTest::sphere({s.x(), 0, s.y()}, s.y(), int(s.z()), int(s.z()) / 2));
+    const float top = topOf(scene);
+    TrelSliceJob job;
+    SliceTest::setUpKovaJob(job);
+    job.updateSliceHeight(top);
+    job.spawnPreprocessLayers(scene, nullptr);
+    QCOMPARE(job.modelLayers.size(), spheres.size());
+    QVERIFY(allUnvisited(scene));
+    for (int i = 0; i < spheres.size(); ++i) {
+        TrelSliceJob alone;
+        SliceTest::setUpKovaJob(alone);
+        alone.updateSliceHeight(top);
+        TrelSliceScene one;
+        one.modelItems << scene.modelItems.at(i);
+        alone.spawnPreprocessLayers(one, nullptr);
+        QCOMPARE(job.modelLayers.at(i).size(), alone.modelLayers.at(0).size());
+        QVERIFY(!job.modelLayers.at(i).at(1).isEmpty());
+        QVERIFY2(job.modelLayers.at(i) == alone.modelLayers.at(0), qPrintable(QString::number(i)));
+    }
 }
 
 void tst_SliceJob::movedSceneIsFreedOnceCut()
@@ -813,6 +855,22 @@ void tst_SliceJob::cancelsWithoutResult()
     }
     QVERIFY(layered.layers.isEmpty());
     QCOMPARE(layered.layerCount, 0);
+    job.canceled = false;
+
+    // Large models, whose planes are cut while the next one's half-edges are sorted: a cancel
+    // at the first report also ends the cuts that wait for their buckets.
+    TrelSliceScene large;
+    for (int k = 0; k < 3; ++k)
+        large.modelItems << meshItem(SliceTest::sphere({float(12 * k), 0, 5}, 5, 200, 100));
+    RecordingHandler first;
+    first.onProgress = [&job](RecordingHandler &) { job.cancel(); };
+    try {
+        job.run(large, info, &first);
+        QFAIL("finished despite the cancel");
+    } catch (const TrelSliceJob::WorkStatus &s) {
+        QCOMPARE(s.code, int(TrelSliceJob::Canceled));
+    }
+    QVERIFY(allUnvisited(large));
 }
 
 void tst_SliceJob::reportsRisingProgress()
