@@ -118,10 +118,9 @@ void EditAddSupportsCommand::undo()
     manager->onInternalEditRemoveSupports(m_info.instanceGroup(), m_info.instanceSupportList());
 }
 
-EditRemoveSupportsCommand::EditRemoveSupportsCommand(TrelSupportInternalOperations *manager,
+EditRemoveSupportsCommand::EditRemoveSupportsCommand(TrelSupportInternalOperations *,
                                                      const EditInstanceAddedSupportInfo &info)
-    : manager(manager)
-    , m_info(info)
+    : m_info(info)
 {}
 
 EditRemoveSupportsCommand::~EditRemoveSupportsCommand() = default;
@@ -166,10 +165,9 @@ void EditDragSupportCommand::undo()
     manager->onInternalUndoRecoverDragSupport(m_info);
 }
 
-CustomDragSupportCommand::CustomDragSupportCommand(TrelSupportInternalOperations *manager,
+CustomDragSupportCommand::CustomDragSupportCommand(TrelSupportInternalOperations *,
                                                    const CustomDragCommandInfo &info)
-    : manager(manager)
-    , m_info(info)
+    : m_info(info)
 {}
 
 CustomDragSupportCommand::~CustomDragSupportCommand() = default;

@@ -378,7 +378,6 @@ public:
     void undo() override;
 
 private:
-    TrelSupportInternalOperations *manager;
     EditInstanceAddedSupportInfo m_info;
 };
 
@@ -425,7 +424,6 @@ public:
     void undo() override;
 
 private:
-    TrelSupportInternalOperations *manager;
     CustomDragCommandInfo m_info;
 };
 

@@ -252,9 +252,8 @@ void ArrangeInstancesCommand::apply(const TrelPostureMap &targets)
 
 // --- boolean ------------------------------------------------------------------------
 
-TrelBoolOperationCommand::TrelBoolOperationCommand(TrelModelInstanceManager *manager,
+TrelBoolOperationCommand::TrelBoolOperationCommand(TrelModelInstanceManager *,
                                                    const InstancesBoolOperationInfo &)
-    : manager(manager)
 {}
 
 TrelBoolOperationCommand::~TrelBoolOperationCommand() = default;

@@ -173,7 +173,4 @@ public:
     ~TrelBoolOperationCommand() override;
     void redo() override;
     void undo() override;
-
-private:
-    TrelModelInstanceManager *manager;
 };
