@@ -156,6 +156,13 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     {
         std::uint64_t key;
         std::uint32_t triangle;
+        // Left unset: the buffers of entries are written whole before they are read, and
+        // zeroing them first took a pass over memory of its own.
+        Filed() {}
+        Filed(std::uint64_t k, std::uint32_t t)
+            : key(k)
+            , triangle(t)
+        {}
         bool operator<(const Filed &o) const
         {
             return key != o.key ? key < o.key : triangle < o.triangle;
@@ -280,6 +287,20 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         }
     });
     std::vector<Filed>().swap(filed);
+    m_cellBox.resize(slotCount);
+    TrelParallel::forEach(cellBlocks, [&](int b) {
+        const std::size_t end = std::min(cells, (std::size_t(b) + 1) * fileBlock);
+        for (std::size_t c = std::size_t(b) * fileBlock; c < end; ++c) {
+            const std::uint32_t at = m_order[c];
+            std::array<std::uint8_t, 6> whole = m_box[m_start[at]];
+            for (std::uint32_t e = m_start[at] + 1; e < m_end[at]; ++e)
+                for (std::size_t k = 0; k < 3; ++k) {
+                    whole[k] = std::min(whole[k], m_box[e][k]);
+                    whole[k + 3] = std::max(whole[k + 3], m_box[e][k + 3]);
+                }
+            m_cellBox[at] = whole;
+        }
+    });
     // Per level below one with entries: its cells by each coordinate, for the coarser
     // boxes that look down into it.
     int coarsest = 0;
@@ -354,8 +375,12 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
     // the same level. Where the row fits the batch and the tests before a batch is due, its
     // boxes are met in the other cell's units, a byte a side, without a test's own checks:
     // this loop runs tens of millions of times over a large mesh.
+    // A neighbouring cell's row is passed over at once where the box round all that cell's
+    // entries misses; its tests count all the same, so that a batch is handed on where it
+    // was.
     const auto row = [&](std::uint32_t e, std::int64_t x, std::int64_t y, std::int64_t z, int dx,
-                         int dy, int dz, std::uint32_t f0, std::uint32_t f1) {
+                         int dy, int dz, std::uint32_t f0, std::uint32_t f1,
+                         const std::array<std::uint8_t, 6> *whole) {
         const std::uint32_t count = f1 - f0;
         if (out.size() + count <= batch && tests + count < testsPerBatch) {
             tests += count;
@@ -367,6 +392,10 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
                 lo[k] = int(q[std::size_t(k)]) - shift[k];
                 hi[k] = int(q[std::size_t(k) + 3]) - shift[k];
             }
+            if (whole
+                && !((*whole)[0] <= hi[0] && lo[0] <= (*whole)[3] && (*whole)[1] <= hi[1]
+                     && lo[1] <= (*whole)[4] && (*whole)[2] <= hi[2] && lo[2] <= (*whole)[5]))
+                return (out.size() < batch && tests < testsPerBatch) || flush();
             const std::uint32_t mine = m_triangle[e];
             for (std::uint32_t f = f0; f < f1; ++f) {
                 const std::array<std::uint8_t, 6> &b = m_box[f];
@@ -401,7 +430,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
         // The cell's own pairs, then those with the neighbouring cells after it (in the
         // order x, y, z), so that each pair of cells is met once.
         for (std::uint32_t e = begin; e < end; ++e)
-            if (!row(e, x, y, z, 0, 0, 0, e + 1, end))
+            if (!row(e, x, y, z, 0, 0, 0, e + 1, end, nullptr))
                 return false;
         for (int dx = 0; dx <= 1; ++dx)
             for (int dy = dx ? -1 : 0; dy <= 1; ++dy)
@@ -412,7 +441,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
                     if (n == none)
                         continue;
                     for (std::uint32_t e = begin; e < end; ++e)
-                        if (!row(e, x, y, z, dx, dy, dz, m_start[n], m_end[n]))
+                        if (!row(e, x, y, z, dx, dy, dz, m_start[n], m_end[n], &m_cellBox[n]))
                             return false;
                 }
         // The finer levels' boxes this cell's may reach, looked for from the coarser side:
