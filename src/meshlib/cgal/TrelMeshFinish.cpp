@@ -484,23 +484,65 @@ bool segmentMisses(const double (&u)[3], const double (&w)[3], const double (&t)
     return positive && negative;
 }
 
+// How many corners two triangles share, and one shared corner in each (-1 where none).
+struct SharedCorners
+{
+    int count = 0;
+    int ia = -1;
+    int ib = -1;
+};
+
+SharedCorners sharedCorners(const Tri &a, const Tri &b)
+{
+    SharedCorners shared;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (a[i] == b[j]) {
+                ++shared.count;
+                shared.ia = i;
+                shared.ib = j;
+            }
+    return shared;
+}
+
+// The boxes of two triangles' own corners miss in some axis (corners as doubles or as the
+// kernel's exact points).
+template<typename Point>
+bool cornerBoxesMiss(const Point (&pa)[3], const Point (&pb)[3])
+{
+    for (int k = 0; k < 3; ++k)
+        if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
+            || std::max({pb[0][k], pb[1][k], pb[2][k]}) < std::min({pa[0][k], pa[1][k], pa[2][k]}))
+            return true;
+    return false;
+}
+
+// Every corner but skip strictly on one side of a plane (side gives the orientation of a
+// point to it); one on the plane leaves the question open.
+template<typename Side, typename Corners>
+bool allOnOneSide(const Side &side, const Corners &corners, int skip)
+{
+    CGAL::Orientation first = CGAL::COPLANAR;
+    for (int i = 0; i < 3; ++i) {
+        if (i == skip)
+            continue;
+        const CGAL::Orientation o = side(corners[i]);
+        if (o == CGAL::COPLANAR || (first != CGAL::COPLANAR && o != first))
+            return false;
+        first = o;
+    }
+    return true;
+}
+
 // Whether the filtered tests alone show two live triangles apart, before the full test of
 // crossing (which decides the same where these do not): corners apart from the edge two
 // neighbours share off its plane, or one triangle's corners (bar a shared one) all on one
 // side of the other's plane, as below; else no edge of either (bar those at a shared corner)
 // meeting the other, which is what the full test asks of triangles not in one plane (in one
 // plane, the filter decides none of these).
-bool partedAtOnce(const Work &work, const Tri &a, const Tri &b)
+bool partedAtOnce(const Work &work, const Tri &a, const Tri &b, const SharedCorners &corners)
 {
-    int shared = 0;
-    int ia = -1, ib = -1;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (a[i] == b[j]) {
-                ++shared;
-                ia = i;
-                ib = j;
-            }
+    const int shared = corners.count, ia = corners.ia, ib = corners.ib;
     if (shared >= 3)
         return false;
     double pa[3][3], pb[3][3];
@@ -509,12 +551,8 @@ bool partedAtOnce(const Work &work, const Tri &a, const Tri &b)
             pa[i][k] = double(work.vertices[qsizetype(a[i])][k]);
             pb[i][k] = double(work.vertices[qsizetype(b[i])][k]);
         }
-    if (shared == 0)
-        for (int k = 0; k < 3; ++k)
-            if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
-                || std::max({pb[0][k], pb[1][k], pb[2][k]})
-                       < std::min({pa[0][k], pa[1][k], pa[2][k]}))
-                return true;
+    if (shared == 0 && cornerBoxesMiss(pa, pb))
+        return true;
     if (shared == 2) {
         int ob = 0;
         for (int i = 0; i < 3; ++i)
@@ -525,17 +563,7 @@ bool partedAtOnce(const Work &work, const Tri &a, const Tri &b)
     }
     const auto apart
         = [shared](const double(&plane)[3][3], const double(&corners)[3][3], int skip) {
-              const PlaneSide side(plane);
-              CGAL::Orientation first = CGAL::COPLANAR;
-              for (int i = 0; i < 3; ++i) {
-                  if (shared == 1 && i == skip)
-                      continue;
-                  const CGAL::Orientation o = side(corners[i]);
-                  if (o == CGAL::COPLANAR || (first != CGAL::COPLANAR && o != first))
-                      return false;
-                  first = o;
-              }
-              return true;
+              return allOnOneSide(PlaneSide(plane), corners, shared == 1 ? skip : -1);
           };
     if (apart(pa, pb, ib) || apart(pb, pa, ia))
         return true;
@@ -568,18 +596,11 @@ bool partedAtOnce(const Work &work, const Tri &a, const Tri &b)
 // of a surface mesh counts them.
 bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
 {
-    if (partedAtOnce(work, work.tris[s], work.tris[t]))
-        return false;
     const Tri &a = work.tris[s], &b = work.tris[t];
-    int shared = 0;
-    int ia = -1, ib = -1; // a shared corner in each
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (a[i] == b[j]) {
-                ++shared;
-                ia = i;
-                ib = j;
-            }
+    const SharedCorners corners = sharedCorners(a, b);
+    if (partedAtOnce(work, a, b, corners))
+        return false;
+    const int shared = corners.count, ia = corners.ia, ib = corners.ib;
     const KPoint pa[3] = {work.point(a[0]), work.point(a[1]), work.point(a[2])};
     const KPoint pb[3] = {work.point(b[0]), work.point(b[1]), work.point(b[2])};
     if (shared >= 3)
@@ -587,12 +608,8 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     // Boxes of their own corners that miss: the grid's boxes are rounded outwards, and
     // triangles a ring apart on a curved surface pass its test and straddle each other's
     // planes, which leaves them to the costliest test below.
-    if (shared == 0)
-        for (int k = 0; k < 3; ++k)
-            if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
-                || std::max({pb[0][k], pb[1][k], pb[2][k]})
-                       < std::min({pa[0][k], pa[1][k], pa[2][k]}))
-                return false;
+    if (shared == 0 && cornerBoxesMiss(pa, pb))
+        return false;
     if (shared == 2) {
         // Folded onto each other: the corners apart lie on one side of the edge, in its plane.
         int oa = 0, ob = 0;
@@ -612,16 +629,10 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     // the other's far side does not hold. Most pairs of neighbours part here, before the
     // costlier tests below.
     const auto apart = [shared](const KPoint plane[3], const KPoint corners[3], int skip) {
-        CGAL::Orientation side = CGAL::COPLANAR;
-        for (int i = 0; i < 3; ++i) {
-            if (shared == 1 && i == skip)
-                continue;
-            const CGAL::Orientation o = CGAL::orientation(plane[0], plane[1], plane[2], corners[i]);
-            if (o == CGAL::COPLANAR || (side != CGAL::COPLANAR && o != side))
-                return false;
-            side = o;
-        }
-        return true;
+        const auto side = [plane](const KPoint &p) {
+            return CGAL::orientation(plane[0], plane[1], plane[2], p);
+        };
+        return allOnOneSide(side, corners, shared == 1 ? skip : -1);
     };
     if (apart(pa, pb, ib) || apart(pb, pa, ia))
         return false;
