@@ -363,244 +363,20 @@ bool sameSideInPlane(const KPoint &p, const KPoint &q, const KPoint &r, const KP
     return false;
 }
 
-// The side of points to the plane through a triangle's corners, as CGAL::orientation tells
-// it, with the plane's edges and their cross product taken once for all the points asked:
-// the kernel's own float filter, with twice its bound for this order of evaluation, and the
-// kernel's exact test where that does not decide. Neighbours sharing a corner come here by
-// the million, and the kernel's test took their differences and its bound anew each time.
-class PlaneSide
-{
-public:
-    explicit PlaneSide(const double (&corners)[3][3])
-        : m_p(corners)
-    {
-        for (int k = 0; k < 3; ++k) {
-            m_a[k] = corners[1][k] - corners[0][k];
-            m_b[k] = corners[2][k] - corners[0][k];
-            m_max[k] = std::max(std::abs(m_a[k]), std::abs(m_b[k]));
-        }
-        m_n[0] = m_a[1] * m_b[2] - m_a[2] * m_b[1];
-        m_n[1] = m_a[2] * m_b[0] - m_a[0] * m_b[2];
-        m_n[2] = m_a[0] * m_b[1] - m_a[1] * m_b[0];
-    }
-    CGAL::Orientation operator()(const double (&s)[3]) const
-    {
-        double c[3], m[3];
-        for (int k = 0; k < 3; ++k) {
-            c[k] = s[k] - m_p[0][k];
-            m[k] = std::max(m_max[k], std::abs(c[k]));
-        }
-        const double least = std::min({m[0], m[1], m[2]}), most = std::max({m[0], m[1], m[2]});
-        if (least >= 1e-97 && most < 1e102) {
-            const double det = m_n[0] * c[0] + m_n[1] * c[1] + m_n[2] * c[2];
-            const double eps = 1.0221425565994660e-14 * m[0] * m[1] * m[2];
-            if (det > eps)
-                return CGAL::POSITIVE;
-            if (det < -eps)
-                return CGAL::NEGATIVE;
-        }
-        const auto point = [](const double(&q)[3]) { return KPoint(q[0], q[1], q[2]); };
-        return CGAL::orientation(point(m_p[0]), point(m_p[1]), point(m_p[2]), point(s));
-    }
-
-private:
-    const double (&m_p)[3][3];
-    double m_a[3], m_b[3], m_n[3], m_max[3];
-};
-
-// The sign of CGAL::orientation(p, q, r, s) where the same float filter decides it, else 0.
-int filteredOrientation(const double (&p)[3], const double (&q)[3], const double (&r)[3],
-                        const double (&s)[3])
-{
-    double u[3], v[3], w[3], m[3];
-    for (int k = 0; k < 3; ++k) {
-        u[k] = q[k] - p[k];
-        v[k] = r[k] - p[k];
-        w[k] = s[k] - p[k];
-        m[k] = std::max({std::abs(u[k]), std::abs(v[k]), std::abs(w[k])});
-    }
-    const double least = std::min({m[0], m[1], m[2]}), most = std::max({m[0], m[1], m[2]});
-    if (!(least >= 1e-97 && most < 1e102))
-        return 0;
-    const double det = w[0] * (u[1] * v[2] - u[2] * v[1]) + w[1] * (u[2] * v[0] - u[0] * v[2])
-                       + w[2] * (u[0] * v[1] - u[1] * v[0]);
-    const double eps = 1.0221425565994660e-14 * m[0] * m[1] * m[2];
-    return det > eps ? 1 : det < -eps ? -1 : 0;
-}
-
-// The sign of CGAL::orientation of three points seen along axis `drop`, where the kernel's
-// float filter for that test (with twice its bound) decides it, else 0.
-int filteredOrientation2(const double (&p)[3], const double (&q)[3], const double (&r)[3], int drop)
-{
-    const int i = drop == 0 ? 1 : 0, j = drop == 2 ? 1 : 2;
-    const double ux = q[i] - p[i], uy = q[j] - p[j], vx = r[i] - p[i], vy = r[j] - p[j];
-    const double mx = std::max(std::abs(ux), std::abs(vx)),
-                 my = std::max(std::abs(uy), std::abs(vy));
-    const double least = std::min(mx, my), most = std::max(mx, my);
-    if (!(least >= 1e-146 && most < 1e153))
-        return 0;
-    const double det = ux * vy - uy * vx;
-    const double eps = 1.7774411474518560e-15 * mx * my;
-    return det > eps ? 1 : det < -eps ? -1 : 0;
-}
-
-// Whether the filter shows triangles x and y apart as seen along axis `drop`: the line of an
-// edge of one with the other's corners all strictly on the side away from its own third
-// corner. Triangles whose shadows part cannot meet.
-bool shadowsPart(const double (&x)[3][3], const double (&y)[3][3], int drop)
-{
-    const auto parts = [drop](const double(&t)[3][3], const double(&o)[3][3]) {
-        for (int e = 0; e < 3; ++e) {
-            const double(&p)[3] = t[e];
-            const double(&q)[3] = t[(e + 1) % 3];
-            const int own = filteredOrientation2(p, q, t[(e + 2) % 3], drop);
-            if (own == 0)
-                continue;
-            bool beyond = true;
-            for (int k = 0; k < 3 && beyond; ++k)
-                beyond = filteredOrientation2(p, q, o[k], drop) == -own;
-            if (beyond)
-                return true;
-        }
-        return false;
-    };
-    return parts(x, y) || parts(y, x);
-}
-
-// Whether the filter shows the segment uw to miss the triangle t: both ends strictly on one
-// side of its plane, or its line passing strictly outside one edge and strictly inside
-// another (a line through the triangle sees all three edges turn alike).
-bool segmentMisses(const double (&u)[3], const double (&w)[3], const double (&t)[3][3])
-{
-    const int su = filteredOrientation(t[0], t[1], t[2], u);
-    if (su != 0 && su == filteredOrientation(t[0], t[1], t[2], w))
-        return true;
-    bool positive = false, negative = false;
-    for (int i = 0; i < 3; ++i) {
-        const int o = filteredOrientation(u, w, t[i], t[(i + 1) % 3]);
-        positive = positive || o > 0;
-        negative = negative || o < 0;
-    }
-    return positive && negative;
-}
-
-// How many corners two triangles share, and one shared corner in each (-1 where none).
-struct SharedCorners
-{
-    int count = 0;
-    int ia = -1;
-    int ib = -1;
-};
-
-SharedCorners sharedCorners(const Tri &a, const Tri &b)
-{
-    SharedCorners shared;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (a[i] == b[j]) {
-                ++shared.count;
-                shared.ia = i;
-                shared.ib = j;
-            }
-    return shared;
-}
-
-// The boxes of two triangles' own corners miss in some axis (corners as doubles or as the
-// kernel's exact points).
-template<typename Point>
-bool cornerBoxesMiss(const Point (&pa)[3], const Point (&pb)[3])
-{
-    for (int k = 0; k < 3; ++k)
-        if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
-            || std::max({pb[0][k], pb[1][k], pb[2][k]}) < std::min({pa[0][k], pa[1][k], pa[2][k]}))
-            return true;
-    return false;
-}
-
-// Every corner but skip strictly on one side of a plane (side gives the orientation of a
-// point to it); one on the plane leaves the question open.
-template<typename Side, typename Corners>
-bool allOnOneSide(const Side &side, const Corners &corners, int skip)
-{
-    CGAL::Orientation first = CGAL::COPLANAR;
-    for (int i = 0; i < 3; ++i) {
-        if (i == skip)
-            continue;
-        const CGAL::Orientation o = side(corners[i]);
-        if (o == CGAL::COPLANAR || (first != CGAL::COPLANAR && o != first))
-            return false;
-        first = o;
-    }
-    return true;
-}
-
-// Whether the filtered tests alone show two live triangles apart, before the full test of
-// crossing (which decides the same where these do not): corners apart from the edge two
-// neighbours share off its plane, or one triangle's corners (bar a shared one) all on one
-// side of the other's plane, as below; else no edge of either (bar those at a shared corner)
-// meeting the other, which is what the full test asks of triangles not in one plane (in one
-// plane, the filter decides none of these).
-bool partedAtOnce(const Work &work, const Tri &a, const Tri &b, const SharedCorners &corners)
-{
-    const int shared = corners.count, ia = corners.ia, ib = corners.ib;
-    if (shared >= 3)
-        return false;
-    double pa[3][3], pb[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) {
-            pa[i][k] = double(work.vertices[qsizetype(a[i])][k]);
-            pb[i][k] = double(work.vertices[qsizetype(b[i])][k]);
-        }
-    if (shared == 0 && cornerBoxesMiss(pa, pb))
-        return true;
-    if (shared == 2) {
-        int ob = 0;
-        for (int i = 0; i < 3; ++i)
-            if (b[i] != a[0] && b[i] != a[1] && b[i] != a[2])
-                ob = i;
-        // The plane of a's corners, which holds the shared edge: b's far corner off it.
-        return PlaneSide(pa)(pb[ob]) != CGAL::COPLANAR;
-    }
-    const auto apart
-        = [shared](const double(&plane)[3][3], const double(&corners)[3][3], int skip) {
-              return allOnOneSide(PlaneSide(plane), corners, shared == 1 ? skip : -1);
-          };
-    if (apart(pa, pb, ib) || apart(pb, pa, ia))
-        return true;
-    if (shared == 1)
-        return segmentMisses(pa[(ia + 1) % 3], pa[(ia + 2) % 3], pb)
-               && segmentMisses(pb[(ib + 1) % 3], pb[(ib + 2) % 3], pa);
-    // Apart, not neighbours: first their shadows along the axis a faces most (a flat base's
-    // triangles lie in one plane, where no test in space decides), then their edges.
-    {
-        double u[3], v[3];
-        for (int k = 0; k < 3; ++k) {
-            u[k] = pa[1][k] - pa[0][k];
-            v[k] = pa[2][k] - pa[0][k];
-        }
-        const double n[3]
-            = {std::abs(u[1] * v[2] - u[2] * v[1]), std::abs(u[2] * v[0] - u[0] * v[2]),
-               std::abs(u[0] * v[1] - u[1] * v[0])};
-        const int drop = n[0] >= n[1] && n[0] >= n[2] ? 0 : n[1] >= n[2] ? 1 : 2;
-        if (shadowsPart(pa, pb, drop))
-            return true;
-    }
-    for (int i = 0; i < 3; ++i)
-        if (!segmentMisses(pa[i], pa[(i + 1) % 3], pb)
-            || !segmentMisses(pb[i], pb[(i + 1) % 3], pa))
-            return false;
-    return true;
-}
-
 // Whether two live triangles cross beyond the corners and edge they share, as CGAL's test
 // of a surface mesh counts them.
 bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
 {
     const Tri &a = work.tris[s], &b = work.tris[t];
-    const SharedCorners corners = sharedCorners(a, b);
-    if (partedAtOnce(work, a, b, corners))
-        return false;
-    const int shared = corners.count, ia = corners.ia, ib = corners.ib;
+    int shared = 0;
+    int ia = -1, ib = -1; // a shared corner in each
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (a[i] == b[j]) {
+                ++shared;
+                ia = i;
+                ib = j;
+            }
     const KPoint pa[3] = {work.point(a[0]), work.point(a[1]), work.point(a[2])};
     const KPoint pb[3] = {work.point(b[0]), work.point(b[1]), work.point(b[2])};
     if (shared >= 3)
@@ -608,8 +384,12 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     // Boxes of their own corners that miss: the grid's boxes are rounded outwards, and
     // triangles a ring apart on a curved surface pass its test and straddle each other's
     // planes, which leaves them to the costliest test below.
-    if (shared == 0 && cornerBoxesMiss(pa, pb))
-        return false;
+    if (shared == 0)
+        for (int k = 0; k < 3; ++k)
+            if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
+                || std::max({pb[0][k], pb[1][k], pb[2][k]})
+                       < std::min({pa[0][k], pa[1][k], pa[2][k]}))
+                return false;
     if (shared == 2) {
         // Folded onto each other: the corners apart lie on one side of the edge, in its plane.
         int oa = 0, ob = 0;
@@ -629,10 +409,16 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     // the other's far side does not hold. Most pairs of neighbours part here, before the
     // costlier tests below.
     const auto apart = [shared](const KPoint plane[3], const KPoint corners[3], int skip) {
-        const auto side = [plane](const KPoint &p) {
-            return CGAL::orientation(plane[0], plane[1], plane[2], p);
-        };
-        return allOnOneSide(side, corners, shared == 1 ? skip : -1);
+        CGAL::Orientation side = CGAL::COPLANAR;
+        for (int i = 0; i < 3; ++i) {
+            if (shared == 1 && i == skip)
+                continue;
+            const CGAL::Orientation o = CGAL::orientation(plane[0], plane[1], plane[2], corners[i]);
+            if (o == CGAL::COPLANAR || (side != CGAL::COPLANAR && o != side))
+                return false;
+            side = o;
+        }
+        return true;
     };
     if (apart(pa, pb, ib) || apart(pb, pa, ia))
         return false;
