@@ -24,6 +24,18 @@
 
 namespace {
 
+// A boolean slot of the worker, queued as the window calls it: A minus B with its two models,
+// the selection booleans on the selection.
+void startBoolean(QObject *worker, const QString &slot, const QList<TrelModelInstance *> &added)
+{
+    if (slot == QLatin1String("diffTwoModel"))
+        QMetaObject::invokeMethod(worker, "diffTwoModel", Qt::QueuedConnection,
+                                  Q_ARG(TrelModelInstance *, added.at(0)),
+                                  Q_ARG(TrelModelInstance *, added.at(1)));
+    else
+        QMetaObject::invokeMethod(worker, slot.toLatin1().constData(), Qt::QueuedConnection);
+}
+
 // A cube of side 2 * half centred at c, placed at its centre.
 QSharedPointer<TrelModelInstance> booleanCube(const QVector3D &c, float half)
 {
@@ -396,12 +408,7 @@ void tst_MeshBooleans::onTheTray()
     MeshWorkerTest::WorkerOnThread w;
     TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
-    if (slot == QLatin1String("diffTwoModel"))
-        QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
-                                  Q_ARG(TrelModelInstance *, added.at(0)),
-                                  Q_ARG(TrelModelInstance *, added.at(1)));
-    else
-        QMetaObject::invokeMethod(w.worker, slot.toLatin1().constData(), Qt::QueuedConnection);
+    startBoolean(w.worker, slot, added);
     QTRY_COMPARE(finished.count(), 1);
     QTRY_COMPARE(result.count(), 1);
     QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.value(0).text));
@@ -704,12 +711,7 @@ void tst_MeshBooleans::shutdownEndsTheBoolean()
     MeshWorkerTest::WorkerOnThread w;
     TrelTest::QueuedSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     TrelTest::QueuedSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
-    if (slot == QLatin1String("diffTwoModel"))
-        QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
-                                  Q_ARG(TrelModelInstance *, added.at(0)),
-                                  Q_ARG(TrelModelInstance *, added.at(1)));
-    else
-        QMetaObject::invokeMethod(w.worker, slot.toLatin1().constData(), Qt::QueuedConnection);
+    startBoolean(w.worker, slot, added);
     // Into the job on two 359k-triangle spheres, which takes over a second on a fast
     // machine: eight times the wait.
     QTest::qWait(150);
