@@ -11,6 +11,10 @@
 #include <cmath>
 #include <set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Clipper works on 0.01 mm.
@@ -108,21 +112,6 @@ struct Link
     int successor;
 };
 
-// Squared distance of p from the segment a-b, in Clipper units.
-double squaredSegmentDistance(const ClipperLib::IntPoint &p, const ClipperLib::IntPoint &a,
-                              const ClipperLib::IntPoint &b)
-{
-    const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
-    double px = double(p.X - a.X), py = double(p.Y - a.Y);
-    const double length = dx * dx + dy * dy;
-    if (length > 0.0) {
-        const double t = std::clamp((px * dx + py * dy) / length, 0.0, 1.0);
-        px -= t * dx;
-        py -= t * dy;
-    }
-    return px * px + py * py;
-}
-
 // Below this many points the offset costs little, and a contour is offset as it is.
 constexpr size_t kSimplifiedFrom = 100;
 
@@ -147,12 +136,82 @@ void simplifyDenseClosedPath(ClipperLib::Path &path, double pixel)
     if (perimeter >= pixel * double(n))
         return;
 
+    // The points in double, the first again at the end. Clipper's coordinates stay below
+    // 2^53 here, so their differences come out as they do in integers.
+    std::vector<double> xs(n + 1), ys(n + 1), distances(n + 1, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        xs[i] = double(path[i].X);
+        ys[i] = double(path[i].Y);
+    }
+    xs[n] = xs[0];
+    ys[n] = ys[0];
+    // The squared distances of the points in (first, last) from the segment between the
+    // two, into distances.
+    const auto measure = [&](size_t first, size_t last) {
+        const double ax = xs[first], ay = ys[first];
+        const double dx = xs[last] - ax, dy = ys[last] - ay;
+        const double length = dx * dx + dy * dy;
+        const double *x = xs.data(), *y = ys.data();
+        double *d = distances.data();
+        if (length > 0.0) {
+            size_t i = first + 1;
+#if defined(__SSE2__)
+            // Two points at a time, each lane rounded as the single point below is.
+            const __m128d vax = _mm_set1_pd(ax), vay = _mm_set1_pd(ay);
+            const __m128d vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
+            const __m128d vlength = _mm_set1_pd(length);
+            const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+            for (; i + 2 <= last; i += 2) {
+                __m128d px = _mm_sub_pd(_mm_loadu_pd(x + i), vax);
+                __m128d py = _mm_sub_pd(_mm_loadu_pd(y + i), vay);
+                __m128d t
+                    = _mm_div_pd(_mm_add_pd(_mm_mul_pd(px, vdx), _mm_mul_pd(py, vdy)), vlength);
+                // max(0, t) is t < 0 ? 0 : t, min(1, t) is 1 < t ? 1 : t.
+                t = _mm_min_pd(one, _mm_max_pd(zero, t));
+                px = _mm_sub_pd(px, _mm_mul_pd(t, vdx));
+                py = _mm_sub_pd(py, _mm_mul_pd(t, vdy));
+                _mm_storeu_pd(d + i, _mm_add_pd(_mm_mul_pd(px, px), _mm_mul_pd(py, py)));
+            }
+#endif
+            for (; i < last; ++i) {
+                double px = x[i] - ax, py = y[i] - ay;
+                double t = (px * dx + py * dy) / length;
+                t = t < 0.0 ? 0.0 : t;
+                t = 1.0 < t ? 1.0 : t;
+                px -= t * dx;
+                py -= t * dy;
+                d[i] = px * px + py * py;
+            }
+        } else {
+            for (size_t i = first + 1; i < last; ++i) {
+                const double px = x[i] - ax, py = y[i] - ay;
+                d[i] = px * px + py * py;
+            }
+        }
+    };
+    // The first of the points in (first, last) farthest from their segment, when farther
+    // than `above`; otherwise first.
+    const auto farthestOf = [&](size_t first, size_t last, double above) {
+        measure(first, last);
+        size_t worst = first;
+        double worstDistance = above;
+        for (size_t i = first + 1; i < last; ++i) {
+            if (distances[i] > worstDistance) {
+                worstDistance = distances[i];
+                worst = i;
+            }
+        }
+        return worst;
+    };
+
+    // The point farthest from the first: path[n - 1] and no further, as the segment from
+    // the first to itself.
+    measure(0, n);
     size_t far = 0;
     double farthest = -1.0;
     for (size_t i = 1; i < n; ++i) {
-        const double d = squaredSegmentDistance(path[i], path[0], path[0]);
-        if (d > farthest) {
-            farthest = d;
+        if (distances[i] > farthest) {
+            farthest = distances[i];
             far = i;
         }
     }
@@ -160,19 +219,10 @@ void simplifyDenseClosedPath(ClipperLib::Path &path, double pixel)
     std::vector<uint8_t> keep(n + 1, 0);
     keep[0] = keep[far] = keep[n] = 1;
     std::vector<std::pair<size_t, size_t>> spans{{0, far}, {far, n}};
-    const auto at = [&](size_t i) -> const ClipperLib::IntPoint & { return path[i % n]; };
     while (!spans.empty()) {
         const auto [first, last] = spans.back();
         spans.pop_back();
-        size_t worst = first;
-        double worstDistance = limit;
-        for (size_t i = first + 1; i < last; ++i) {
-            const double d = squaredSegmentDistance(at(i), at(first), at(last));
-            if (d > worstDistance) {
-                worstDistance = d;
-                worst = i;
-            }
-        }
+        const size_t worst = farthestOf(first, last, limit);
         if (worst == first)
             continue;
         keep[worst] = 1;
@@ -430,16 +480,18 @@ QPolygonF TrelLayerFilter::filterRedundancePoint(const QPolygonF &contour)
     QPolygonF result;
     result.reserve(n);
     result.append(contour.first());
+    const auto direction = [&](qsizetype from) {
+        const QPointF &p = contour.at(from);
+        const QPointF &q = contour.at(from + 1);
+        return normalised(QVector2D(float(q.x() - p.x()), float(q.y() - p.y())));
+    };
+    // The direction out of one point is the one into the next: each is normalised once.
+    QVector2D a = direction(0);
     for (qsizetype i = 1; i + 1 < n; ++i) {
-        const QPointF &previous = contour.at(i - 1);
-        const QPointF &point = contour.at(i);
-        const QPointF &next = contour.at(i + 1);
-        const QVector2D a = normalised(
-            QVector2D(float(point.x() - previous.x()), float(point.y() - previous.y())));
-        const QVector2D b
-            = normalised(QVector2D(float(next.x() - point.x()), float(next.y() - point.y())));
+        const QVector2D b = direction(i);
         if (std::abs(a.x() * b.y() - a.y() * b.x()) >= 1e-5f)
-            result.append(point);
+            result.append(contour.at(i));
+        a = b;
     }
     result.append(contour.last());
     return result;
