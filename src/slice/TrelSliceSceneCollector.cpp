@@ -3,9 +3,20 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelSceneSnapshot.h"
+#include "scenegraph/TrelFreshList.h"
+#include "scenegraph/TrelParallel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
+
+namespace {
+
+// Vertices per step of the map into tray coordinates.
+constexpr qsizetype kCollectChunk = qsizetype(1) << 16;
+
+} // namespace
 
 TrelSliceSnapshot TrelSliceSceneCollector::takeSnapshot(const TrelModelInstanceManager &manager,
                                                         const TrelSliceSupportSource *supports,
@@ -49,19 +60,51 @@ TrelSliceScene TrelSliceSceneCollector::collect(const TrelSliceSnapshot &snapsho
                                                 float *modelTop)
 {
     TrelSliceScene scene;
-    float top = -std::numeric_limits<float>::infinity();
-    for (const TrelSliceSnapshot::Model &model : snapshot.models) {
-        auto world = QSharedPointer<QList<QVector3D>>::create();
-        world->reserve(model.vertices.size());
-        for (const QVector3D &v : model.vertices) {
+    // Every vertex is mapped into tray coordinates in chunks side by side, all models in one
+    // loop: on one core the map of a tray's arches held up the job for longer than their
+    // cutting on all.
+    const qsizetype models = snapshot.models.size();
+    std::vector<QSharedPointer<QList<QVector3D>>> worlds;
+    // Taken here: the lists are not detached on the threads that write them.
+    std::vector<QVector3D *> targets;
+    struct Chunk
+    {
+        qsizetype model;
+        qsizetype begin;
+        qsizetype end;
+    };
+    std::vector<Chunk> chunks;
+    for (qsizetype m = 0; m < models; ++m) {
+        const qsizetype n = snapshot.models.at(m).vertices.size();
+        worlds.push_back(QSharedPointer<QList<QVector3D>>::create(trelFreshList<QVector3D>(n)));
+        targets.push_back(worlds.back()->data());
+        for (qsizetype begin = 0; begin < n; begin += kCollectChunk)
+            chunks.push_back({m, begin, std::min(n, begin + kCollectChunk)});
+    }
+    std::vector<float> tops(chunks.size(), -std::numeric_limits<float>::infinity());
+    TrelParallel::forEach(int(chunks.size()), [&](int c) {
+        const Chunk &chunk = chunks[size_t(c)];
+        const TrelSliceSnapshot::Model &model = snapshot.models.at(chunk.model);
+        const QVector3D *from = model.vertices.constData();
+        QVector3D *to = targets[size_t(chunk.model)];
+        float chunkTop = -std::numeric_limits<float>::infinity();
+        for (qsizetype i = chunk.begin; i < chunk.end; ++i) {
             // The Z scale only touches z, so it can follow the map.
-            QVector3D w = model.worldMatrix.map(v);
+            QVector3D w = model.worldMatrix.map(from[i]);
             if (std::isfinite(w.z()))
-                top = std::max(top, w.z());
+                chunkTop = std::max(chunkTop, w.z());
             w.setZ(w.z() * zScale);
-            world->append(w);
+            to[i] = w;
         }
+        tops[size_t(c)] = chunkTop;
+    });
+    float top = -std::numeric_limits<float>::infinity();
+    for (const float chunkTop : tops)
+        top = std::max(top, chunkTop);
 
+    for (qsizetype m = 0; m < models; ++m) {
+        const TrelSliceSnapshot::Model &model = snapshot.models.at(m);
+        const QSharedPointer<QList<QVector3D>> &world = worlds[size_t(m)];
         TrelSliceMeshItem item;
         if (model.halfEdges) {
             item.ownedHalfEdges = model.halfEdges;
