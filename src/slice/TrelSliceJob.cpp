@@ -379,21 +379,48 @@ void TrelSliceJob::spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHan
         throw WorkStatus{NoModel};
     const std::vector<float> planes = layerPlanes();
     const int models = int(scene.modelItems.size());
+    const int items = models + int(scene.supportItems.size());
+    const auto itemAt = [&](int i) -> const TrelSliceMeshItem & {
+        return i < models ? scene.modelItems.at(i) : scene.supportItems.at(i - models);
+    };
+    // The meshes' checks and the models' bounds in chunks side by side: the pass over a
+    // tray's arches, a mesh to a thread, left half the cores idle.
+    struct Check
+    {
+        int item;
+        size_t begin;
+        size_t end;
+        bool bounds; // vertices [begin, end) of a model, else half-edges
+    };
+    std::vector<Check> checks;
+    for (int i = 0; i < items; ++i) {
+        const TrelSliceMeshItem &item = itemAt(i);
+        if (!item.halfEdges || !item.worldVertices)
+            throw WorkStatus{CannotSlice};
+        const size_t edges = item.halfEdges->size();
+        checks.push_back({i, 0, std::min(edges, kBucketChunk), false});
+        for (size_t begin = kBucketChunk; begin < edges; begin += kBucketChunk)
+            checks.push_back({i, begin, std::min(edges, begin + kBucketChunk), false});
+        if (i >= models)
+            continue;
+        const size_t vertices = size_t(item.worldVertices->size());
+        for (size_t begin = 0; begin < vertices; begin += kBucketChunk)
+            checks.push_back({i, begin, std::min(vertices, begin + kBucketChunk), true});
+    }
     std::atomic<bool> consistent{true};
-    // The models' bounds beside their checks: one pass over all vertices on one core
-    // took as long as a mesh's buckets.
-    std::vector<std::array<double, 4>> bounds(size_t(models), {qInf(), qInf(), -qInf(), -qInf()});
-    TrelParallel::forEach(models + int(scene.supportItems.size()), [&](int i) {
-        const TrelSliceMeshItem &item
-            = i < models ? scene.modelItems.at(i) : scene.supportItems.at(i - models);
-        if (!item.isConsistent()) {
-            consistent = false;
+    std::vector<std::array<double, 4>> bounds(checks.size(), {qInf(), qInf(), -qInf(), -qInf()});
+    TrelParallel::forEach(int(checks.size()), [&](int c) {
+        const Check &check = checks[size_t(c)];
+        const TrelSliceMeshItem &item = itemAt(check.item);
+        if (!check.bounds) {
+            if (!item.isConsistent(check.begin, check.end))
+                consistent = false;
             return;
         }
-        if (i >= models)
-            return;
-        std::array<double, 4> &box = bounds[size_t(i)];
-        for (const QVector3D &v : std::as_const(*item.worldVertices)) {
+        std::array<double, 4> &box = bounds[size_t(c)];
+        const QVector3D *vertices = item.worldVertices->constData();
+        for (size_t k = check.begin; k < check.end; ++k) {
+            const QVector3D &v = vertices[k];
             if (!std::isfinite(v.x()) || !std::isfinite(v.y()))
                 continue;
             box[0] = std::min(box[0], double(v.x()));

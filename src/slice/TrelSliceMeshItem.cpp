@@ -3,6 +3,7 @@
 #include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -46,10 +47,17 @@ bool TrelSliceMeshItem::isConsistent() const
 {
     if (!halfEdges || !worldVertices)
         return false;
+    return isConsistent(0, halfEdges->size());
+}
+
+bool TrelSliceMeshItem::isConsistent(size_t begin, size_t end) const
+{
+    if (!halfEdges || !worldVertices)
+        return false;
     const std::vector<HalfEdge> &edges = *halfEdges;
     const size_t count = edges.size();
     const size_t vertexCount = size_t(worldVertices->size());
-    for (size_t d = 0; d < count; ++d) {
+    for (size_t d = begin; d < std::min(end, count); ++d) {
         const HalfEdge &e = edges[d];
         if (e.vertex >= vertexCount || e.next >= count || e.mirror >= qint64(count)
             || e.mirror < -1)

@@ -38,6 +38,8 @@ struct TrelSliceMeshItem
     // Every half-edge names a vertex, a next and an opposite inside the arrays and
     // next runs round its triangle in three steps.
     bool isConsistent() const;
+    // The same for the half-edges [begin, end) alone; the arrays must be there.
+    bool isConsistent(size_t begin, size_t end) const;
 };
 
 // Everything the job cuts, in scene order: the models' meshes first, then the
