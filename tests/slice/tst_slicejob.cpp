@@ -715,6 +715,9 @@ void tst_SliceJob::survivesBadMeshes_data()
     QTest::newRow("below the tray") << 0 << 0 << 0.0;
     QTest::newRow("half-edges not matching the vertices")
         << int(TrelSliceJob::CannotSlice) << 0 << 0.0;
+    // Its half-edges are checked in parts side by side: only the last part names the pole.
+    QTest::newRow("large mesh without its last vertex")
+        << int(TrelSliceJob::CannotSlice) << 0 << 0.0;
 }
 
 void tst_SliceJob::survivesBadMeshes()
@@ -769,6 +772,11 @@ void tst_SliceJob::survivesBadMeshes()
         TrelSliceMeshItem broken = meshItem(cube);
         broken.worldVertices->removeLast();
         scene.modelItems << broken;
+    } else if (row == "large mesh without its last vertex") {
+        TrelSliceMeshItem broken = meshItem(SliceTest::sphere({0, 0, 1}, 1, 200, 100));
+        QVERIFY(broken.halfEdges->size() > 100000);
+        broken.worldVertices->removeLast();
+        scene.modelItems << meshItem(cube) << broken;
     }
 
     SliceInfo info;
