@@ -744,6 +744,7 @@ void TrelSliceJob::bucketHalfEdges(PlaneBuckets &buckets, const std::vector<Half
     // The planes [first, last) of each half-edge, found once for both passes.
     std::vector<uint32_t> firstPlane(end - begin, 0);
     std::vector<uint32_t> lastPlane(end - begin, 0);
+    uint32_t *const counts = starts.data();
     const float t = n >= 2 ? planes[1] - planes[0] : float(profile.slice.thickness);
     const double td = double(t);
     for (size_t i = begin; i < end; ++i) {
@@ -770,15 +771,23 @@ void TrelSliceJob::bucketHalfEdges(PlaneBuckets &buckets, const std::vector<Half
         firstPlane[i - begin] = uint32_t(first);
         lastPlane[i - begin] = uint32_t(last);
         for (size_t b = size_t(first); b < size_t(last); ++b)
-            ++starts[b + 1];
+            ++counts[b + 1];
     }
     for (size_t k = 0; k < n; ++k)
         starts[k + 1] += starts[k];
     buckets.edges.resize(starts[n]);
     std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    // Through plain pointers, read into locals: written through the vectors, every store
+    // into a bucket made the compiler read the half-edge's planes and the bucket's end
+    // again.
+    uint32_t *const edges = buckets.edges.data();
+    uint32_t *const ends = next.data();
+    const uint32_t *const firsts = firstPlane.data();
+    const uint32_t *const lasts = lastPlane.data();
     for (size_t i = begin; i < end; ++i) {
-        for (size_t b = firstPlane[i - begin]; b < lastPlane[i - begin]; ++b)
-            buckets.edges[next[b]++] = uint32_t(i);
+        const uint32_t from = firsts[i - begin], to = lasts[i - begin];
+        for (uint32_t b = from; b < to; ++b)
+            edges[ends[b]++] = uint32_t(i);
     }
 }
 
