@@ -256,6 +256,14 @@ void PlaneCutter::chain(uint32_t s, TrelContourPiece line, bool down)
     while (going) {
         going = false;
         const uint32_t candidates[2] = {next(c), next(next(c))};
+        // The walk goes on in the triangle opposite one of them, mostly elsewhere in
+        // memory: both are asked for before the crossing edge is known, which hides part
+        // of the wait for the one that is.
+        for (uint32_t w : candidates) {
+            const qint32 o = m_edges[w].mirror;
+            if (o >= 0)
+                __builtin_prefetch(&m_edges[uint32_t(o)]);
+        }
         for (uint32_t w : candidates) {
             if (m_marks[w])
                 continue;
@@ -263,11 +271,11 @@ void PlaneCutter::chain(uint32_t s, TrelContourPiece line, bool down)
             const uint32_t low = down ? startOf(w) : endOf(w);
             const float zHigh = z(high), zLow = z(low);
             if (zHigh > m_h && m_h > zLow) {
+                const qint32 o = m_edges[w].mirror;
                 const QVector2D x = crossing(high, low);
                 if (l1DistanceOfVectors(x, atBack ? line.last() : line.first()) >= 1e-5)
                     add(x);
                 mark(w);
-                const qint32 o = m_edges[w].mirror;
                 if (o < 0)
                     break;
                 mark(uint32_t(o));
