@@ -32,6 +32,33 @@ double pixelCorner(double v)
     return std::clamp(std::trunc(v), -kCoordinateLimit, kCoordinateLimit);
 }
 
+// Hands each scanline on to the renderer, noting its spans (cut to the image, as the
+// renderer cuts them) where spans is given.
+template<typename Renderer>
+struct SpanRecorder
+{
+    Renderer &renderer;
+    std::vector<TrelLayerRasterizer::Span> *spans;
+    int width;
+    int height;
+
+    void prepare() { renderer.prepare(); }
+    template<typename Scanline>
+    void render(const Scanline &scanline)
+    {
+        if (spans && scanline.y() >= 0 && scanline.y() < height) {
+            unsigned count = scanline.num_spans();
+            for (auto span = scanline.begin(); count > 0; --count, ++span) {
+                const int x = std::max(0, int(span->x));
+                const int end = std::min(width, int(span->x) + std::abs(int(span->len)));
+                if (x < end)
+                    spans->push_back({scanline.y(), x, end});
+            }
+        }
+        renderer.render(scanline);
+    }
+};
+
 int clampedGreyLevel(int level)
 {
     // Level 9 and above would give a gamma of 0 or less and light the background.
@@ -78,10 +105,18 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
     timer.start();
     const int w = m_settings.width;
     const int h = m_settings.height;
-    if (m_litFirst < m_litEnd)
+    const size_t offset = m_settings.scanlines ? 1 : 0;
+    if (m_spansKnown) {
+        for (const Span &span : m_litSpans)
+            std::memset(m_pixels.data() + size_t(span.y) * stride() + offset + size_t(span.x), 0,
+                        size_t(span.end - span.x));
+    } else if (m_litFirst < m_litEnd) {
         std::memset(m_pixels.data() + size_t(m_litFirst) * stride(), 0,
                     size_t(m_litEnd - m_litFirst) * stride());
+    }
     m_litFirst = m_litEnd = 0;
+    m_litSpans.clear();
+    m_spansKnown = false;
     m_lastBlurNs = 0;
     if (w == 0 || h == 0) {
         m_lastRasterNs = timer.nsecsElapsed();
@@ -90,7 +125,6 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
 
     // With scanlines, row y starts behind its filter byte, which the clipped renderer and
     // the blur never reach: it stays 0.
-    const size_t offset = m_settings.scanlines ? 1 : 0;
     agg::rendering_buffer buffer(m_pixels.data() + offset, unsigned(w), unsigned(h), int(stride()));
     agg::pixfmt_gray8 pixf(buffer);
     agg::renderer_base<agg::pixfmt_gray8> base(pixf);
@@ -125,15 +159,21 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
     }
     if (anyVertex) {
         ras.close_polygon();
+        const bool blurred = m_settings.blur >= 1 && m_settings.blur / 2 > 0;
         if (m_settings.antiAliasing) {
             agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> renderer(base);
             renderer.color(agg::gray8(255, 255));
-            agg::render_scanlines(ras, d->scanline, renderer);
+            SpanRecorder<decltype(renderer)> recorder{renderer, blurred ? nullptr : &m_litSpans, w,
+                                                      h};
+            agg::render_scanlines(ras, d->scanline, recorder);
         } else {
             agg::renderer_scanline_bin_solid<agg::renderer_base<agg::pixfmt_gray8>> renderer(base);
             renderer.color(agg::gray8(255, 255));
-            agg::render_scanlines(ras, d->scanline, renderer);
+            SpanRecorder<decltype(renderer)> recorder{renderer, blurred ? nullptr : &m_litSpans, w,
+                                                      h};
+            agg::render_scanlines(ras, d->scanline, recorder);
         }
+        m_spansKnown = !blurred;
         // The cells' rows, widened by the blur's reach; the whole image where the
         // rasteriser found no cell in the clip box (then nothing was lit anyway).
         const int reach = m_settings.blur >= 1 ? m_settings.blur / 2 + 1 : 0;

@@ -67,4 +67,20 @@ private:
     // of the filling's time).
     int m_litFirst = 0;
     int m_litEnd = 0;
+
+public:
+    // Pixels [x, end) of row y that the filling wrote.
+    struct Span
+    {
+        int y;
+        int x;
+        int end;
+    };
+
+private:
+    // Without a blur, the filling writes only the spans it renders: those of the last
+    // layer, and no more, are cleared for the next one. A layer lights a few per cent of
+    // a tray's rows, which were cleared in full.
+    std::vector<Span> m_litSpans;
+    bool m_spansKnown = false;
 };

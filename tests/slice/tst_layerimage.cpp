@@ -360,6 +360,12 @@ void tst_LayerImage::reusedImageEqualsAFreshOne()
         {rect(20, 20, 21, 21)},
         {rect(40, 0, 41, 50), rect(0, 30, 60, 31)},
         {rect(200, 200, 300, 300)},
+        // Two shapes on the same rows, then one in the gap between them, then one reaching
+        // past the right edge: an image that clears only what the last one lit.
+        {rect(2, 10, 12, 30), rect(45, 10, 58, 30)},
+        {rect(20, 12, 40, 28)},
+        {rect(50, 5, 80, 15), QPolygonF({{-9.5, 40.5}, {5.5, 33.2}, {4.1, 47.9}})},
+        {rect(30, 4, 31, 5)},
     };
     TrelLayerRasterizer reused(s);
     for (int k = 0; k < layers.size(); ++k) {
