@@ -49,9 +49,10 @@ float shoelaceSum(const QPolygonF &contour)
 {
     const qsizetype n = contour.size();
     float sum = 0.0f;
+    // The wrap without a remainder per point, which cost more than the sum.
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF &a = contour.at(i);
-        const QPointF &b = contour.at((i + 1) % n);
+        const QPointF &b = contour.at(i + 1 < n ? i + 1 : 0);
         sum = float(double(sum) + (a.x() * b.y() - a.y() * b.x()));
     }
     return sum;
@@ -129,7 +130,7 @@ void simplifyDenseClosedPath(ClipperLib::Path &path, double pixel)
     double perimeter = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const ClipperLib::IntPoint &a = path[i];
-        const ClipperLib::IntPoint &b = path[(i + 1) % n];
+        const ClipperLib::IntPoint &b = path[i + 1 < n ? i + 1 : 0];
         const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
         perimeter += std::sqrt(dx * dx + dy * dy);
     }
@@ -501,16 +502,25 @@ void Judge_Direction(const QList<QPointF> &points, double &direction)
 {
     const qsizetype n = points.size();
     qsizetype minX = 0, maxX = 0, minY = 0, maxY = 0;
+    // The extremes' values kept beside their indices, not read again for every point.
+    double lowX = n > 0 ? points.at(0).x() : 0.0, highX = lowX;
+    double lowY = n > 0 ? points.at(0).y() : 0.0, highY = lowY;
     for (qsizetype i = 1; i < n; ++i) {
         const QPointF &p = points.at(i);
-        if (p.x() < points.at(minX).x())
+        if (p.x() < lowX) {
             minX = i;
-        else if (p.x() > points.at(maxX).x())
+            lowX = p.x();
+        } else if (p.x() > highX) {
             maxX = i;
-        if (p.y() < points.at(minY).y())
+            highX = p.x();
+        }
+        if (p.y() < lowY) {
             minY = i;
-        else if (p.y() > points.at(maxY).y())
+            lowY = p.y();
+        } else if (p.y() > highY) {
             maxY = i;
+            highY = p.y();
+        }
     }
     const std::set<qsizetype> extremes{minX, maxX, minY, maxY};
     if (extremes.size() == 1) {

@@ -11,7 +11,8 @@ float ComputePolygonArea(const QPainterPath &path)
         float sum = 0.0f;
         for (qsizetype i = 1; i <= n; ++i) {
             const QPointF &a = polygon.at(i - 1);
-            const QPointF &b = polygon.at(i % n);
+            // The wrap without a remainder per point.
+            const QPointF &b = polygon.at(i < n ? i : 0);
             sum = float(double(sum) + (a.x() * b.y() - a.y() * b.x()));
         }
         total += sum * 0.5f;
