@@ -882,9 +882,25 @@ void TrelSliceJob::postprocessLayers(SliceInfo &info, TrelProgressHandler *handl
             lastReported = p;
         }
     };
+    // The costliest layers first, judged by their points: handed out from the bottom up,
+    // a few heavy layers at the end kept one core busy while the others waited.
+    std::vector<qsizetype> points(static_cast<size_t>(n), 0);
+    for (const QList<QList<TrelContourLayer>> *items : {&modelLayers, &supportLayers}) {
+        for (const QList<TrelContourLayer> &item : *items) {
+            for (int k = 0; k < n && k < item.size(); ++k)
+                for (const TrelContourPiece &piece : item.at(k))
+                    points[size_t(k)] += piece.size();
+        }
+    }
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        order[size_t(k)] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return points[size_t(a)] > points[size_t(b)]; });
     if (handler)
         handler->updateProgress(0.0f);
-    TrelParallel::forEach(n, filterOne, reportDone);
+    TrelParallel::forEach(
+        n, [&](int i) { filterOne(order[size_t(i)]); }, reportDone);
     // A cancel that came while the last layers were filtered still ends the job.
     trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
 
