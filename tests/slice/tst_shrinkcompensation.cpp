@@ -2,6 +2,8 @@
 #include "TrelTestMain.h"
 #include "slice/TrelLayerFilter.h"
 
+#include <QCryptographicHash>
+
 using SliceTest::rect;
 using SliceTest::signedArea;
 
@@ -37,6 +39,8 @@ private slots:
     void leavesTinyContoursAlone();
     void simplifiesDenseContoursToQuarterPixel_data();
     void simplifiesDenseContoursToQuarterPixel();
+    void simplifiedOffsetStaysAsItWas_data();
+    void simplifiedOffsetStaysAsItWas();
     void snapsDownToGrid();
     void dropsRepeatedPoints_data();
     void dropsRepeatedPoints();
@@ -212,6 +216,63 @@ void tst_ShrinkCompensation::simplifiesDenseContoursToQuarterPixel()
         QVERIFY(std::abs(std::hypot(p.x(), p.y()) - radius) <= pixel / 4 + 0.005 + 0.015);
     QVERIFY(std::abs(std::abs(signedArea(out.first())) - std::abs(signedArea(exact.first())))
             < 2 * M_PI * 5 * pixel / 4);
+}
+
+void tst_ShrinkCompensation::simplifiedOffsetStaysAsItWas_data()
+{
+    QTest::addColumn<QPolygonF>("contour");
+    QTest::addColumn<QByteArray>("digest");
+    // Points that fall back behind their neighbours project outside the segment between
+    // them; an odd count leaves a point over where the distances are taken in pairs.
+    QPolygonF zigzag;
+    for (int k = 0; k < 1501; ++k) {
+        const double a = 2.0 * M_PI * k / 1501;
+        const double back = (k % 3 == 1) ? -0.006 : 0.0;
+        const double r = 4.0 + ((k % 7) ? 0.004 : -0.003);
+        zigzag << QPointF(r * std::cos(a + back / r), r * std::sin(a + back / r));
+    }
+    zigzag << zigzag.first();
+    QTest::newRow("even count") << circle(5, 4000, 0.005)
+                                << QByteArray("02d7f34c11c5edf6b32227f97f59cf77e15f8124");
+    QTest::newRow("odd count") << circle(5, 3999, 0.007)
+                               << QByteArray("034810f00d5c8e46f93d93f89abcf3d78b6d9e9a");
+    // Hooks whose tips lie behind the points they start from, far from the outline.
+    QPolygonF hooks;
+    for (int k = 0; k < 2000; ++k) {
+        const double a = 2.0 * M_PI * k / 2000;
+        if (k % 40 == 20) {
+            for (const double back : {0.02, 0.06, 0.1, 0.06})
+                hooks << QPointF((4.03 + back / 3) * std::cos(a - back / 4),
+                                 (4.03 + back / 3) * std::sin(a - back / 4));
+        }
+        hooks << QPointF(4.0 * std::cos(a), 4.0 * std::sin(a));
+    }
+    hooks << hooks.first();
+    QTest::newRow("hooks") << hooks << QByteArray("a15736bed1f1031af3f0c26631089c8712af1361");
+    QTest::newRow("points falling back")
+        << zigzag << QByteArray("5874f512468e2e07d2208e3bb5ac19634bd3d4d1");
+}
+
+// The simplified offset of dense contours point for point as it was made before its
+// distances were taken two at a time: the golden packages hold no contour dense enough.
+void tst_ShrinkCompensation::simplifiedOffsetStaysAsItWas()
+{
+    QFETCH(QPolygonF, contour);
+    QFETCH(QByteArray, digest);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const bool hole : {false, true}) {
+        QPolygonF input = contour;
+        if (hole)
+            std::reverse(input.begin(), input.end());
+        const QList<QPolygonF> out
+            = TrelLayerFilter::corrosion(input, hole ? 0.02f : -0.02f, hole, 0.05);
+        for (const QPolygonF &polygon : out) {
+            hash.addData(QByteArrayView(reinterpret_cast<const char *>(polygon.constData()),
+                                        qsizetype(polygon.size() * sizeof(QPointF))));
+            hash.addData("|");
+        }
+    }
+    QCOMPARE(hash.result().toHex(), digest);
 }
 
 void tst_ShrinkCompensation::snapsDownToGrid()
