@@ -17,7 +17,13 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcExportSlice, "trel.slice.export", QtWarningMsg)
 
@@ -143,6 +149,7 @@ void TrelExportSlice::startExport(const QString &saveFile)
         // Drawn while the image threads run: the workers' end reaches this thread queued,
         // after the picture is stored, so the package still holds it.
         emit savePreviewImage(workFolder + QStringLiteral("/preview.png"));
+        beginStream();
     } catch (const WorkStatus &status) {
         if (status.code != WorkStatus::Cancelled) {
             failExport(tr("The export stopped with status %1.").arg(status.code));
@@ -230,6 +237,10 @@ bool TrelExportSlice::saveImages(const QString &folder, TrelPrinterProperty prin
                 }
             });
         }
+        connect(worker, &TrelImageSave::layerStored, this, [this, generation] {
+            if (generation == m_generation && m_stream)
+                streamLayers(*m_stream);
+        });
         // Signals of an earlier, cancelled export may still be queued; they carry its generation.
         connect(worker, &TrelImageSave::completedThread, this, [this, generation] {
             if (generation == m_generation)
@@ -296,6 +307,8 @@ void TrelExportSlice::failExport(const QString &reason)
 void TrelExportSlice::endExport()
 {
     m_state = Idle;
+    // Never committed, the partly written package goes; any earlier file stays.
+    m_stream.reset();
     TrelSliceExportHelper::GetInstance()->ClearImages();
     if (m_ownsExportSlot) {
         m_ownsExportSlot = false;
@@ -325,19 +338,29 @@ bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *ha
     QElapsedTimer timer;
     timer.start();
     QString detail;
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (!ok) {
-        detail = file.errorString();
-    } else if (!writePackage(file, handler)) {
-        detail = m_error;
-        file.cancelWriting();
-        ok = false;
+    bool ok = true;
+    std::unique_ptr<QSaveFile> file = std::move(m_stream);
+    if (file) {
+        if (!finishStream(*file)) {
+            detail = m_error;
+            file->cancelWriting();
+            ok = false;
+        }
+    } else {
+        file = std::make_unique<QSaveFile>(path);
+        ok = file->open(QIODevice::WriteOnly);
+        if (!ok) {
+            detail = file->errorString();
+        } else if (!writePackage(*file, handler)) {
+            detail = m_error;
+            file->cancelWriting();
+            ok = false;
+        }
     }
     m_lastWriteNs = timer.nsecsElapsed();
-    if (ok && !file.commit()) {
+    if (ok && !file->commit()) {
         detail = tr("The package could not be written completely; the disk may be full (%1).")
-                     .arg(file.errorString());
+                     .arg(file->errorString());
         ok = false;
     }
     m_lastCommitNs = timer.nsecsElapsed() - m_lastWriteNs;
@@ -350,6 +373,136 @@ bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *ha
     if (handler)
         handler->updateProgress(1.0f);
     emit compressFinished(path);
+    return true;
+}
+
+void TrelExportSlice::beginStream()
+{
+    using namespace TrelSlicePackage;
+    m_stream.reset();
+    m_streamedLayers = 0;
+    m_streamError.clear();
+    auto file = std::make_unique<QSaveFile>(m_SavePath);
+    // A target that cannot be opened is told by the packer at the end, as before.
+    if (!file->open(QIODevice::WriteOnly))
+        return;
+    // The image threads deposit meanwhile: the store is only read through its lock.
+    TrelSliceExportHelper *store = TrelSliceExportHelper::GetInstance();
+    std::optional<std::vector<unsigned char>> preview;
+    while (std::optional<std::vector<unsigned char>> taken
+           = store->takeImage(QStringLiteral("preview.png"))) {
+        if (taken->empty() || preview) {
+            qCWarning(lcExportSlice) << "Preview picture left out of the package:"
+                                     << (preview ? "a second one" : "no data");
+            continue;
+        }
+        preview = std::move(taken);
+    }
+    if (!preview) {
+        file->cancelWriting();
+        return;
+    }
+    const quint32 imageCount = quint32(m_sliceInfo.layers.size()) + 1;
+    m_headerSection = TrelSlicePackage::headerSection(
+        quint32(m_jobSection.size() / 2), quint32(m_gcodeSection.size() / 2), imageCount);
+    const QByteArray record = imageRecordHeader(imageIdFromName(QStringLiteral("preview.png")),
+                                                quint32(preview->size()));
+    if (!writeAll(*file, m_headerSection.constData(), m_headerSection.size())
+        || !writeAll(*file, m_jobSection.constData(), m_jobSection.size())
+        || !writeAll(*file, m_gcodeSection.constData(), m_gcodeSection.size())
+        || !writeAll(*file, record.constData(), record.size())
+        || !writeAll(*file, reinterpret_cast<const char *>(preview->data()),
+                     qint64(preview->size())))
+        m_streamError
+            = tr("The package could not be written completely; the disk may be full (%1).")
+                  .arg(file->errorString());
+    m_stream = std::move(file);
+}
+
+void TrelExportSlice::streamLayers(QSaveFile &file)
+{
+    using namespace TrelSlicePackage;
+    if (!m_streamError.isEmpty())
+        return;
+    TrelSliceExportHelper *store = TrelSliceExportHelper::GetInstance();
+    const int layerCount = int(m_sliceInfo.layers.size());
+    bool wrote = false;
+    while (m_streamedLayers < layerCount) {
+        const int layer = m_streamedLayers + 1;
+        std::optional<std::vector<unsigned char>> png = store->takeImage(QString::number(layer));
+        if (!png)
+            break;
+        if (png->empty()) {
+            m_streamError = tr("Layer %1 has no image data.").arg(layer);
+            return;
+        }
+        const QByteArray record
+            = imageRecordHeader(imageIdFromName(QString::number(layer)), quint32(png->size()));
+        if (!writeAll(file, record.constData(), record.size())
+            || !writeAll(file, reinterpret_cast<const char *>(png->data()), qint64(png->size()))) {
+            m_streamError
+                = tr("The package could not be written completely; the disk may be full (%1).")
+                      .arg(file.errorString());
+            return;
+        }
+        ++m_streamedLayers;
+        wrote = true;
+    }
+#if defined(__linux__)
+    // Handed to the kernel and its writing to disk started, not waited for.
+    if (wrote && file.flush() && file.handle() >= 0)
+        sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(wrote)
+#endif
+}
+
+bool TrelExportSlice::finishStream(QSaveFile &file)
+{
+    using namespace TrelSlicePackage;
+    streamLayers(file);
+    const int layerCount = int(m_sliceInfo.layers.size());
+    // What is left in the store: later previews, and layers that waited for a missing one
+    // below them; anything else is refused as writePackage refuses it.
+    TrelSliceExportHelper *store = TrelSliceExportHelper::GetInstance();
+    const QList<TrelExportDataStruct::trelImage> left
+        = std::exchange(store->_exportData._allImageData, QList<TrelExportDataStruct::trelImage>());
+    std::vector<bool> seen(size_t(layerCount) + 1, false);
+    for (int layer = 1; layer <= m_streamedLayers; ++layer)
+        seen[size_t(layer)] = true;
+    for (const TrelExportDataStruct::trelImage &image : left) {
+        if (image.name == QLatin1String("preview.png")) {
+            qCWarning(lcExportSlice) << "Preview picture left out of the package: a second one";
+            continue;
+        }
+        bool isNumber = false;
+        const int layer = image.name.toInt(&isNumber);
+        if (!isNumber || layer < 1 || layer > layerCount || seen[size_t(layer)]) {
+            m_error = tr("The image store holds an unexpected image \"%1\".").arg(image.name);
+            return false;
+        }
+        if (image.data.empty()) {
+            m_error = tr("Layer %1 has no image data.").arg(layer);
+            return false;
+        }
+        seen[size_t(layer)] = true;
+    }
+    if (!m_streamError.isEmpty()) {
+        m_error = m_streamError;
+        return false;
+    }
+    for (int layer = 1; layer <= layerCount; ++layer) {
+        if (!seen[size_t(layer)] || layer > m_streamedLayers) {
+            m_error = tr("The image of layer %1 is missing.").arg(layer);
+            return false;
+        }
+    }
+    const QByteArray trailer = tokenBytes(TrailerToken);
+    if (!writeAll(file, trailer.constData(), trailer.size())) {
+        m_error = tr("The package could not be written completely; the disk may be full (%1).")
+                      .arg(file.errorString());
+        return false;
+    }
     return true;
 }
 

@@ -18,16 +18,17 @@
 #include <vector>
 
 class QIODevice;
+class QSaveFile;
 class TrelDefaltProgressHandler;
 class TrelProgressHandler;
 
 // Writes one slice result as a slice package (".tslr"). The G-code and the job
 // XML are built in memory on the GUI thread, the layer images are rendered by one
 // worker per core on the export's own threads into the export image store while the
-// 3D view is asked for a preview picture, and when the last worker has reported
-// the package is written through QSaveFile: a failed write leaves any earlier
-// file of that name untouched. Lives on the GUI thread; one export at a time in
-// the whole process, since all exports share the image store.
+// 3D view is asked for a preview picture; the package is written through QSaveFile
+// as the layers come in and closed when the last worker has reported: a failed
+// write leaves any earlier file of that name untouched. Lives on the GUI thread; one export at a
+// time in the whole process, since all exports share the image store.
 //
 // Ends with exactly one of exportSuccessful, exportFailed or exportSliceCanceled,
 // except for a cancel during rendering, which ends silently as the owner asked
@@ -103,6 +104,15 @@ private:
     void failExport(const QString &reason);
     void endExport();
     void waitForThreads();
+    // The package is written while the images are rendered: once the preview is in the
+    // store, its head and the preview go out, then each layer as soon as it and all
+    // below it are there, and the kernel is asked to start writing them to disk; the
+    // flush at the end then finds little left. Without a preview when rendering starts
+    // (one could still come), the package is written at the end as before.
+    void beginStream();
+    void streamLayers(QSaveFile &file);
+    // The layers left, the store's checks as writePackage makes them, and the trailer.
+    bool finishStream(QSaveFile &file);
 
     QString m_caption;
     SliceInfo m_sliceInfo;
@@ -128,4 +138,8 @@ private:
     State m_state = Idle;
     quint64 m_generation = 0;
     bool m_ownsExportSlot = false;
+    std::unique_ptr<QSaveFile> m_stream;
+    int m_streamedLayers = 0;
+    // The first failure of the writing while rendering, told when the package closes.
+    QString m_streamError;
 };

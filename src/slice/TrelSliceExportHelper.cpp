@@ -79,3 +79,17 @@ void TrelSliceExportHelper::ClearImages()
     QMutexLocker locker(&m_lock);
     _exportData._allImageData.clear();
 }
+
+std::optional<std::vector<unsigned char>> TrelSliceExportHelper::takeImage(const QString &name)
+{
+    QMutexLocker locker(&m_lock);
+    QList<TrelExportDataStruct::trelImage> &images = _exportData._allImageData;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        if (images.at(i).name == name) {
+            std::vector<unsigned char> data = std::move(images[i].data);
+            images.removeAt(i);
+            return data;
+        }
+    }
+    return std::nullopt;
+}

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The named images of one slice package, in deposit order until sort().
@@ -28,8 +29,10 @@ struct TrelExportDataStruct
 
 // Process-wide store where the layer-image threads and the 3D view's preview
 // meet the packager. Deposits may come from several threads at once and are
-// serialised by the one lock; reading, sorting and draining happen on the GUI
-// thread after every image thread has finished, without the lock.
+// serialised by the one lock, as is takeImage, with which the packager takes layers
+// out on the GUI thread while they are rendered; reading, sorting and draining
+// otherwise happen on the GUI thread after every image thread has finished, without
+// the lock.
 class TrelSliceExportHelper
 {
 public:
@@ -46,6 +49,9 @@ public:
     // Forgets the images of an export that ended without packaging, so that
     // they never reach a later package. Not to be run beside deposits.
     void ClearImages();
+    // Takes the first image of that name out of the store, under the lock, while other
+    // threads may still deposit; nothing when the store holds none.
+    std::optional<std::vector<unsigned char>> takeImage(const QString &name);
 
     const QMap<int, std::vector<unsigned char>> &imageGrid() const { return m_imageGrid; }
     const QImage &previewImage() const { return m_previewImage; }

@@ -157,6 +157,7 @@ private slots:
     void init();
     void cleanup();
     void cubePackage();
+    void streamedPackageEqualsOneWrittenAtTheEnd();
     void slicedCubeLightsTheSameSquareOnEveryLayer();
     void workerSplitAndRecords_data();
     void workerSplitAndRecords();
@@ -289,6 +290,41 @@ void tst_ExportSlice::cubePackage()
     // The work folder is only named for the preview request; nothing is left behind.
     const QDir create(CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("CREATE_DIR")));
     QVERIFY(create.entryList({QStringLiteral("tmp*")}, QDir::Dirs).isEmpty());
+}
+
+// The package goes out while the images are rendered: byte for byte the one the packer
+// writes from a full store at the end, whatever order the images were stored in.
+void tst_ExportSlice::streamedPackageEqualsOneWrittenAtTheEnd()
+{
+    TrelExportSlice exporter;
+    setUp(exporter, cubeSlices(40), testPrinter());
+    const QString path = m_dir.filePath(QStringLiteral("streamed.tslr"));
+    QCOMPARE(runExport(exporter, path), Outcome::Success);
+    const QByteArray streamed = TrelTest::readAll(path);
+    TrelSlicePackage::Content content;
+    QVERIFY(TrelSlicePackage::decodeSlicePackage(streamed, &content).ok());
+    QCOMPARE(content.images.size(), 41);
+
+    TrelSliceExportHelper *store = TrelSliceExportHelper::GetInstance();
+    QVERIFY(store->_exportData._allImageData.isEmpty());
+    // The odd records first, then the even ones, each from the top down.
+    for (const int parity : {1, 0}) {
+        for (int k = int(content.images.size()) - 1; k >= 0; --k) {
+            if (k % 2 != parity)
+                continue;
+            const auto &image = content.images.at(k);
+            std::vector<unsigned char> png(image.png.cbegin(), image.png.cend());
+            if (image.id == 0)
+                store->_exportData._allImageData.append({QStringLiteral("preview.png"), png});
+            else
+                store->SetImage(int(image.id / 256), std::move(png));
+        }
+    }
+    QCOMPARE(store->_exportData._allImageData.size(), 41);
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    QVERIFY(exporter.writePackage(device, nullptr));
+    QCOMPARE(device.data(), streamed);
 }
 
 void tst_ExportSlice::slicedCubeLightsTheSameSquareOnEveryLayer()
