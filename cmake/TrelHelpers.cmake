@@ -287,7 +287,8 @@ function(trel_add_bench)
     if(NOT ARG_NOBENCHLIB AND NOT TARGET benchmark::benchmark)
         return()
     endif()
-    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    # Every bench is quiet unless started with --debug (BenchQuiet.cpp).
+    add_executable(${ARG_NAME} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/BenchQuiet.cpp)
     trel_apply_defaults(${ARG_NAME})
     # The benches' shared helpers (BenchMemory.h and the like) sit in bench/.
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/bench)

@@ -363,19 +363,20 @@ int main(int argc, char **argv)
         std::printf("arch: %ld triangles per operand\n",
                     kernelRan ? kernel.operandTriangles : cgal.operandTriangles);
     if (kernelRan)
-        std::printf(
-            "kernel: union %.3f s (cpu %.3f s), peak %.0f MB (child %.0f MB), ok %d, "
-            "closed %d, %ld "
-            "triangles, volume %.6f mm3, digest %016llx\n        attempts %d, predicate "
-            "calls %d, exact tier %d, "
-            "ray recasts %d; find %.0f ms, resolve %.0f ms, classify %.0f ms\n"
-            "        exact corefinement %d, shifted %d; crossing pairs %ld, collapsed %ld\n",
-            kernel.seconds, kernel.cpuSeconds, double(kernel.unionPeakKb) / 1024.0, kernelMb,
-            kernel.ok, kernel.closed, kernel.triangles, kernel.volume, kernel.digest,
-            kernel.stats.attempts, kernel.stats.predicateCalls, kernel.stats.exactCount,
-            kernel.stats.rayRecasts, kernel.stats.findMs, kernel.stats.resolveMs,
-            kernel.stats.classifyMs, int(kernel.stats.corefined), int(kernel.stats.shifted),
-            kernel.crossingPairs, kernel.collapsed);
+        std::printf("kernel: union %.3f s (cpu %.3f s), peak %.0f MB (child %.0f MB), ok %d, "
+                    "closed %d, %ld "
+                    "triangles, volume %.6f mm3, digest %016llx\n        attempts %d, predicate "
+                    "calls %d, exact tier %d, "
+                    "ray recasts %d; find %.0f ms, resolve %.0f ms, classify %.0f ms\n"
+                    "        exact corefinement %d, shifted %d, set aside %u; crossing pairs %ld, "
+                    "collapsed %ld\n",
+                    kernel.seconds, kernel.cpuSeconds, double(kernel.unionPeakKb) / 1024.0,
+                    kernelMb, kernel.ok, kernel.closed, kernel.triangles, kernel.volume,
+                    kernel.digest, kernel.stats.attempts, kernel.stats.predicateCalls,
+                    kernel.stats.exactCount, kernel.stats.rayRecasts, kernel.stats.findMs,
+                    kernel.stats.resolveMs, kernel.stats.classifyMs, int(kernel.stats.corefined),
+                    int(kernel.stats.shifted), unsigned(kernel.stats.farTriangles),
+                    kernel.crossingPairs, kernel.collapsed);
     else
         std::printf("kernel: did not run to the end\n");
     if (cgalRan)

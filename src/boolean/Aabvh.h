@@ -209,7 +209,7 @@ private:
         m_order.resize(n);
         for (std::vector<double, BigAllocator<double>> &split : m_split)
             split.resize(n);
-        m_nodes.reserve(nodeCount(n));
+        m_nodes.resize(nodeCount(n));
         // Only the splitting draws random numbers; the passes before and after
         // it read the items side by side.
         constexpr unsigned chunk = 65536;
@@ -223,7 +223,16 @@ private:
                     m_split[k][i] = centre[k];
             }
         });
-        m_root = constructTree(0, n, 2);
+        // A large tree's lower subtrees are built side by side, each drawing from a
+        // sequence of its own seeded in the order the serial part reaches it, so that the
+        // tree is the same however many threads build it.
+        std::vector<Subtree> later;
+        m_root = constructTree(0, n, 2, 0, m_random, n >= parallelFrom ? &later : nullptr);
+        TrelParallel::forEach(int(later.size()), [&](int k) {
+            const Subtree &t = later[std::size_t(k)];
+            KernelRandom random(t.seed);
+            constructTree(t.begin, t.end, t.lastAxis, t.node, random, nullptr);
+        });
         for (std::vector<double, BigAllocator<double>> &split : m_split)
             split = std::vector<double, BigAllocator<double>>();
         Order order = std::move(m_order);
@@ -266,28 +275,46 @@ private:
         return n <= leafSize ? 1 : 1 + nodeCount(n / 2) + nodeCount(n - n / 2);
     }
 
-    Node *constructTree(unsigned begin, unsigned end, unsigned lastAxis)
+    // Trees of at least this many items are built partly side by side, in subtrees of at
+    // most a sixty-fourth of the items.
+    static constexpr unsigned parallelFrom = 1u << 17;
+
+    struct Subtree
+    {
+        unsigned begin, end, lastAxis;
+        std::size_t node;
+        std::uint32_t seed;
+    };
+
+    // The nodes are laid out depth first: a node, its left subtree, its right subtree.
+    // With later, subtrees small enough are left to it instead of built.
+    Node *constructTree(unsigned begin, unsigned end, unsigned lastAxis, std::size_t index,
+                        KernelRandom &random, std::vector<Subtree> *later)
     {
         TRELBOOL_ENSURE(end - begin > 0);
-        const unsigned axis = (lastAxis + 1) % 3;
-        TRELBOOL_ENSURE(m_nodes.size() < m_nodes.capacity());
-        m_nodes.emplace_back();
-        Node *node = &m_nodes.back();
+        TRELBOOL_ENSURE(index < m_nodes.size());
+        Node *node = &m_nodes[index];
         if (end - begin <= leafSize) {
             node->first = begin;
             node->count = end - begin;
             return node;
         }
+        if (later && std::size_t(end - begin) * 64 <= m_order.size()) {
+            later->push_back(Subtree{begin, end, lastAxis, index, std::uint32_t(random.next())});
+            return node;
+        }
+        const unsigned axis = (lastAxis + 1) % 3;
         const unsigned mid = (begin + end) / 2;
-        select(begin, end, mid, axis);
-        node->left = constructTree(begin, mid, axis);
-        node->right = constructTree(mid, end, axis);
+        select(begin, end, mid, axis, random);
+        node->left = constructTree(begin, mid, axis, index + 1, random, later);
+        node->right
+            = constructTree(mid, end, axis, index + 1 + nodeCount(mid - begin), random, later);
         return node;
     }
 
     // Afterwards every entry past mid has a component at least as large as
     // every entry in [begin, mid].
-    void select(unsigned begin, unsigned end, unsigned mid, unsigned axis)
+    void select(unsigned begin, unsigned end, unsigned mid, unsigned axis, KernelRandom &random)
     {
         // The split points travel with the order, one array a coordinate, so
         // that the scans read memory in sequence and only the axis they split.
@@ -295,7 +322,7 @@ private:
         auto p = [&](unsigned k) { return along[k]; };
         unsigned s = begin, e = end;
         while (e - 1 != mid) {
-            const unsigned pivot = s + unsigned(m_random.next()) % (e - s);
+            const unsigned pivot = s + unsigned(random.next()) % (e - s);
             const double v = p(pivot);
             unsigned i = s, j = e - 1;
             // Runs of entries already on their side are stepped over in tight
@@ -332,7 +359,7 @@ private:
     Order m_order;                                         // during construction
     // During construction: the split points' coordinates at each order position.
     std::vector<double, BigAllocator<double>> m_split[3];
-    std::vector<Node, BigAllocator<Node>> m_nodes; // never grown past its first size
+    std::vector<Node, BigAllocator<Node>> m_nodes; // made at its full size
     KernelRandom &m_random;
     Node *m_root = nullptr;
 };

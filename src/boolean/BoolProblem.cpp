@@ -1,5 +1,6 @@
 #include "boolean/BoolProblem.h"
 
+#include "boolean/FarPart.h"
 #include "boolean/IsctProblem.h"
 #include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
@@ -251,10 +252,10 @@ bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
 
         int winding = 0;
         bool grazed = false;
-        for (const Mesh::Tri &u : m_mesh->tris) {
-            if ((u.data.boolLabel & 1) == (operand & 1))
-                continue;
-            std::uint32_t idx[3] = {u.a, u.b, u.c};
+        // The corners in ascending order, so that a side two triangles share is met alike by
+        // both; s keeps the triangle's facing.
+        const auto cast1 = [&](const std::uint32_t corners[3], auto at) {
+            std::uint32_t idx[3] = {corners[0], corners[1], corners[2]};
             int s = 1;
             if (idx[1] < idx[0]) {
                 std::swap(idx[0], idx[1]);
@@ -268,8 +269,7 @@ bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
                 std::swap(idx[0], idx[1]);
                 s = -s;
             }
-            const Vec3d &P0 = P[idx[0]].position, &P1 = P[idx[1]].position,
-                        &P2 = P[idx[2]].position;
+            const Vec3d P0 = at(idx[0]), P1 = at(idx[1]), P2 = at(idx[2]);
             const Vec3d a0 = P0 - p, a1 = P1 - p, a2 = P2 - p;
             const Vec3d a01 = cross(a0, a1);
             const double vol = dot(a2, a01);
@@ -277,10 +277,10 @@ bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
             const double s12 = dot(r, cross(a1, a2));
             const double s02 = dot(r, cross(a0, a2));
             if (!(vol * s01 >= 0 && vol * s12 >= 0 && -vol * s02 >= 0))
-                continue;
+                return;
             const double d = s01 + s12 - s02;
             if (d == 0 || !(vol / d > 0))
-                continue;
+                return;
             // Through a side or a corner: two triangles would count the hit.
             if (s01 == 0 || s12 == 0 || s02 == 0)
                 grazed = true;
@@ -288,6 +288,26 @@ bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
                 ++winding;
             else
                 --winding;
+        };
+        const auto atMesh = [&](std::uint32_t v) -> const Vec3d & { return P[v].position; };
+        for (const Mesh::Tri &u : m_mesh->tris)
+            if ((u.data.boolLabel & 1) != (operand & 1)) {
+                const std::uint32_t corners[3] = {u.a, u.b, u.c};
+                cast1(corners, atMesh);
+            }
+        if (const FarTriangles *far = farTrianglesOfThisThread()) {
+            // The other operand's triangles set aside, where the whole operand has them.
+            const int other = (operand & 1) ^ 1;
+            const CorkTriMesh &whole = far->whole[other];
+            const std::vector<char> &isFar = *far->isFar[other];
+            const Vec3d offset = other == 1 ? far->secondShift : Vec3d(0, 0, 0);
+            const auto atWhole = [&](std::uint32_t v) {
+                const double *c = whole.vertices + 3 * std::size_t(v);
+                return Vec3d(c[0], c[1], c[2]) + offset;
+            };
+            for (std::size_t i = 0; i < whole.triangleCount; ++i)
+                if (isFar[i])
+                    cast1(whole.triangles + 3 * i, atWhole);
         }
         if (!grazed || cast >= maxRecasts)
             return winding > 0;

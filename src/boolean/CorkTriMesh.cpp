@@ -1,6 +1,7 @@
 #include "boolean/CorkTriMesh.h"
 
 #include "boolean/ExactCorefine.h"
+#include "boolean/FarPart.h"
 #include "boolean/IsctProblem.h"
 #include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
@@ -110,34 +111,14 @@ void runPerturbing(Op op, Mesh &a, Mesh &b, OnDegeneracy mode)
     }
 }
 
-// Whether the two boxes have a side in one plane (both floors at one
-// height, a top where the other's floor is) and overlap across it.
 bool shareABoxPlane(const Mesh &a, const Mesh &b)
 {
-    if (a.verts.empty() || b.verts.empty())
-        return false;
-    const auto boxOf = [](const Mesh &m) {
-        Vec3d lo = m.verts[0].position, hi = lo;
-        for (const CorkVertex &v : m.verts)
-            for (unsigned k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], v.position[k]);
-                hi[k] = std::max(hi[k], v.position[k]);
-            }
-        return std::make_pair(lo, hi);
-    };
-    const auto [loA, hiA] = boxOf(a);
-    const auto [loB, hiB] = boxOf(b);
-    for (unsigned k = 0; k < 3; ++k) {
-        if (!(loA[k] == loB[k] || hiA[k] == hiB[k] || loA[k] == hiB[k] || hiA[k] == loB[k]))
-            continue;
-        bool across = true;
-        for (unsigned j = 0; j < 3; ++j)
-            if (j != k && (hiA[j] <= loB[j] || hiB[j] <= loA[j]))
-                across = false;
-        if (across)
-            return true;
-    }
-    return false;
+    BBox3d boxes[2];
+    for (const CorkVertex &v : a.verts)
+        boxes[0].grow(v.position);
+    for (const CorkVertex &v : b.verts)
+        boxes[1].grow(v.position);
+    return shareABoxPlane(boxes[0], boxes[1]);
 }
 
 CorefineOp corefineOp(Op op)
@@ -166,6 +147,51 @@ TrelOutcome notFinite()
         QStringLiteral("mesh input to Cork routine has a coordinate that is not a finite number."));
 }
 
+// The boolean of the operands' near parts into *out, the rest set aside (see FarPart.h), by
+// the ways that need no whole operand: the search, and the shift where the boxes share a plane
+// or the search meets a degeneracy. False, *out untouched, where the near parts are not worth
+// it or give no sound result: the whole operands then take every way there is.
+bool nearPartsBoolean(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+{
+    const bool keepFar[2] = {op == Op::Union || op == Op::Difference, op == Op::Union};
+    FarSplit split;
+    if (!splitFar(in0, in1, keepFar, &split))
+        return false;
+    throwIfCancelled();
+    Mesh result;
+    bool found = false;
+    {
+        const FarScope scope(&split.far);
+        try {
+            if (!split.sharePlane) {
+                Mesh a = split.near[0], b = split.near[1];
+                try {
+                    runPerturbing(op, a, b, OnDegeneracy::Stop);
+                    result = std::move(a);
+                    found = true;
+                } catch (const DegenerateConfiguration &) {
+                }
+            }
+            if (!found && !split.near[0].tris.empty() && !split.near[1].tris.empty()) {
+                found = booleanByShift(corefineOp(op), split.near[0], split.near[1], &result);
+                lastKernelStats().shifted = found;
+            }
+        } catch (const DegenerateConfiguration &) {
+            found = false;
+        } catch (const std::runtime_error &) {
+            found = false;
+        }
+    }
+    throwIfCancelled();
+    if (found && joinFar(split, keepFar, result, out)) {
+        lastKernelStats().attempts = 1;
+        lastKernelStats().farTriangles = split.farCount[0] + split.farCount[1];
+        return true;
+    }
+    lastKernelStats() = KernelStats();
+    return false;
+}
+
 TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     std::lock_guard<std::mutex> lock(kernelMutex());
@@ -175,6 +201,8 @@ TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
         // A cancel raised while this thread waited for the kernel, or while it
         // converts large operands, ends the operation before its costly steps.
         throwIfCancelled();
+        if (op != Op::Xor && op != Op::Resolve && nearPartsBoolean(op, in0, in1, out))
+            return TrelOutcome::success();
         Mesh a, b;
         if (!corkTriMesh2CorkMesh(in0, &a))
             return notFinite();
@@ -271,19 +299,18 @@ bool corkTriMesh2CorkMesh(CorkTriMesh in, Mesh *mesh)
 
 void corkMesh2CorkTriMesh(const Mesh *mesh, CorkTriMesh *out)
 {
-    const CorkRawMesh raw = mesh->raw();
-    out->triangleCount = std::uint32_t(raw.triangles.size());
-    out->vertexCount = std::uint32_t(raw.vertices.size());
+    out->triangleCount = std::uint32_t(mesh->tris.size());
+    out->vertexCount = std::uint32_t(mesh->verts.size());
     out->triangles = new std::uint32_t[std::size_t(out->triangleCount) * 3];
     out->vertices = new double[std::size_t(out->vertexCount) * 3];
-    for (std::size_t i = 0; i < raw.triangles.size(); ++i) {
-        out->triangles[3 * i] = raw.triangles[i].a;
-        out->triangles[3 * i + 1] = raw.triangles[i].b;
-        out->triangles[3 * i + 2] = raw.triangles[i].c;
+    for (std::size_t i = 0; i < mesh->tris.size(); ++i) {
+        out->triangles[3 * i] = mesh->tris[i].a;
+        out->triangles[3 * i + 1] = mesh->tris[i].b;
+        out->triangles[3 * i + 2] = mesh->tris[i].c;
     }
-    for (std::size_t i = 0; i < raw.vertices.size(); ++i)
+    for (std::size_t i = 0; i < mesh->verts.size(); ++i)
         for (unsigned k = 0; k < 3; ++k)
-            out->vertices[3 * i + k] = raw.vertices[i].position[k];
+            out->vertices[3 * i + k] = mesh->verts[i].position[k];
 }
 
 TrelOutcome computeUnion(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)

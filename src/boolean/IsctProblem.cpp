@@ -1,6 +1,7 @@
 #include "boolean/IsctProblem.h"
 
 #include "boolean/Aabvh.h"
+#include "boolean/FarPart.h"
 #include "boolean/GridOrient.h"
 #include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
@@ -72,6 +73,9 @@ IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
             maxMagnitude = std::max(maxMagnitude, std::abs(c));
         }
     }
+    // Triangles set aside still hold the grid at the size the whole operands give it.
+    if (const FarTriangles *far = farTrianglesOfThisThread())
+        maxMagnitude = std::max(maxMagnitude, far->magnitude);
     int e = 0;
     std::frexp(maxMagnitude, &e);
     m_ctx.magnify = std::ldexp(1.0, 29 - e);

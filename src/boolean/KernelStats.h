@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace trelbool {
 
 // What the last kernel operation of this thread did, for benches and logs.
@@ -17,6 +19,8 @@ struct KernelStats
     // Such operands were answered by shifting the second one a grid step and
     // taking the shift back (no corefinement).
     bool shifted = false;
+    // Triangles set aside, away from the other operand, and put back whole.
+    std::uint32_t farTriangles = 0;
     double findMs = 0, resolveMs = 0, classifyMs = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "boolean/ShiftedBoolean.h"
 
+#include "boolean/FarPart.h"
 #include "boolean/IsctProblem.h"
 #include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
@@ -48,7 +49,9 @@ double largestMagnitude(const Mesh &m)
 // One step of the grid the search will use on the shifted pair.
 double gridStep(const Mesh &a, const Mesh &b)
 {
-    const double largest = std::max(largestMagnitude(a), largestMagnitude(b));
+    double largest = std::max(largestMagnitude(a), largestMagnitude(b));
+    if (const FarTriangles *far = farTrianglesOfThisThread())
+        largest = std::max(largest, far->magnitude);
     int e = 0;
     std::frexp(largest, &e);
     std::frexp(largest + 8 * std::ldexp(1.0, e - 29), &e);
@@ -89,7 +92,23 @@ bool attempt(CorefineOp op, const Mesh &a0, const Mesh &b0, const Vec3d &d, doub
     // an operand is left as it is, whatever it does there itself (as the
     // corefinement leaves it).
     const SearchRegionScope region(grown(meet(boxA, boxShifted)));
+    // The second's triangles set aside move with it for the rays.
+    struct SecondShifted
+    {
+        FarTriangles *far = farTrianglesOfThisThread();
+        explicit SecondShifted(const Vec3d &shift)
+        {
+            if (far)
+                far->secondShift = shift;
+        }
+        ~SecondShifted()
+        {
+            if (far)
+                far->secondShift = Vec3d(0, 0, 0);
+        }
+    };
     try {
+        const SecondShifted shifted(d * step);
         switch (op) {
         case CorefineOp::Union:
             a.boolUnion(b, OnDegeneracy::Stop);
@@ -356,10 +375,17 @@ bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance,
 
 namespace {
 
-// Every directed edge once, and its way back there too.
+// Every directed edge once, and its way back there too; while triangles are set aside, a side
+// between two corners where they join may lack its way back (a set-aside triangle has it).
 bool closedAndManifold(const Mesh &mesh)
 {
     const std::size_t nVerts = mesh.verts.size();
+    std::vector<char> onSeam;
+    if (const FarTriangles *far = farTrianglesOfThisThread(); far && !far->seam.empty()) {
+        onSeam.resize(nVerts);
+        for (std::size_t v = 0; v < nVerts; ++v)
+            onSeam[v] = far->seam.count(keyOf(mesh.verts[v].position)) ? 1 : 0;
+    }
     std::vector<std::uint32_t> start(nVerts + 1, 0);
     for (const Mesh::Tri &t : mesh.tris) {
         ++start[t.a + 1];
@@ -390,7 +416,8 @@ bool closedAndManifold(const Mesh &mesh)
                 const std::uint32_t *back = to.data() + start[w],
                                     *backEnd = to.data() + start[w + 1];
                 if (std::find(p + 1, last, w) != last
-                    || std::find(back, backEnd, std::uint32_t(v)) == backEnd) {
+                    || (std::find(back, backEnd, std::uint32_t(v)) == backEnd
+                        && (onSeam.empty() || !onSeam[v] || !onSeam[w]))) {
                     sound = false;
                     return;
                 }
@@ -429,6 +456,11 @@ bool soundSolid(Mesh &mesh, const std::vector<BBox3d> *regions,
 }
 
 } // namespace
+
+bool isClosedAndManifold(const Mesh &mesh)
+{
+    return closedAndManifold(mesh);
+}
 
 bool isSoundSolid(Mesh &mesh)
 {

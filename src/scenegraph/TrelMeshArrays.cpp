@@ -74,12 +74,59 @@ TrelBoundingBoxf boundingBox(const QList<QVector3D> *vertices, const QMatrix4x4 
     return box;
 }
 
+namespace {
+
+constexpr qsizetype kVerticesPerShare = 1 << 16;
+
+// The shares a pass over n vertices is cut into: one below two shares' worth.
+int sharesOf(qsizetype n)
+{
+    return int(std::clamp<qsizetype>(n / kVerticesPerShare, 1, TrelParallel::threadCount()));
+}
+
+template<typename Body>
+void eachShare(qsizetype n, int shares, const Body &body)
+{
+    if (shares < 2) {
+        body(0, qsizetype(0), n);
+        return;
+    }
+    TrelParallel::forEach(
+        shares, [&](int share) { body(share, n * share / shares, n * (share + 1) / shares); }, {},
+        shares);
+}
+
+} // namespace
+
 void expandBox(TrelBoundingBoxf &box, const QList<QVector3D> *vertices)
 {
     if (!vertices)
         return;
-    for (const QVector3D &v : *vertices)
-        box.expandBy(v);
+    const qsizetype n = vertices->size();
+    const QVector3D *v = vertices->constData();
+    const int shares = sharesOf(n);
+    std::vector<TrelBoundingBoxf> boxes(static_cast<size_t>(shares));
+    eachShare(n, shares, [&](int share, qsizetype begin, qsizetype end) {
+        TrelBoundingBoxf &own = boxes[size_t(share)];
+        for (qsizetype k = begin; k < end; ++k)
+            own.expandBy(v[k]);
+    });
+    // Axis by axis and in order, each bound taken only when strictly beyond: the box one
+    // pass in vertex order gives, to the sign of a zero (an empty axis of a share, at the
+    // empty bounds, is never beyond).
+    float low[3] = {box.xMin(), box.yMin(), box.zMin()};
+    float high[3] = {box.xMax(), box.yMax(), box.zMax()};
+    for (const TrelBoundingBoxf &own : boxes) {
+        const float ownLow[3] = {own.xMin(), own.yMin(), own.zMin()};
+        const float ownHigh[3] = {own.xMax(), own.yMax(), own.zMax()};
+        for (int axis = 0; axis < 3; ++axis) {
+            if (ownLow[axis] < low[axis])
+                low[axis] = ownLow[axis];
+            if (ownHigh[axis] > high[axis])
+                high[axis] = ownHigh[axis];
+        }
+    }
+    box = TrelBoundingBoxf(low[0], low[1], low[2], high[0], high[1], high[2]);
 }
 
 bool centreOnOrigin(QList<QVector3D> *vertices, TrelBoundingBoxf &box)
@@ -93,8 +140,12 @@ bool centreOnOrigin(QList<QVector3D> *vertices, TrelBoundingBoxf &box)
     // leaves every value's bits as they are (-0 would turn -0 into +0).
     static const QVector3D zero;
     if (std::memcmp(&centre, &zero, sizeof(QVector3D)) != 0) {
-        for (QVector3D &v : *vertices)
-            v -= centre;
+        QVector3D *v = vertices->data();
+        const qsizetype n = vertices->size();
+        eachShare(n, sharesOf(n), [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype k = begin; k < end; ++k)
+                v[k] -= centre;
+        });
     }
     box.translate(-centre);
     return true;

@@ -1110,30 +1110,60 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<Q
     std::sort(near.begin(), near.end());
 
     // In search order: a point with no kept point near is kept; otherwise it takes the
-    // earliest kept one, whose index is the lowest.
+    // earliest kept one, whose index is the lowest. A point with none near at all (nearly
+    // every one) is kept whatever came before it, so only the points of `near` are decided
+    // one after the other, and the kept points are numbered and copied on every core.
+    std::vector<char> isKept(n, 1);
+    for (size_t at = 0; at < near.size();) {
+        const quint32 i = near[at].first;
+        bool keep = true;
+        for (; at < near.size() && near[at].first == i; ++at)
+            keep = keep && !isKept[near[at].second];
+        isKept[i] = keep ? 1 : 0;
+    }
+    constexpr size_t numberStep = 1 << 14;
+    const int numberSteps = int((n + numberStep - 1) / numberStep);
+    const auto stepRange = [n](int s) {
+        return std::make_pair(size_t(s) * numberStep, std::min(n, size_t(s + 1) * numberStep));
+    };
+    const std::vector<size_t> keptFrom = run.starts(
+        numberSteps,
+        [&](int s) {
+            const auto [begin, end] = stepRange(s);
+            return size_t(std::count(isKept.begin() + qsizetype(begin),
+                                     isKept.begin() + qsizetype(end), char(1)));
+        },
+        0.78f, 0.79f);
+    const qsizetype added = qsizetype(keptFrom.back());
+    if (offset == 0)
+        *vertices = trelFreshListTouched<QVector3D>(added, run.threads());
+    else
+        vertices->resize(qsizetype(offset) + added);
+    QVector3D *out = vertices->data();
+    run(
+        numberSteps,
+        [&](int s) {
+            const auto [begin, end] = stepRange(s);
+            quint32 next = offset + quint32(keptFrom[size_t(s)]);
+            for (size_t i = begin; i < end; ++i) {
+                if (!isKept[i])
+                    continue;
+                answers[i] = next;
+                out[next++] = searched[i];
+            }
+        },
+        0.79f, 0.8f);
     constexpr quint32 none = 0xFFFFFFFFu;
-    std::vector<char> isKept(n, 0);
-    quint32 next = offset;
-    // At most one new point per search. The list is appended to on this thread: its whole
-    // huge pages are asked for, one fault each instead of one a small page.
-    vertices->reserve(vertices->size() + qsizetype(n));
-    trelAdviseHugePages(std::as_const(*vertices).constData() + vertices->size(),
-                        n * sizeof(QVector3D));
-    size_t at = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t at = 0; at < near.size();) {
+        const quint32 i = near[at].first;
         quint32 best = none;
         for (; at < near.size() && near[at].first == i; ++at) {
             const quint32 j = near[at].second;
             if (isKept[j])
                 best = std::min(best, answers[j]);
         }
-        if (best == none) {
-            isKept[i] = 1;
-            answers[i] = next++;
-            vertices->append(searched[i]);
-        } else {
+        if (!isKept[i])
             answers[i] = best;
-        }
     }
     // The map has not seen these points; a later walk or weld adds them first.
     m_mapFrom = qsizetype(offset);

@@ -41,6 +41,7 @@ struct Outcome
     int collapsed = 0; // triangles whose corners are collinear
     int attempts = 0;
     bool corefined = false; // the kernel handed the operands to CGAL's corefinement
+    unsigned setAside = 0;  // triangles the kernel left out of its search, away from the other
 };
 
 void inspect(const SurfaceMesh &sm, Outcome *o)
@@ -64,6 +65,7 @@ Outcome kernel(Op op, const Mesh &a, const Mesh &b)
         return o;
     o.attempts = trelbool::lastKernelStats().attempts;
     o.corefined = trelbool::lastKernelStats().corefined;
+    o.setAside = trelbool::lastKernelStats().farTriangles;
     const Mesh m = toMesh(out);
     freeCorkTriMesh(&out);
     o.closed = m.isClosed();
@@ -129,7 +131,8 @@ Mesh dome(Vec3d centre, double radius, double height, int rings, int sectors)
 // collapsed triangles, of the same volume, and found on the first attempt;
 // own: without CGAL's corefinement, as operands sharing a plane are answered
 // by the kernel's shift of one of them.
-void compare(const Mesh &a, const Mesh &b, const QByteArray &where, bool own = false)
+void compare(const Mesh &a, const Mesh &b, const QByteArray &where, bool own = false,
+             bool setAside = false)
 {
     const double scale = std::max(std::abs(volume(a)), std::abs(volume(b)));
     for (Op op : {Union, Diff, Isct}) {
@@ -148,6 +151,8 @@ void compare(const Mesh &a, const Mesh &b, const QByteArray &where, bool own = f
         QVERIFY2(std::abs(k.volume - c.volume) <= 1e-5 * scale, what.constData());
         if (own)
             QVERIFY2(!k.corefined, what.constData());
+        if (setAside)
+            QVERIFY2(k.setAside > 0, what.constData());
     }
 }
 
@@ -161,6 +166,8 @@ private slots:
     void randomMotions();
     void fixedLayouts_data();
     void fixedLayouts();
+    void largeAndSmallOperands_data();
+    void largeAndSmallOperands();
     void touchingInAnEdgeOrACorner_data();
     void touchingInAnEdgeOrACorner();
 };
@@ -285,6 +292,51 @@ void tst_BooleanCgal::fixedLayouts()
         break;
     }
     compare(a, b, "layout " + QByteArray::number(layout), own);
+}
+
+// Most of the large operand lies away from the small one: the kernel sets it aside and
+// searches only near the small one, and must still give what the whole operands give.
+void tst_BooleanCgal::largeAndSmallOperands_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::newRow("a post standing on a fine dome's floor") << 0;
+    QTest::newRow("a small box through a fine sphere's side") << 1;
+    QTest::newRow("a small sphere inside a fine sphere, touching nothing") << 2;
+    QTest::newRow("the fine sphere second") << 3;
+    QTest::newRow("a small dome under a fine dome, floors opposite") << 4;
+}
+
+void tst_BooleanCgal::largeAndSmallOperands()
+{
+    QFETCH(int, layout);
+    Mesh a, b;
+    switch (layout) {
+    case 0:
+        a = dome({0, 0, 0}, 2.0, 1.5, 40, 160);
+        b = dome({0.3, 0.2, 0}, 0.3, 0.5, 5, 17);
+        break;
+    case 1:
+        a = sphere({0, 0, 0}, 1.0, 60, 120);
+        b = box({0.85, -0.15, -0.1}, {1.2, 0.15, 0.2});
+        break;
+    case 2:
+        a = sphere({0, 0, 0}, 1.0, 60, 120);
+        b = sphere({0.1, 0, 0}, 0.2, 8, 16);
+        break;
+    case 3:
+        a = box({0.85, -0.15, -0.1}, {1.2, 0.15, 0.2});
+        b = sphere({0, 0, 0}, 1.0, 60, 120);
+        break;
+    case 4:
+        // Turned over about x (y and z negated, exactly): its floor faces up at z = 0, under
+        // the fine dome's.
+        a = dome({0, 0, 0}, 2.0, 1.5, 40, 160);
+        b = dome({0, 0, 0}, 0.3, 0.4, 5, 21);
+        for (CorkVertex &v : b.verts)
+            v.position = Vec3d(v.position.x + 0.3, 0.2 - v.position.y, -v.position.z);
+        break;
+    }
+    compare(a, b, "layout " + QByteArray::number(layout), true, true);
 }
 
 void tst_BooleanCgal::touchingInAnEdgeOrACorner_data()

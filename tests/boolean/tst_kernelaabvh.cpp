@@ -2,6 +2,8 @@
 #include "TrelTestMain.h"
 #include "boolean/Aabvh.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <random>
 
@@ -54,6 +56,7 @@ private slots:
     void emptyQueryBoxFindsNothing();
     void visitingOrder();
     void matchesBruteForce();
+    void largeTreeTheSameOnOneCoreAndMany();
     void emptyBlobListIsKernelError();
 };
 
@@ -199,6 +202,70 @@ void tst_KernelAabvh::matchesBruteForce()
             std::sort(hits.begin(), hits.end());
             QVERIFY2(hits == brute, qPrintable(QString("seed %1 round %2").arg(seed).arg(round)));
         }
+    }
+}
+
+// Large enough that its lower subtrees are built side by side: the tree, and what its
+// sequence draws after it, must not depend on how many threads built it.
+void tst_KernelAabvh::largeTreeTheSameOnOneCoreAndMany()
+{
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> pos(-50, 50), size(0, 0.5);
+    AABVH<int>::Blobs blobs;
+    const int n = 150000;
+    for (int i = 0; i < n; ++i) {
+        Vec3d lo(pos(gen), pos(gen), pos(gen));
+        if (i > 0 && gen() % 4 == 0)
+            lo.y = blobs[size_t(i - 1)].bbox.lo.y;
+        blobs.push_back(blobAt(lo, lo + Vec3d(size(gen), size(gen), size(gen)), i));
+    }
+    std::vector<BBox3d> queries;
+    for (int q = 0; q < 40; ++q) {
+        const Vec3d lo(pos(gen), pos(gen), pos(gen));
+        queries.push_back(BBox3d(lo, lo + Vec3d(2, 3, 4)));
+    }
+    struct Built
+    {
+        std::vector<int> ids;                 // in the tree's order
+        std::vector<std::vector<int>> visits; // of each query, in the order found
+        int nextDraw = 0;
+    };
+    const auto build = [&] {
+        KernelRandom random(5);
+        AABVH<int> tree(blobs, random);
+        Built built;
+        for (unsigned k = 0; k < unsigned(n); ++k)
+            built.ids.push_back(tree.blob(k).id);
+        for (const BBox3d &box : queries) {
+            built.visits.emplace_back();
+            tree.for_each_in_box(box, [&](int id) { built.visits.back().push_back(id); });
+        }
+        built.nextDraw = random.next();
+        return built;
+    };
+    const Built many = build();
+    cpu_set_t all;
+    QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+    const Built single = build();
+    QCOMPARE(sched_setaffinity(0, sizeof all, &all), 0);
+    QVERIFY(single.ids == many.ids);
+    QVERIFY(single.visits == many.visits);
+    QCOMPARE(single.nextDraw, many.nextDraw);
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        std::vector<int> brute, found = many.visits[q];
+        for (const auto &b : blobs)
+            if (hasIsct(b.bbox, queries[q]))
+                brute.push_back(b.id);
+        std::sort(found.begin(), found.end());
+        QVERIFY(found == brute);
     }
 }
 

@@ -26,6 +26,8 @@ private slots:
     void largeMeshBoxIsTheOnePassBox();
     void genBoundBoxOnlyGrows();
     void correctVertexArrayCentresOnBox();
+    void largeMeshCentresAsOnePass_data();
+    void largeMeshCentresAsOnePass();
     void centredMeshLeavesSharedVerticesShared();
     void invertTwiceRestores();
     void invertWithoutNormalsOnlyToggles();
@@ -156,6 +158,68 @@ void tst_ModelData::correctVertexArrayCentresOnBox()
     TrelModelData empty;
     empty.correctVertexArray();
     QVERIFY(!empty.getBoundBox().valid());
+}
+
+void tst_ModelData::largeMeshCentresAsOnePass_data()
+{
+    QTest::addColumn<int>("vertices");
+    QTest::addColumn<QString>("oddity");
+    // Large meshes are boxed and moved in shares on several threads; the box and every
+    // vertex must keep the bits of one pass in vertex order.
+    QTest::newRow("below the shares' size") << 100000 << "";
+    QTest::newRow("many shares, extremes at both ends") << 400001 << "ends";
+    // The lowest x lies in a share whose y is NaN throughout: that share has no valid
+    // box, yet its x and z count.
+    QTest::newRow("one share without a y") << 400000 << "nan share";
+    // The lowest x is zero, first as +0, later (in another share) as -0: the first stays.
+    QTest::newRow("zeros of both signs lowest") << 400000 << "zeros";
+}
+
+void tst_ModelData::largeMeshCentresAsOnePass()
+{
+    QFETCH(int, vertices);
+    QFETCH(QString, oddity);
+    auto array = QSharedPointer<QList<QVector3D>>::create();
+    array->reserve(vertices);
+    for (int k = 0; k < vertices; ++k)
+        array->append(QVector3D(1.0f + std::sin(0.001f * float(k)) * 0.5f, float(k % 977) * 0.01f,
+                                std::cos(0.0007f * float(k)) * 5.0f));
+    if (oddity == "ends") {
+        (*array)[0] = QVector3D(-31.5f, 47.25f, -12.125f);
+        (*array)[vertices - 1] = QVector3D(60.5f, -47.25f, 12.5f);
+    } else if (oddity == "nan share") {
+        for (int k = 0; k < vertices / 2; ++k)
+            (*array)[k].setY(std::nanf(""));
+        (*array)[vertices / 16] = QVector3D(-8.0f, std::nanf(""), -9.0f);
+    } else if (oddity == "zeros") {
+        (*array)[vertices / 5] = QVector3D(0.0f, 1.0f, 1.0f);
+        (*array)[vertices - 7] = QVector3D(-0.0f, 1.0f, 1.0f);
+    }
+    TrelBoundingBoxf onePass;
+    for (const QVector3D &v : std::as_const(*array))
+        onePass.expandBy(v);
+    const auto sameBits = [](const TrelBoundingBoxf &a, const TrelBoundingBoxf &b) {
+        const float x[6] = {a.xMin(), a.yMin(), a.zMin(), a.xMax(), a.yMax(), a.zMax()};
+        const float y[6] = {b.xMin(), b.yMin(), b.zMin(), b.xMax(), b.yMax(), b.zMax()};
+        return std::memcmp(x, y, sizeof(x)) == 0;
+    };
+    TrelModelData boxed;
+    boxed.setVertexArray(array);
+    boxed.genBoundBox();
+    QVERIFY(sameBits(boxed.getBoundBox(), onePass));
+
+    const QVector3D centre = onePass.center();
+    QList<QVector3D> moved = *array;
+    for (QVector3D &v : moved)
+        v -= centre;
+    onePass.translate(-centre);
+    TrelModelData mesh;
+    mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(*array));
+    mesh.correctVertexArray();
+    QVERIFY(sameBits(mesh.getBoundBox(), onePass));
+    QVERIFY(std::memcmp(mesh.getVertexArray()->constData(), moved.constData(),
+                        sizeof(QVector3D) * size_t(moved.size()))
+            == 0);
 }
 
 // A mesh centred already is not written: a repair's copy whose vertex list is still its
