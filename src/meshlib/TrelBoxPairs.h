@@ -96,6 +96,8 @@ private:
     // lower corner.
     std::vector<std::uint32_t> m_triangle;
     std::vector<std::array<std::uint8_t, 6>> m_box;
+    // Per cell slot, the box round all its entries, in the same units.
+    std::vector<std::array<std::uint8_t, 6>> m_cellBox;
     // Ranges of that order of about the same number of entries.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_parts;
 };

@@ -363,20 +363,280 @@ bool sameSideInPlane(const KPoint &p, const KPoint &q, const KPoint &r, const KP
     return false;
 }
 
+// The side of points to the plane through a triangle's corners, as CGAL::orientation tells
+// it, with the plane's edges and their cross product taken once for all the points asked:
+// the kernel's own float filter, with twice its bound for this order of evaluation, and the
+// kernel's exact test where that does not decide. Neighbours sharing a corner come here by
+// the million, and the kernel's test took their differences and its bound anew each time.
+class PlaneSide
+{
+public:
+    explicit PlaneSide(const double (&corners)[3][3])
+        : m_p(corners)
+    {
+        for (int k = 0; k < 3; ++k) {
+            m_a[k] = corners[1][k] - corners[0][k];
+            m_b[k] = corners[2][k] - corners[0][k];
+            m_max[k] = std::max(std::abs(m_a[k]), std::abs(m_b[k]));
+        }
+        m_n[0] = m_a[1] * m_b[2] - m_a[2] * m_b[1];
+        m_n[1] = m_a[2] * m_b[0] - m_a[0] * m_b[2];
+        m_n[2] = m_a[0] * m_b[1] - m_a[1] * m_b[0];
+    }
+    CGAL::Orientation operator()(const double (&s)[3]) const
+    {
+        double c[3], m[3];
+        for (int k = 0; k < 3; ++k) {
+            c[k] = s[k] - m_p[0][k];
+            m[k] = std::max(m_max[k], std::abs(c[k]));
+        }
+        const double least = std::min({m[0], m[1], m[2]}), most = std::max({m[0], m[1], m[2]});
+        if (least >= 1e-97 && most < 1e102) {
+            const double det = m_n[0] * c[0] + m_n[1] * c[1] + m_n[2] * c[2];
+            const double eps = 1.0221425565994660e-14 * m[0] * m[1] * m[2];
+            if (det > eps)
+                return CGAL::POSITIVE;
+            if (det < -eps)
+                return CGAL::NEGATIVE;
+        }
+        const auto point = [](const double(&q)[3]) { return KPoint(q[0], q[1], q[2]); };
+        return CGAL::orientation(point(m_p[0]), point(m_p[1]), point(m_p[2]), point(s));
+    }
+
+private:
+    const double (&m_p)[3][3];
+    double m_a[3], m_b[3], m_n[3], m_max[3];
+};
+
+// The sign of CGAL::orientation(p, q, r, s) where the same float filter decides it, else 0.
+int filteredOrientation(const double (&p)[3], const double (&q)[3], const double (&r)[3],
+                        const double (&s)[3])
+{
+    double u[3], v[3], w[3], m[3];
+    for (int k = 0; k < 3; ++k) {
+        u[k] = q[k] - p[k];
+        v[k] = r[k] - p[k];
+        w[k] = s[k] - p[k];
+        m[k] = std::max({std::abs(u[k]), std::abs(v[k]), std::abs(w[k])});
+    }
+    const double least = std::min({m[0], m[1], m[2]}), most = std::max({m[0], m[1], m[2]});
+    if (!(least >= 1e-97 && most < 1e102))
+        return 0;
+    const double det = w[0] * (u[1] * v[2] - u[2] * v[1]) + w[1] * (u[2] * v[0] - u[0] * v[2])
+                       + w[2] * (u[0] * v[1] - u[1] * v[0]);
+    const double eps = 1.0221425565994660e-14 * m[0] * m[1] * m[2];
+    return det > eps ? 1 : det < -eps ? -1 : 0;
+}
+
+// The sign of CGAL::orientation of three points seen along axis `drop`, where the kernel's
+// float filter for that test (with twice its bound) decides it, else 0.
+int filteredOrientation2(const double (&p)[3], const double (&q)[3], const double (&r)[3], int drop)
+{
+    const int i = drop == 0 ? 1 : 0, j = drop == 2 ? 1 : 2;
+    const double ux = q[i] - p[i], uy = q[j] - p[j], vx = r[i] - p[i], vy = r[j] - p[j];
+    const double mx = std::max(std::abs(ux), std::abs(vx)),
+                 my = std::max(std::abs(uy), std::abs(vy));
+    const double least = std::min(mx, my), most = std::max(mx, my);
+    if (!(least >= 1e-146 && most < 1e153))
+        return 0;
+    const double det = ux * vy - uy * vx;
+    const double eps = 1.7774411474518560e-15 * mx * my;
+    return det > eps ? 1 : det < -eps ? -1 : 0;
+}
+
+// Whether the filter shows triangles x and y apart as seen along axis `drop`: the line of an
+// edge of one with the other's corners all strictly on the side away from its own third
+// corner. Triangles whose shadows part cannot meet.
+bool shadowsPart(const double (&x)[3][3], const double (&y)[3][3], int drop)
+{
+    const auto parts = [drop](const double(&t)[3][3], const double(&o)[3][3]) {
+        for (int e = 0; e < 3; ++e) {
+            const double(&p)[3] = t[e];
+            const double(&q)[3] = t[(e + 1) % 3];
+            const int own = filteredOrientation2(p, q, t[(e + 2) % 3], drop);
+            if (own == 0)
+                continue;
+            bool beyond = true;
+            for (int k = 0; k < 3 && beyond; ++k)
+                beyond = filteredOrientation2(p, q, o[k], drop) == -own;
+            if (beyond)
+                return true;
+        }
+        return false;
+    };
+    return parts(x, y) || parts(y, x);
+}
+
+// How many corners two triangles share, and one shared corner in each (-1 where none).
+struct SharedCorners
+{
+    int count = 0;
+    int ia = -1;
+    int ib = -1;
+};
+
+SharedCorners sharedCorners(const Tri &a, const Tri &b)
+{
+    SharedCorners shared;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (a[i] == b[j]) {
+                ++shared.count;
+                shared.ia = i;
+                shared.ib = j;
+            }
+    return shared;
+}
+
+// The boxes of two triangles' own corners miss in some axis (corners as doubles or as the
+// kernel's exact points).
+template<typename Point>
+bool cornerBoxesMiss(const Point (&pa)[3], const Point (&pb)[3])
+{
+    for (int k = 0; k < 3; ++k)
+        if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
+            || std::max({pb[0][k], pb[1][k], pb[2][k]}) < std::min({pa[0][k], pa[1][k], pa[2][k]}))
+            return true;
+    return false;
+}
+
+// Every corner but skip strictly on one side of a plane (side gives the orientation of a
+// point to it); one on the plane leaves the question open.
+template<typename Side, typename Corners>
+bool allOnOneSide(const Side &side, const Corners &corners, int skip)
+{
+    CGAL::Orientation first = CGAL::COPLANAR;
+    for (int i = 0; i < 3; ++i) {
+        if (i == skip)
+            continue;
+        const CGAL::Orientation o = side(corners[i]);
+        if (o == CGAL::COPLANAR || (first != CGAL::COPLANAR && o != first))
+            return false;
+        first = o;
+    }
+    return true;
+}
+
+// What the float filter alone tells of a segment whose ends lie strictly on either side of
+// a triangle's plane: it passes through the triangle where its line turns alike round the
+// three edges, and misses it where the line turns one way round one edge and the other way
+// round another.
+enum class Verdict { apart, crossing, open };
+
+Verdict segmentThrough(const double (&u)[3], const double (&w)[3], const double (&t)[3][3])
+{
+    bool positive = false, negative = false, open = false;
+    for (int i = 0; i < 3; ++i) {
+        const int o = filteredOrientation(u, w, t[i], t[(i + 1) % 3]);
+        positive = positive || o > 0;
+        negative = negative || o < 0;
+        open = open || o == 0;
+        if (positive && negative)
+            return Verdict::apart;
+    }
+    return open ? Verdict::open : Verdict::crossing;
+}
+
+// Two live triangles' verdict from the planes' sides of their corners (each side taken once,
+// exactly) and the filtered turns of the edges that pass through the other's plane, before
+// the full test of crossing, which decides the same where these do not (open): corners apart
+// from the edge two neighbours share off its plane, or one triangle's corners (bar a shared
+// one) all on one side of the other's plane; else, with no corner in the other's plane,
+// triangles not in one plane meet exactly where an edge of one passes through the other
+// (bar the edges at a shared corner, which the shared corner alone joins). Triangles that
+// truly cross (many on one spot) are decided here too, and so are never tested twice.
+Verdict quickVerdict(const Work &work, const Tri &a, const Tri &b, const SharedCorners &corners)
+{
+    const int shared = corners.count, ia = corners.ia, ib = corners.ib;
+    if (shared >= 3)
+        return Verdict::open;
+    double pa[3][3], pb[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+            pa[i][k] = double(work.vertices[qsizetype(a[i])][k]);
+            pb[i][k] = double(work.vertices[qsizetype(b[i])][k]);
+        }
+    if (shared == 0 && cornerBoxesMiss(pa, pb))
+        return Verdict::apart;
+    const PlaneSide planeA(pa);
+    if (shared == 2) {
+        int ob = 0;
+        for (int i = 0; i < 3; ++i)
+            if (b[i] != a[0] && b[i] != a[1] && b[i] != a[2])
+                ob = i;
+        // The plane of a's corners, which holds the shared edge: b's far corner off it.
+        return planeA(pb[ob]) != CGAL::COPLANAR ? Verdict::apart : Verdict::open;
+    }
+    // The sides of each one's corners to the other's plane; a shared corner lies in both.
+    const auto sidesOf
+        = [shared](const PlaneSide &plane, const double(&p)[3][3], int skip, int(&side)[3]) {
+              bool positive = false, negative = false, inPlane = false;
+              for (int i = 0; i < 3; ++i) {
+                  side[i] = shared == 1 && i == skip ? 0 : int(plane(p[i]));
+                  if (shared == 1 && i == skip)
+                      continue;
+                  positive = positive || side[i] > 0;
+                  negative = negative || side[i] < 0;
+                  inPlane = inPlane || side[i] == 0;
+              }
+              return std::array<bool, 3>{positive, negative, inPlane};
+          };
+    int sb[3], sa[3];
+    const std::array<bool, 3> ofB = sidesOf(planeA, pb, ib, sb);
+    if (!ofB[2] && !(ofB[0] && ofB[1]))
+        return Verdict::apart;
+    const PlaneSide planeB(pb);
+    const std::array<bool, 3> ofA = sidesOf(planeB, pa, ia, sa);
+    if (!ofA[2] && !(ofA[0] && ofA[1]))
+        return Verdict::apart;
+    if (ofA[2] || ofB[2]) {
+        // Apart, not neighbours, in one plane (a flat base's triangles): their shadows along
+        // the axis a faces most, where no test in space decides.
+        if (shared == 0 && ofB[2] && !ofB[0] && !ofB[1]) {
+            double u[3], v[3];
+            for (int k = 0; k < 3; ++k) {
+                u[k] = pa[1][k] - pa[0][k];
+                v[k] = pa[2][k] - pa[0][k];
+            }
+            const double n[3]
+                = {std::abs(u[1] * v[2] - u[2] * v[1]), std::abs(u[2] * v[0] - u[0] * v[2]),
+                   std::abs(u[0] * v[1] - u[1] * v[0])};
+            const int drop = n[0] >= n[1] && n[0] >= n[2] ? 0 : n[1] >= n[2] ? 1 : 2;
+            if (shadowsPart(pa, pb, drop))
+                return Verdict::apart;
+        }
+        return Verdict::open;
+    }
+    // Every corner (bar a shared one) strictly off the other's plane, and some on either side.
+    bool open = false;
+    const auto through
+        = [&](const double(&p)[3][3], const int(&side)[3], int skip, const double(&other)[3][3]) {
+              for (int i = 0; i < 3; ++i) {
+                  const int j = (i + 1) % 3;
+                  if ((shared == 1 && (i == skip || j == skip)) || side[i] == side[j])
+                      continue;
+                  const Verdict v = segmentThrough(p[i], p[j], other);
+                  if (v == Verdict::crossing)
+                      return true;
+                  open = open || v == Verdict::open;
+              }
+              return false;
+          };
+    if (through(pa, sa, ia, pb) || through(pb, sb, ib, pa))
+        return Verdict::crossing;
+    return open ? Verdict::open : Verdict::apart;
+}
+
 // Whether two live triangles cross beyond the corners and edge they share, as CGAL's test
 // of a surface mesh counts them.
 bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
 {
     const Tri &a = work.tris[s], &b = work.tris[t];
-    int shared = 0;
-    int ia = -1, ib = -1; // a shared corner in each
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (a[i] == b[j]) {
-                ++shared;
-                ia = i;
-                ib = j;
-            }
+    const SharedCorners corners = sharedCorners(a, b);
+    const Verdict verdict = quickVerdict(work, a, b, corners);
+    if (verdict != Verdict::open)
+        return verdict == Verdict::crossing;
+    const int shared = corners.count, ia = corners.ia, ib = corners.ib;
     const KPoint pa[3] = {work.point(a[0]), work.point(a[1]), work.point(a[2])};
     const KPoint pb[3] = {work.point(b[0]), work.point(b[1]), work.point(b[2])};
     if (shared >= 3)
@@ -384,12 +644,8 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     // Boxes of their own corners that miss: the grid's boxes are rounded outwards, and
     // triangles a ring apart on a curved surface pass its test and straddle each other's
     // planes, which leaves them to the costliest test below.
-    if (shared == 0)
-        for (int k = 0; k < 3; ++k)
-            if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
-                || std::max({pb[0][k], pb[1][k], pb[2][k]})
-                       < std::min({pa[0][k], pa[1][k], pa[2][k]}))
-                return false;
+    if (shared == 0 && cornerBoxesMiss(pa, pb))
+        return false;
     if (shared == 2) {
         // Folded onto each other: the corners apart lie on one side of the edge, in its plane.
         int oa = 0, ob = 0;
@@ -409,16 +665,10 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     // the other's far side does not hold. Most pairs of neighbours part here, before the
     // costlier tests below.
     const auto apart = [shared](const KPoint plane[3], const KPoint corners[3], int skip) {
-        CGAL::Orientation side = CGAL::COPLANAR;
-        for (int i = 0; i < 3; ++i) {
-            if (shared == 1 && i == skip)
-                continue;
-            const CGAL::Orientation o = CGAL::orientation(plane[0], plane[1], plane[2], corners[i]);
-            if (o == CGAL::COPLANAR || (side != CGAL::COPLANAR && o != side))
-                return false;
-            side = o;
-        }
-        return true;
+        const auto side = [plane](const KPoint &p) {
+            return CGAL::orientation(plane[0], plane[1], plane[2], p);
+        };
+        return allOnOneSide(side, corners, shared == 1 ? skip : -1);
     };
     if (apart(pa, pb, ib) || apart(pb, pa, ia))
         return false;
