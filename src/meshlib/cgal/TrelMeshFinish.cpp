@@ -467,6 +467,117 @@ bool shadowsPart(const double (&x)[3][3], const double (&y)[3][3], int drop)
     return parts(x, y) || parts(y, x);
 }
 
+// Per vertex, whether the live triangles round it lie as one fan that its shadow along an
+// axis shows without overlap: each triangle turned the same way in the shadow, the far edges
+// closing one loop (each corner once at either end) that winds round the vertex once. Two
+// such triangles then meet in the shadow only in the vertex or along the edge they share,
+// and each shows its own points apart, so in space too they meet in no more: no pair that
+// shares a corner of a clear fan crosses. The turns are the filtered ones (undecided leaves
+// the fan unclear); the winding counts the far edges that pass the shadow's half-line from
+// the vertex along the first axis kept, from below to above, which a turn of less than half
+// a circle can do only there.
+std::vector<char> clearFans(const Work &work)
+{
+    const std::size_t n = work.tris.size(), vertexCount = std::size_t(work.vertices.size());
+    std::vector<char> clear(vertexCount, 0);
+    // The live triangles round each vertex, counted and filed side by side.
+    std::vector<std::uint32_t> start(vertexCount + 1, 0);
+    constexpr std::size_t block = std::size_t(1) << 14;
+    const int blocks = int((n + block - 1) / block);
+    TrelParallel::forEach(blocks, [&](int b) {
+        const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
+        for (std::size_t t = std::size_t(b) * block; t < end; ++t)
+            if (!work.dead[t])
+                for (const std::uint32_t v : work.tris[t])
+                    __atomic_fetch_add(&start[v + 1], 1u, __ATOMIC_RELAXED);
+    });
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        start[v + 1] += start[v];
+    std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
+    std::vector<std::uint32_t> round(start.back());
+    TrelParallel::forEach(blocks, [&](int b) {
+        const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
+        for (std::size_t t = std::size_t(b) * block; t < end; ++t)
+            if (!work.dead[t])
+                for (const std::uint32_t v : work.tris[t])
+                    round[__atomic_fetch_add(&cursor[v], 1u, __ATOMIC_RELAXED)] = std::uint32_t(t);
+    });
+    std::vector<std::uint32_t>().swap(cursor);
+    const QVector3D *vertex = work.vertices.constData();
+    const auto point = [vertex](std::uint32_t v, double(&p)[3]) {
+        for (int k = 0; k < 3; ++k)
+            p[k] = double(vertex[v][k]);
+    };
+    const int vertexBlocks = int((vertexCount + block - 1) / block);
+    TrelParallel::forEach(vertexBlocks, [&](int b) {
+        const std::size_t end = std::min(vertexCount, (std::size_t(b) + 1) * block);
+        std::vector<std::uint32_t> from, to;
+        for (std::size_t v = std::size_t(b) * block; v < end; ++v) {
+            const std::uint32_t first = start[v], last = start[v + 1];
+            if (last - first < 3 || last - first > 64)
+                continue;
+            // Each triangle as its two far corners, in its own turn from the vertex.
+            from.clear();
+            to.clear();
+            QVector3D normal;
+            for (std::uint32_t e = first; e < last; ++e) {
+                const Tri &tri = work.tris[round[e]];
+                const int at = tri[0] == v ? 0 : tri[1] == v ? 1 : 2;
+                from.push_back(tri[(at + 1) % 3]);
+                to.push_back(tri[(at + 2) % 3]);
+                normal += QVector3D::crossProduct(vertex[from.back()] - vertex[v],
+                                                  vertex[to.back()] - vertex[v]);
+            }
+            const std::size_t m = from.size();
+            bool loop = true;
+            for (std::size_t i = 0; i < m && loop; ++i) {
+                int asFrom = 0, asTo = 0;
+                for (std::size_t j = 0; j < m; ++j) {
+                    asFrom += from[j] == from[i];
+                    asTo += to[j] == from[i];
+                }
+                loop = asFrom == 1 && asTo == 1 && from[i] != v && to[i] != v;
+            }
+            if (!loop)
+                continue;
+            const float nx = std::abs(normal.x()), ny = std::abs(normal.y()),
+                        nz = std::abs(normal.z());
+            const int drop = nx >= ny && nx >= nz ? 0 : ny >= nz ? 1 : 2;
+            const int x = drop == 0 ? 1 : 0, y = drop == 2 ? 1 : 2;
+            double c[3];
+            point(std::uint32_t(v), c);
+            const auto above = [&c, x, y](const double(&p)[3]) {
+                return p[y] > c[y] || (p[y] == c[y] && p[x] > c[x]);
+            };
+            int turn = 0, winding = 0;
+            bool alike = true;
+            for (std::size_t i = 0; i < m && alike; ++i) {
+                double p[3], q[3];
+                point(from[i], p);
+                point(to[i], q);
+                const int o = filteredOrientation2(c, p, q, drop);
+                alike = o != 0 && (turn == 0 || o == turn);
+                turn = o;
+                // Counter-clockwise, a far edge passes the half-line from below to above;
+                // clockwise, from above to below.
+                if (above(p) != above(q) && above(o > 0 ? q : p))
+                    ++winding;
+            }
+            clear[v] = alike && winding == 1;
+        }
+    });
+    return clear;
+}
+
+// Whether a, b share a corner whose fan is clear.
+bool partedByFan(const std::vector<char> &clear, const Tri &a, const Tri &b)
+{
+    for (const std::uint32_t v : a)
+        if (clear[v] && (v == b[0] || v == b[1] || v == b[2]))
+            return true;
+    return false;
+}
+
 // How many corners two triangles share, and one shared corner in each (-1 where none).
 struct SharedCorners
 {
@@ -880,6 +991,7 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     Crossings search;
     if (n == 0)
         return search;
+
     const std::uint64_t maxKept = std::uint64_t(std::max(0, options.maxCrossingPairs));
     // Which triangles take part, and which are degenerate, per block side by side and then
     // in block order.
@@ -935,6 +1047,9 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     // boxes all meet) the pairs grow with the square of the triangles: the tests spent are
     // added up across the parts and the stage's searches, and all stop once they pass the
     // bound.
+    // Over the whole mesh, most pairs whose boxes meet share a corner: those round a clear
+    // fan are parted at once.
+    const std::vector<char> clear = whole ? clearFans(work) : std::vector<char>();
     const TrelBoxPairs grid(work.vertices.constData(), work.tris[0].data(), std::move(filed),
                             2 * typicalEdge(work));
     std::atomic<std::uint64_t> spent{spentBefore}, found{search.found};
@@ -963,6 +1078,8 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
                     return false;
                 }
                 for (const auto &[s, t] : candidates) {
+                    if (!clear.empty() && partedByFan(clear, work.tris[s], work.tris[t]))
+                        continue;
                     if (!crossing(work, s, t))
                         continue;
                     if (found.fetch_add(1, std::memory_order_relaxed) < maxKept)
