@@ -17,6 +17,7 @@ constexpr std::uint32_t none = ~std::uint32_t(0);
 // Triangles a step of the filing passes takes, and entries a part of the search.
 constexpr std::size_t fileBlock = std::size_t(1) << 14;
 constexpr std::uint32_t entriesPerPart = 1024;
+constexpr std::uint32_t coarseShare = 16;
 
 bool meet(const std::int64_t a[6], const std::int64_t b[6])
 {
@@ -321,18 +322,35 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
             = m_levelCells[std::size_t(list / 3)][std::size_t(list % 3)];
         std::sort(cells.begin(), cells.end());
     });
-    // Parts of whole cells: a cell's pairs come from the part that holds it.
-    std::uint32_t begin = 0, filled = 0;
-    for (std::uint32_t i = 0; i < m_order.size(); ++i) {
-        filled += m_end[m_order[i]] - m_start[m_order[i]];
-        if (filled >= entriesPerPart) {
-            m_parts.emplace_back(begin, i + 1);
-            begin = i + 1;
+    // Parts of entries in the cells' order: an entry's pairs (with the entries after it in
+    // its cell, those of the neighbouring cells after its own, and the finer levels' below
+    // it) come from the part that holds it.
+    const std::uint32_t cellCount = std::uint32_t(m_order.size());
+    std::uint32_t partCell = 0, partEntry = 0, filled = 0;
+    for (std::uint32_t i = 0; i < cellCount; ++i) {
+        const std::uint32_t c = m_order[i];
+        const std::uint32_t limit = (m_key[c] >> (3 * coordinateBits)) == 0
+                                        ? entriesPerPart
+                                        : entriesPerPart / coarseShare;
+        std::uint32_t at = m_start[c];
+        if (filled >= limit) {
+            // Past the coarser level's share already: the part ends before this cell.
+            m_parts.push_back({partCell, i, partEntry, at});
+            partEntry = at;
+            partCell = i;
             filled = 0;
         }
+        while (filled + (m_end[c] - at) >= limit) {
+            at += limit - filled;
+            m_parts.push_back({partCell, i + 1, partEntry, at});
+            partEntry = at;
+            partCell = at == m_end[c] ? i + 1 : i;
+            filled = 0;
+        }
+        filled += m_end[c] - at;
     }
     if (filled)
-        m_parts.emplace_back(begin, std::uint32_t(m_order.size()));
+        m_parts.push_back({partCell, cellCount, partEntry, std::uint32_t(m)});
 }
 
 void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
@@ -345,7 +363,7 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
 
 bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
 {
-    const auto [first, last] = m_parts[std::size_t(part)];
+    const Part &range = m_parts[std::size_t(part)];
     const auto globalBox = [this](std::uint32_t entry, std::int64_t x, std::int64_t y,
                                   std::int64_t z, std::int64_t box[6]) {
         const std::array<std::uint8_t, 6> &q = m_box[entry];
@@ -417,10 +435,12 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
     // A cell looked up or passed over counts as a test: a long box over a crowded finer
     // level passes many.
     const auto pass = [&] { return ++tests < testsPerBatch || flush(); };
-    for (std::uint32_t i = first; i < last; ++i) {
+    for (std::uint32_t i = range.firstCell; i < range.lastCell; ++i) {
         const std::uint32_t c = m_order[i];
-        const std::uint32_t begin = m_start[c], end = m_end[c];
-        if (begin == end)
+        // The part's own entries of the cell, and the cell's end.
+        const std::uint32_t begin = std::max(m_start[c], range.firstEntry),
+                            end = std::min(m_end[c], range.lastEntry), cellEnd = m_end[c];
+        if (begin >= end)
             continue;
         const std::uint64_t key = m_key[c];
         const int level = int(key >> (3 * coordinateBits));
@@ -430,7 +450,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
         // The cell's own pairs, then those with the neighbouring cells after it (in the
         // order x, y, z), so that each pair of cells is met once.
         for (std::uint32_t e = begin; e < end; ++e)
-            if (!row(e, x, y, z, 0, 0, 0, e + 1, end, nullptr))
+            if (!row(e, x, y, z, 0, 0, 0, e + 1, cellEnd, nullptr))
                 return false;
         for (int dx = 0; dx <= 1; ++dx)
             for (int dy = dx ? -1 : 0; dy <= 1; ++dy)

@@ -1056,7 +1056,10 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     std::atomic<bool> halt{false}, beyondKept{search.beyondKept}, beyondTests{false},
         cancelled{false};
     std::vector<std::vector<Crossing>> crossedIn(static_cast<std::size_t>(grid.parts()));
-    TrelParallel::forEach(grid.parts(), [&](int part) {
+    // The parts are handed out from the last: the coarser levels' cells come last, and each
+    // of their long boxes looks down through the finer levels, the longest parts of all.
+    TrelParallel::forEach(grid.parts(), [&](int turn) {
+        const int part = grid.parts() - 1 - turn;
         if (halt.load(std::memory_order_relaxed))
             return;
         std::vector<Crossing> &crossed = crossedIn[std::size_t(part)];
