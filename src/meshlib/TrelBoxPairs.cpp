@@ -17,6 +17,7 @@ constexpr std::uint32_t none = ~std::uint32_t(0);
 // Triangles a step of the filing passes takes, and entries a part of the search.
 constexpr std::size_t fileBlock = std::size_t(1) << 14;
 constexpr std::uint32_t entriesPerPart = 1024;
+constexpr std::uint32_t coarseShare = 16;
 
 bool meet(const std::int64_t a[6], const std::int64_t b[6])
 {
@@ -147,107 +148,160 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     const auto keyOf = [](const Quantized &q, int level) {
         return cellKey(level, q.lo[0] >> unitBits, q.lo[1] >> unitBits, q.lo[2] >> unitBits);
     };
-    // Each triangle's cell side by side, then the cells counted into the table in turn.
-    std::vector<std::uint64_t> keys(m);
+    // Each triangle's cell side by side, and the entries sorted by cell (each block, then
+    // the blocks merged pairwise, every merge cut into pieces of about a block): a fill of
+    // one table by all its entries in turn, and a sort of its cells, took longer than the
+    // rest of the search on many cores. Within a cell the entries keep the order of their
+    // triangles, whichever thread filed them.
+    struct Filed
+    {
+        std::uint64_t key;
+        std::uint32_t triangle;
+        // Left unset: the buffers of entries are written whole before they are read, and
+        // zeroing them first took a pass over memory of its own.
+        Filed() {}
+        Filed(std::uint64_t k, std::uint32_t t)
+            : key(k)
+            , triangle(t)
+        {}
+        bool operator<(const Filed &o) const
+        {
+            return key != o.key ? key < o.key : triangle < o.triangle;
+        }
+    };
+    std::vector<Filed> filed(m);
+    TrelParallel::forEach(blocks, [&](int b) {
+        const std::size_t begin = std::size_t(b) * fileBlock,
+                          end = std::min(m, (std::size_t(b) + 1) * fileBlock);
+        for (std::size_t i = begin; i < end; ++i) {
+            Quantized q;
+            const int level = levelOf(triangles[i], q);
+            filed[i] = {keyOf(q, level), triangles[i]};
+        }
+        std::sort(filed.begin() + std::ptrdiff_t(begin), filed.begin() + std::ptrdiff_t(end));
+    });
+    std::vector<std::uint32_t>().swap(triangles);
+    {
+        std::vector<Filed> merged(m);
+        for (std::size_t run = fileBlock; run < m; run *= 2) {
+            // Piece k of the output: the first elements of both runs that the merge puts
+            // before its start, found by halving (the keys with their triangles are
+            // unique).
+            const std::size_t pieces = (m + fileBlock - 1) / fileBlock;
+            TrelParallel::forEach(int(pieces), [&](int k) {
+                const std::size_t from = std::size_t(k) * fileBlock,
+                                  to = std::min(m, from + fileBlock);
+                const std::size_t base = from / (2 * run) * (2 * run);
+                const Filed *const a = filed.data() + base;
+                const std::size_t na = std::min(run, m - base);
+                const Filed *const b = a + na;
+                const std::size_t nb = std::min(run, m - base - na);
+                const auto split = [&](std::size_t d) {
+                    std::size_t lo = d > nb ? d - nb : 0, hi = std::min(d, na);
+                    while (lo < hi) {
+                        const std::size_t mid = (lo + hi) / 2;
+                        if (b[d - mid - 1] < a[mid])
+                            hi = mid;
+                        else
+                            lo = mid + 1;
+                    }
+                    return lo;
+                };
+                const std::size_t i0 = split(from - base), i1 = split(to - base);
+                std::merge(a + i0, a + i1, b + (from - base - i0), b + (to - base - i1),
+                           merged.data() + from);
+            });
+            filed.swap(merged);
+        }
+    }
+    // The cells: where each one's run of entries starts, counted per block side by side.
+    std::vector<std::uint32_t> cellsIn(static_cast<std::size_t>(blocks) + 1, 0);
+    std::vector<std::vector<std::uint32_t>> entriesIn(static_cast<std::size_t>(blocks));
+    TrelParallel::forEach(blocks, [&](int b) {
+        const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
+        std::vector<std::uint32_t> &perLevel = entriesIn[std::size_t(b)];
+        perLevel.assign(std::size_t(m_levels), 0);
+        std::uint32_t count = 0;
+        for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i) {
+            count += i == 0 || filed[i].key != filed[i - 1].key;
+            ++perLevel[std::size_t(filed[i].key >> (3 * coordinateBits))];
+        }
+        cellsIn[std::size_t(b) + 1] = count;
+    });
+    m_levelEntries.assign(std::size_t(m_levels), 0);
+    for (int b = 0; b < blocks; ++b) {
+        cellsIn[std::size_t(b) + 1] += cellsIn[std::size_t(b)];
+        for (int level = 0; level < m_levels; ++level)
+            m_levelEntries[std::size_t(level)] += entriesIn[std::size_t(b)][std::size_t(level)];
+    }
+    const std::size_t cells = cellsIn.back();
+    std::vector<std::uint32_t> cellStart(cells + 1);
+    cellStart[cells] = std::uint32_t(m);
+    TrelParallel::forEach(blocks, [&](int b) {
+        const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
+        std::uint32_t cell = cellsIn[std::size_t(b)];
+        for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i)
+            if (i == 0 || filed[i].key != filed[i - 1].key)
+                cellStart[cell++] = std::uint32_t(i);
+    });
+    // The table of the cells, filed side by side: each key is filed once, so a slot is
+    // taken by whichever cell swaps its empty key first.
+    const std::uint64_t slotCount = tableSize(cells);
+    m_mask = slotCount - 1;
+    m_key.assign(slotCount, emptyKey);
+    m_start.assign(slotCount, 0);
+    m_end.assign(slotCount, 0);
+    m_order.resize(cells);
+    const int cellBlocks = int((cells + fileBlock - 1) / fileBlock);
+    TrelParallel::forEach(cellBlocks, [&](int b) {
+        const std::size_t end = std::min(cells, (std::size_t(b) + 1) * fileBlock);
+        for (std::size_t c = std::size_t(b) * fileBlock; c < end; ++c) {
+            const std::uint64_t key = filed[cellStart[c]].key;
+            std::uint64_t at = trelCellSlot(key) & m_mask;
+            for (;; at = (at + 1) & m_mask) {
+                std::uint64_t expected = emptyKey;
+                if (__atomic_compare_exchange_n(&m_key[at], &expected, key, false, __ATOMIC_RELAXED,
+                                                __ATOMIC_RELAXED))
+                    break;
+            }
+            m_start[at] = cellStart[c];
+            m_end[at] = cellStart[c + 1];
+            m_order[c] = std::uint32_t(at);
+        }
+    });
+    std::vector<std::uint32_t>().swap(cellStart);
+    m_triangle.resize(m);
+    m_box.resize(m);
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
         for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i) {
             Quantized q;
-            const int level = levelOf(triangles[i], q);
-            keys[i] = keyOf(q, level);
-        }
-    });
-    // Sized for a few entries a cell and grown when half full: a surface's triangles share
-    // their cells with their neighbours.
-    std::uint64_t slotCount = tableSize(m / 4);
-    m_mask = slotCount - 1;
-    m_key.assign(slotCount, emptyKey);
-    m_start.assign(slotCount + 1, 0);
-    m_levelEntries.assign(std::size_t(m_levels), 0);
-    std::size_t cells = 0;
-    const auto slotFor = [this](std::uint64_t key) {
-        std::uint64_t at = trelCellSlot(key) & m_mask;
-        while (m_key[at] != key && m_key[at] != emptyKey)
-            at = (at + 1) & m_mask;
-        return at;
-    };
-    for (std::size_t i = 0; i < m; ++i) {
-        const std::uint64_t key = keys[i];
-        std::uint64_t at = slotFor(key);
-        if (m_key[at] == emptyKey) {
-            if (2 * (cells + 1) > slotCount) {
-                std::vector<std::uint64_t> oldKeys;
-                std::vector<std::uint32_t> oldCounts;
-                oldKeys.swap(m_key);
-                oldCounts.swap(m_start);
-                slotCount *= 2;
-                m_mask = slotCount - 1;
-                m_key.assign(slotCount, emptyKey);
-                m_start.assign(slotCount + 1, 0);
-                for (std::size_t old = 0; old < oldKeys.size(); ++old)
-                    if (oldKeys[old] != emptyKey) {
-                        const std::uint64_t moved = slotFor(oldKeys[old]);
-                        m_key[moved] = oldKeys[old];
-                        m_start[moved + 1] = oldCounts[old + 1];
-                    }
-                at = slotFor(key);
+            levelOf(filed[i].triangle, q);
+            m_triangle[i] = filed[i].triangle;
+            std::array<std::uint8_t, 6> &box = m_box[i];
+            for (int k = 0; k < 3; ++k) {
+                const std::int64_t corner = (q.lo[k] >> unitBits) << unitBits;
+                box[std::size_t(k)] = std::uint8_t(q.lo[k] - corner);
+                box[std::size_t(k) + 3]
+                    = std::uint8_t(std::min<std::int64_t>(q.hi[k] - corner, 2 * unitsPerCell - 1));
             }
-            m_key[at] = key;
-            ++cells;
         }
-        ++m_start[at + 1];
-        ++m_levelEntries[std::size_t(key >> (3 * coordinateBits))];
-    }
-    // Each entry's slot, now that the table stays as it is.
-    TrelParallel::forEach(blocks, [&](int b) {
-        const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
-        for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i)
-            keys[i] = find(keys[i]);
     });
-    // The cells in the order of their keys, which is the order of the entries too: a part
-    // of the search then works on a slab of the mesh, and its tests meet the same corners
-    // again and again.
-    for (std::uint64_t at = 0; at < slotCount; ++at)
-        if (m_key[at] != emptyKey)
-            m_order.push_back(std::uint32_t(at));
-    std::sort(m_order.begin(), m_order.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return m_key[a] < m_key[b]; });
-    m_end.assign(slotCount, 0);
-    {
-        const std::vector<std::uint32_t> counts(m_start.begin() + 1, m_start.end());
-        std::uint32_t filedSoFar = 0;
-        for (const std::uint32_t at : m_order) {
-            m_start[at] = filedSoFar;
-            filedSoFar += counts[at];
-            m_end[at] = filedSoFar;
-        }
-        m_start.resize(slotCount);
-    }
-    m_triangle.resize(m);
-    m_box.resize(m);
-    {
-        // Filed side by side; the order within a cell is whichever thread came first,
-        // which changes no pair, only the order they are met in.
-        std::vector<std::uint32_t> cursor(m_start);
-        TrelParallel::forEach(blocks, [&](int b) {
-            const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
-            for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i) {
-                Quantized q;
-                levelOf(triangles[i], q);
-                const std::uint32_t at = __atomic_fetch_add(&cursor[keys[i]], 1u, __ATOMIC_RELAXED);
-                m_triangle[at] = triangles[i];
-                std::array<std::uint8_t, 6> &box = m_box[at];
-                for (int k = 0; k < 3; ++k) {
-                    const std::int64_t corner = (q.lo[k] >> unitBits) << unitBits;
-                    box[std::size_t(k)] = std::uint8_t(q.lo[k] - corner);
-                    box[std::size_t(k) + 3] = std::uint8_t(
-                        std::min<std::int64_t>(q.hi[k] - corner, 2 * unitsPerCell - 1));
+    std::vector<Filed>().swap(filed);
+    m_cellBox.resize(slotCount);
+    TrelParallel::forEach(cellBlocks, [&](int b) {
+        const std::size_t end = std::min(cells, (std::size_t(b) + 1) * fileBlock);
+        for (std::size_t c = std::size_t(b) * fileBlock; c < end; ++c) {
+            const std::uint32_t at = m_order[c];
+            std::array<std::uint8_t, 6> whole = m_box[m_start[at]];
+            for (std::uint32_t e = m_start[at] + 1; e < m_end[at]; ++e)
+                for (std::size_t k = 0; k < 3; ++k) {
+                    whole[k] = std::min(whole[k], m_box[e][k]);
+                    whole[k + 3] = std::max(whole[k + 3], m_box[e][k + 3]);
                 }
-            }
-        });
-    }
-    std::vector<std::uint64_t>().swap(keys);
-    std::vector<std::uint32_t>().swap(triangles);
+            m_cellBox[at] = whole;
+        }
+    });
     // Per level below one with entries: its cells by each coordinate, for the coarser
     // boxes that look down into it.
     int coarsest = 0;
@@ -268,18 +322,35 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
             = m_levelCells[std::size_t(list / 3)][std::size_t(list % 3)];
         std::sort(cells.begin(), cells.end());
     });
-    // Parts of whole cells: a cell's pairs come from the part that holds it.
-    std::uint32_t begin = 0, filled = 0;
-    for (std::uint32_t i = 0; i < m_order.size(); ++i) {
-        filled += m_end[m_order[i]] - m_start[m_order[i]];
-        if (filled >= entriesPerPart) {
-            m_parts.emplace_back(begin, i + 1);
-            begin = i + 1;
+    // Parts of entries in the cells' order: an entry's pairs (with the entries after it in
+    // its cell, those of the neighbouring cells after its own, and the finer levels' below
+    // it) come from the part that holds it.
+    const std::uint32_t cellCount = std::uint32_t(m_order.size());
+    std::uint32_t partCell = 0, partEntry = 0, filled = 0;
+    for (std::uint32_t i = 0; i < cellCount; ++i) {
+        const std::uint32_t c = m_order[i];
+        const std::uint32_t limit = (m_key[c] >> (3 * coordinateBits)) == 0
+                                        ? entriesPerPart
+                                        : entriesPerPart / coarseShare;
+        std::uint32_t at = m_start[c];
+        if (filled >= limit) {
+            // Past the coarser level's share already: the part ends before this cell.
+            m_parts.push_back({partCell, i, partEntry, at});
+            partEntry = at;
+            partCell = i;
             filled = 0;
         }
+        while (filled + (m_end[c] - at) >= limit) {
+            at += limit - filled;
+            m_parts.push_back({partCell, i + 1, partEntry, at});
+            partEntry = at;
+            partCell = at == m_end[c] ? i + 1 : i;
+            filled = 0;
+        }
+        filled += m_end[c] - at;
     }
     if (filled)
-        m_parts.emplace_back(begin, std::uint32_t(m_order.size()));
+        m_parts.push_back({partCell, cellCount, partEntry, std::uint32_t(m)});
 }
 
 void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
@@ -292,7 +363,7 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
 
 bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
 {
-    const auto [first, last] = m_parts[std::size_t(part)];
+    const Part &range = m_parts[std::size_t(part)];
     const auto globalBox = [this](std::uint32_t entry, std::int64_t x, std::int64_t y,
                                   std::int64_t z, std::int64_t box[6]) {
         const std::array<std::uint8_t, 6> &q = m_box[entry];
@@ -318,13 +389,58 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
             out.emplace_back(std::min(a, b), std::max(a, b));
         return (out.size() < batch && tests < testsPerBatch) || flush();
     };
+    // Entry e of the cell at (x, y, z) against the entries [f0, f1) of the cell d away, on
+    // the same level. Where the row fits the batch and the tests before a batch is due, its
+    // boxes are met in the other cell's units, a byte a side, without a test's own checks:
+    // this loop runs tens of millions of times over a large mesh.
+    // A neighbouring cell's row is passed over at once where the box round all that cell's
+    // entries misses; its tests count all the same, so that a batch is handed on where it
+    // was.
+    const auto row = [&](std::uint32_t e, std::int64_t x, std::int64_t y, std::int64_t z, int dx,
+                         int dy, int dz, std::uint32_t f0, std::uint32_t f1,
+                         const std::array<std::uint8_t, 6> *whole) {
+        const std::uint32_t count = f1 - f0;
+        if (out.size() + count <= batch && tests + count < testsPerBatch) {
+            tests += count;
+            const std::array<std::uint8_t, 6> &q = m_box[e];
+            const int shift[3]
+                = {int(unitsPerCell) * dx, int(unitsPerCell) * dy, int(unitsPerCell) * dz};
+            int lo[3], hi[3];
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = int(q[std::size_t(k)]) - shift[k];
+                hi[k] = int(q[std::size_t(k) + 3]) - shift[k];
+            }
+            if (whole
+                && !((*whole)[0] <= hi[0] && lo[0] <= (*whole)[3] && (*whole)[1] <= hi[1]
+                     && lo[1] <= (*whole)[4] && (*whole)[2] <= hi[2] && lo[2] <= (*whole)[5]))
+                return (out.size() < batch && tests < testsPerBatch) || flush();
+            const std::uint32_t mine = m_triangle[e];
+            for (std::uint32_t f = f0; f < f1; ++f) {
+                const std::array<std::uint8_t, 6> &b = m_box[f];
+                if (b[0] <= hi[0] && lo[0] <= b[3] && b[1] <= hi[1] && lo[1] <= b[4]
+                    && b[2] <= hi[2] && lo[2] <= b[5])
+                    out.emplace_back(std::min(mine, m_triangle[f]), std::max(mine, m_triangle[f]));
+            }
+            return (out.size() < batch && tests < testsPerBatch) || flush();
+        }
+        std::int64_t a[6], b[6];
+        globalBox(e, x, y, z, a);
+        for (std::uint32_t f = f0; f < f1; ++f) {
+            globalBox(f, x + dx, y + dy, z + dz, b);
+            if (!test(meet(a, b), m_triangle[e], m_triangle[f]))
+                return false;
+        }
+        return true;
+    };
     // A cell looked up or passed over counts as a test: a long box over a crowded finer
     // level passes many.
     const auto pass = [&] { return ++tests < testsPerBatch || flush(); };
-    for (std::uint32_t i = first; i < last; ++i) {
+    for (std::uint32_t i = range.firstCell; i < range.lastCell; ++i) {
         const std::uint32_t c = m_order[i];
-        const std::uint32_t begin = m_start[c], end = m_end[c];
-        if (begin == end)
+        // The part's own entries of the cell, and the cell's end.
+        const std::uint32_t begin = std::max(m_start[c], range.firstEntry),
+                            end = std::min(m_end[c], range.lastEntry), cellEnd = m_end[c];
+        if (begin >= end)
             continue;
         const std::uint64_t key = m_key[c];
         const int level = int(key >> (3 * coordinateBits));
@@ -333,15 +449,9 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
                            z = std::int64_t(key) & coordinateMask;
         // The cell's own pairs, then those with the neighbouring cells after it (in the
         // order x, y, z), so that each pair of cells is met once.
-        for (std::uint32_t e = begin; e < end; ++e) {
-            std::int64_t a[6], b[6];
-            globalBox(e, x, y, z, a);
-            for (std::uint32_t f = e + 1; f < end; ++f) {
-                globalBox(f, x, y, z, b);
-                if (!test(meet(a, b), m_triangle[e], m_triangle[f]))
-                    return false;
-            }
-        }
+        for (std::uint32_t e = begin; e < end; ++e)
+            if (!row(e, x, y, z, 0, 0, 0, e + 1, cellEnd, nullptr))
+                return false;
         for (int dx = 0; dx <= 1; ++dx)
             for (int dy = dx ? -1 : 0; dy <= 1; ++dy)
                 for (int dz = (dx || dy) ? -1 : 1; dz <= 1; ++dz) {
@@ -350,15 +460,9 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
                     const std::uint32_t n = find(cellKey(level, x + dx, y + dy, z + dz));
                     if (n == none)
                         continue;
-                    for (std::uint32_t e = begin; e < end; ++e) {
-                        std::int64_t a[6], b[6];
-                        globalBox(e, x, y, z, a);
-                        for (std::uint32_t f = m_start[n]; f < m_end[n]; ++f) {
-                            globalBox(f, x + dx, y + dy, z + dz, b);
-                            if (!test(meet(a, b), m_triangle[e], m_triangle[f]))
-                                return false;
-                        }
-                    }
+                    for (std::uint32_t e = begin; e < end; ++e)
+                        if (!row(e, x, y, z, dx, dy, dz, m_start[n], m_end[n], &m_cellBox[n]))
+                            return false;
                 }
         // The finer levels' boxes this cell's may reach, looked for from the coarser side:
         // the cells under a long thin box (a flat base) are few, while the finer cells over

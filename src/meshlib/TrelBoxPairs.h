@@ -96,6 +96,14 @@ private:
     // lower corner.
     std::vector<std::uint32_t> m_triangle;
     std::vector<std::array<std::uint8_t, 6>> m_box;
-    // Ranges of that order of about the same number of entries.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_parts;
+    // Per cell slot, the box round all its entries, in the same units.
+    std::vector<std::array<std::uint8_t, 6>> m_cellBox;
+    // Ranges of that order (cells [firstCell, lastCell)) holding the entries [firstEntry,
+    // lastEntry): of about the same number of entries, fewer on the coarser levels, whose
+    // boxes each look down through the finer ones. A crowded cell is cut between parts.
+    struct Part
+    {
+        std::uint32_t firstCell, lastCell, firstEntry, lastEntry;
+    };
+    std::vector<Part> m_parts;
 };

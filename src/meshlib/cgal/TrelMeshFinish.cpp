@@ -363,20 +363,391 @@ bool sameSideInPlane(const KPoint &p, const KPoint &q, const KPoint &r, const KP
     return false;
 }
 
+// The side of points to the plane through a triangle's corners, as CGAL::orientation tells
+// it, with the plane's edges and their cross product taken once for all the points asked:
+// the kernel's own float filter, with twice its bound for this order of evaluation, and the
+// kernel's exact test where that does not decide. Neighbours sharing a corner come here by
+// the million, and the kernel's test took their differences and its bound anew each time.
+class PlaneSide
+{
+public:
+    explicit PlaneSide(const double (&corners)[3][3])
+        : m_p(corners)
+    {
+        for (int k = 0; k < 3; ++k) {
+            m_a[k] = corners[1][k] - corners[0][k];
+            m_b[k] = corners[2][k] - corners[0][k];
+            m_max[k] = std::max(std::abs(m_a[k]), std::abs(m_b[k]));
+        }
+        m_n[0] = m_a[1] * m_b[2] - m_a[2] * m_b[1];
+        m_n[1] = m_a[2] * m_b[0] - m_a[0] * m_b[2];
+        m_n[2] = m_a[0] * m_b[1] - m_a[1] * m_b[0];
+    }
+    CGAL::Orientation operator()(const double (&s)[3]) const
+    {
+        double c[3], m[3];
+        for (int k = 0; k < 3; ++k) {
+            c[k] = s[k] - m_p[0][k];
+            m[k] = std::max(m_max[k], std::abs(c[k]));
+        }
+        const double least = std::min({m[0], m[1], m[2]}), most = std::max({m[0], m[1], m[2]});
+        if (least >= 1e-97 && most < 1e102) {
+            const double det = m_n[0] * c[0] + m_n[1] * c[1] + m_n[2] * c[2];
+            const double eps = 1.0221425565994660e-14 * m[0] * m[1] * m[2];
+            if (det > eps)
+                return CGAL::POSITIVE;
+            if (det < -eps)
+                return CGAL::NEGATIVE;
+        }
+        const auto point = [](const double(&q)[3]) { return KPoint(q[0], q[1], q[2]); };
+        return CGAL::orientation(point(m_p[0]), point(m_p[1]), point(m_p[2]), point(s));
+    }
+
+private:
+    const double (&m_p)[3][3];
+    double m_a[3], m_b[3], m_n[3], m_max[3];
+};
+
+// The sign of CGAL::orientation(p, q, r, s) where the same float filter decides it, else 0.
+int filteredOrientation(const double (&p)[3], const double (&q)[3], const double (&r)[3],
+                        const double (&s)[3])
+{
+    double u[3], v[3], w[3], m[3];
+    for (int k = 0; k < 3; ++k) {
+        u[k] = q[k] - p[k];
+        v[k] = r[k] - p[k];
+        w[k] = s[k] - p[k];
+        m[k] = std::max({std::abs(u[k]), std::abs(v[k]), std::abs(w[k])});
+    }
+    const double least = std::min({m[0], m[1], m[2]}), most = std::max({m[0], m[1], m[2]});
+    if (!(least >= 1e-97 && most < 1e102))
+        return 0;
+    const double det = w[0] * (u[1] * v[2] - u[2] * v[1]) + w[1] * (u[2] * v[0] - u[0] * v[2])
+                       + w[2] * (u[0] * v[1] - u[1] * v[0]);
+    const double eps = 1.0221425565994660e-14 * m[0] * m[1] * m[2];
+    return det > eps ? 1 : det < -eps ? -1 : 0;
+}
+
+// The sign of CGAL::orientation of three points seen along axis `drop`, where the kernel's
+// float filter for that test (with twice its bound) decides it, else 0.
+int filteredOrientation2(const double (&p)[3], const double (&q)[3], const double (&r)[3], int drop)
+{
+    const int i = drop == 0 ? 1 : 0, j = drop == 2 ? 1 : 2;
+    const double ux = q[i] - p[i], uy = q[j] - p[j], vx = r[i] - p[i], vy = r[j] - p[j];
+    const double mx = std::max(std::abs(ux), std::abs(vx)),
+                 my = std::max(std::abs(uy), std::abs(vy));
+    const double least = std::min(mx, my), most = std::max(mx, my);
+    if (!(least >= 1e-146 && most < 1e153))
+        return 0;
+    const double det = ux * vy - uy * vx;
+    const double eps = 1.7774411474518560e-15 * mx * my;
+    return det > eps ? 1 : det < -eps ? -1 : 0;
+}
+
+// Whether the filter shows triangles x and y apart as seen along axis `drop`: the line of an
+// edge of one with the other's corners all strictly on the side away from its own third
+// corner. Triangles whose shadows part cannot meet.
+bool shadowsPart(const double (&x)[3][3], const double (&y)[3][3], int drop)
+{
+    const auto parts = [drop](const double(&t)[3][3], const double(&o)[3][3]) {
+        for (int e = 0; e < 3; ++e) {
+            const double(&p)[3] = t[e];
+            const double(&q)[3] = t[(e + 1) % 3];
+            const int own = filteredOrientation2(p, q, t[(e + 2) % 3], drop);
+            if (own == 0)
+                continue;
+            bool beyond = true;
+            for (int k = 0; k < 3 && beyond; ++k)
+                beyond = filteredOrientation2(p, q, o[k], drop) == -own;
+            if (beyond)
+                return true;
+        }
+        return false;
+    };
+    return parts(x, y) || parts(y, x);
+}
+
+// Per vertex, whether the live triangles round it lie as one fan that its shadow along an
+// axis shows without overlap: each triangle turned the same way in the shadow, the far edges
+// closing one loop (each corner once at either end) that winds round the vertex once. Two
+// such triangles then meet in the shadow only in the vertex or along the edge they share,
+// and each shows its own points apart, so in space too they meet in no more: no pair that
+// shares a corner of a clear fan crosses. The turns are the filtered ones (undecided leaves
+// the fan unclear); the winding counts the far edges that pass the shadow's half-line from
+// the vertex along the first axis kept, from below to above, which a turn of less than half
+// a circle can do only there.
+std::vector<char> clearFans(const Work &work)
+{
+    const std::size_t n = work.tris.size(), vertexCount = std::size_t(work.vertices.size());
+    std::vector<char> clear(vertexCount, 0);
+    // The live triangles round each vertex, counted and filed side by side.
+    std::vector<std::uint32_t> start(vertexCount + 1, 0);
+    constexpr std::size_t block = std::size_t(1) << 14;
+    const int blocks = int((n + block - 1) / block);
+    TrelParallel::forEach(blocks, [&](int b) {
+        const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
+        for (std::size_t t = std::size_t(b) * block; t < end; ++t)
+            if (!work.dead[t])
+                for (const std::uint32_t v : work.tris[t])
+                    __atomic_fetch_add(&start[v + 1], 1u, __ATOMIC_RELAXED);
+    });
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        start[v + 1] += start[v];
+    std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
+    std::vector<std::uint32_t> round(start.back());
+    TrelParallel::forEach(blocks, [&](int b) {
+        const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
+        for (std::size_t t = std::size_t(b) * block; t < end; ++t)
+            if (!work.dead[t])
+                for (const std::uint32_t v : work.tris[t])
+                    round[__atomic_fetch_add(&cursor[v], 1u, __ATOMIC_RELAXED)] = std::uint32_t(t);
+    });
+    std::vector<std::uint32_t>().swap(cursor);
+    const QVector3D *vertex = work.vertices.constData();
+    const auto point = [vertex](std::uint32_t v, double(&p)[3]) {
+        for (int k = 0; k < 3; ++k)
+            p[k] = double(vertex[v][k]);
+    };
+    const int vertexBlocks = int((vertexCount + block - 1) / block);
+    TrelParallel::forEach(vertexBlocks, [&](int b) {
+        const std::size_t end = std::min(vertexCount, (std::size_t(b) + 1) * block);
+        std::vector<std::uint32_t> from, to;
+        for (std::size_t v = std::size_t(b) * block; v < end; ++v) {
+            const std::uint32_t first = start[v], last = start[v + 1];
+            if (last - first < 3 || last - first > 64)
+                continue;
+            // Each triangle as its two far corners, in its own turn from the vertex.
+            from.clear();
+            to.clear();
+            QVector3D normal;
+            for (std::uint32_t e = first; e < last; ++e) {
+                const Tri &tri = work.tris[round[e]];
+                const int at = tri[0] == v ? 0 : tri[1] == v ? 1 : 2;
+                from.push_back(tri[(at + 1) % 3]);
+                to.push_back(tri[(at + 2) % 3]);
+                normal += QVector3D::crossProduct(vertex[from.back()] - vertex[v],
+                                                  vertex[to.back()] - vertex[v]);
+            }
+            const std::size_t m = from.size();
+            bool loop = true;
+            for (std::size_t i = 0; i < m && loop; ++i) {
+                int asFrom = 0, asTo = 0;
+                for (std::size_t j = 0; j < m; ++j) {
+                    asFrom += from[j] == from[i];
+                    asTo += to[j] == from[i];
+                }
+                loop = asFrom == 1 && asTo == 1 && from[i] != v && to[i] != v;
+            }
+            if (!loop)
+                continue;
+            const float nx = std::abs(normal.x()), ny = std::abs(normal.y()),
+                        nz = std::abs(normal.z());
+            const int drop = nx >= ny && nx >= nz ? 0 : ny >= nz ? 1 : 2;
+            const int x = drop == 0 ? 1 : 0, y = drop == 2 ? 1 : 2;
+            double c[3];
+            point(std::uint32_t(v), c);
+            const auto above = [&c, x, y](const double(&p)[3]) {
+                return p[y] > c[y] || (p[y] == c[y] && p[x] > c[x]);
+            };
+            int turn = 0, winding = 0;
+            bool alike = true;
+            for (std::size_t i = 0; i < m && alike; ++i) {
+                double p[3], q[3];
+                point(from[i], p);
+                point(to[i], q);
+                const int o = filteredOrientation2(c, p, q, drop);
+                alike = o != 0 && (turn == 0 || o == turn);
+                turn = o;
+                // Counter-clockwise, a far edge passes the half-line from below to above;
+                // clockwise, from above to below.
+                if (above(p) != above(q) && above(o > 0 ? q : p))
+                    ++winding;
+            }
+            clear[v] = alike && winding == 1;
+        }
+    });
+    return clear;
+}
+
+// Whether a, b share a corner whose fan is clear.
+bool partedByFan(const std::vector<char> &clear, const Tri &a, const Tri &b)
+{
+    for (const std::uint32_t v : a)
+        if (clear[v] && (v == b[0] || v == b[1] || v == b[2]))
+            return true;
+    return false;
+}
+
+// How many corners two triangles share, and one shared corner in each (-1 where none).
+struct SharedCorners
+{
+    int count = 0;
+    int ia = -1;
+    int ib = -1;
+};
+
+SharedCorners sharedCorners(const Tri &a, const Tri &b)
+{
+    SharedCorners shared;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (a[i] == b[j]) {
+                ++shared.count;
+                shared.ia = i;
+                shared.ib = j;
+            }
+    return shared;
+}
+
+// The boxes of two triangles' own corners miss in some axis (corners as doubles or as the
+// kernel's exact points).
+template<typename Point>
+bool cornerBoxesMiss(const Point (&pa)[3], const Point (&pb)[3])
+{
+    for (int k = 0; k < 3; ++k)
+        if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
+            || std::max({pb[0][k], pb[1][k], pb[2][k]}) < std::min({pa[0][k], pa[1][k], pa[2][k]}))
+            return true;
+    return false;
+}
+
+// Every corner but skip strictly on one side of a plane (side gives the orientation of a
+// point to it); one on the plane leaves the question open.
+template<typename Side, typename Corners>
+bool allOnOneSide(const Side &side, const Corners &corners, int skip)
+{
+    CGAL::Orientation first = CGAL::COPLANAR;
+    for (int i = 0; i < 3; ++i) {
+        if (i == skip)
+            continue;
+        const CGAL::Orientation o = side(corners[i]);
+        if (o == CGAL::COPLANAR || (first != CGAL::COPLANAR && o != first))
+            return false;
+        first = o;
+    }
+    return true;
+}
+
+// What the float filter alone tells of a segment whose ends lie strictly on either side of
+// a triangle's plane: it passes through the triangle where its line turns alike round the
+// three edges, and misses it where the line turns one way round one edge and the other way
+// round another.
+enum class Verdict { apart, crossing, open };
+
+Verdict segmentThrough(const double (&u)[3], const double (&w)[3], const double (&t)[3][3])
+{
+    bool positive = false, negative = false, open = false;
+    for (int i = 0; i < 3; ++i) {
+        const int o = filteredOrientation(u, w, t[i], t[(i + 1) % 3]);
+        positive = positive || o > 0;
+        negative = negative || o < 0;
+        open = open || o == 0;
+        if (positive && negative)
+            return Verdict::apart;
+    }
+    return open ? Verdict::open : Verdict::crossing;
+}
+
+// Two live triangles' verdict from the planes' sides of their corners (each side taken once,
+// exactly) and the filtered turns of the edges that pass through the other's plane, before
+// the full test of crossing, which decides the same where these do not (open): corners apart
+// from the edge two neighbours share off its plane, or one triangle's corners (bar a shared
+// one) all on one side of the other's plane; else, with no corner in the other's plane,
+// triangles not in one plane meet exactly where an edge of one passes through the other
+// (bar the edges at a shared corner, which the shared corner alone joins). Triangles that
+// truly cross (many on one spot) are decided here too, and so are never tested twice.
+Verdict quickVerdict(const Work &work, const Tri &a, const Tri &b, const SharedCorners &corners)
+{
+    const int shared = corners.count, ia = corners.ia, ib = corners.ib;
+    if (shared >= 3)
+        return Verdict::open;
+    double pa[3][3], pb[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+            pa[i][k] = double(work.vertices[qsizetype(a[i])][k]);
+            pb[i][k] = double(work.vertices[qsizetype(b[i])][k]);
+        }
+    if (shared == 0 && cornerBoxesMiss(pa, pb))
+        return Verdict::apart;
+    const PlaneSide planeA(pa);
+    if (shared == 2) {
+        int ob = 0;
+        for (int i = 0; i < 3; ++i)
+            if (b[i] != a[0] && b[i] != a[1] && b[i] != a[2])
+                ob = i;
+        // The plane of a's corners, which holds the shared edge: b's far corner off it.
+        return planeA(pb[ob]) != CGAL::COPLANAR ? Verdict::apart : Verdict::open;
+    }
+    // The sides of each one's corners to the other's plane; a shared corner lies in both.
+    const auto sidesOf
+        = [shared](const PlaneSide &plane, const double(&p)[3][3], int skip, int(&side)[3]) {
+              bool positive = false, negative = false, inPlane = false;
+              for (int i = 0; i < 3; ++i) {
+                  side[i] = shared == 1 && i == skip ? 0 : int(plane(p[i]));
+                  if (shared == 1 && i == skip)
+                      continue;
+                  positive = positive || side[i] > 0;
+                  negative = negative || side[i] < 0;
+                  inPlane = inPlane || side[i] == 0;
+              }
+              return std::array<bool, 3>{positive, negative, inPlane};
+          };
+    int sb[3], sa[3];
+    const std::array<bool, 3> ofB = sidesOf(planeA, pb, ib, sb);
+    if (!ofB[2] && !(ofB[0] && ofB[1]))
+        return Verdict::apart;
+    const PlaneSide planeB(pb);
+    const std::array<bool, 3> ofA = sidesOf(planeB, pa, ia, sa);
+    if (!ofA[2] && !(ofA[0] && ofA[1]))
+        return Verdict::apart;
+    if (ofA[2] || ofB[2]) {
+        // Apart, not neighbours, in one plane (a flat base's triangles): their shadows along
+        // the axis a faces most, where no test in space decides.
+        if (shared == 0 && ofB[2] && !ofB[0] && !ofB[1]) {
+            double u[3], v[3];
+            for (int k = 0; k < 3; ++k) {
+                u[k] = pa[1][k] - pa[0][k];
+                v[k] = pa[2][k] - pa[0][k];
+            }
+            const double n[3]
+                = {std::abs(u[1] * v[2] - u[2] * v[1]), std::abs(u[2] * v[0] - u[0] * v[2]),
+                   std::abs(u[0] * v[1] - u[1] * v[0])};
+            const int drop = n[0] >= n[1] && n[0] >= n[2] ? 0 : n[1] >= n[2] ? 1 : 2;
+            if (shadowsPart(pa, pb, drop))
+                return Verdict::apart;
+        }
+        return Verdict::open;
+    }
+    // Every corner (bar a shared one) strictly off the other's plane, and some on either side.
+    bool open = false;
+    const auto through
+        = [&](const double(&p)[3][3], const int(&side)[3], int skip, const double(&other)[3][3]) {
+              for (int i = 0; i < 3; ++i) {
+                  const int j = (i + 1) % 3;
+                  if ((shared == 1 && (i == skip || j == skip)) || side[i] == side[j])
+                      continue;
+                  const Verdict v = segmentThrough(p[i], p[j], other);
+                  if (v == Verdict::crossing)
+                      return true;
+                  open = open || v == Verdict::open;
+              }
+              return false;
+          };
+    if (through(pa, sa, ia, pb) || through(pb, sb, ib, pa))
+        return Verdict::crossing;
+    return open ? Verdict::open : Verdict::apart;
+}
+
 // Whether two live triangles cross beyond the corners and edge they share, as CGAL's test
 // of a surface mesh counts them.
 bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
 {
     const Tri &a = work.tris[s], &b = work.tris[t];
-    int shared = 0;
-    int ia = -1, ib = -1; // a shared corner in each
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (a[i] == b[j]) {
-                ++shared;
-                ia = i;
-                ib = j;
-            }
+    const SharedCorners corners = sharedCorners(a, b);
+    const Verdict verdict = quickVerdict(work, a, b, corners);
+    if (verdict != Verdict::open)
+        return verdict == Verdict::crossing;
+    const int shared = corners.count, ia = corners.ia, ib = corners.ib;
     const KPoint pa[3] = {work.point(a[0]), work.point(a[1]), work.point(a[2])};
     const KPoint pb[3] = {work.point(b[0]), work.point(b[1]), work.point(b[2])};
     if (shared >= 3)
@@ -384,12 +755,8 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     // Boxes of their own corners that miss: the grid's boxes are rounded outwards, and
     // triangles a ring apart on a curved surface pass its test and straddle each other's
     // planes, which leaves them to the costliest test below.
-    if (shared == 0)
-        for (int k = 0; k < 3; ++k)
-            if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
-                || std::max({pb[0][k], pb[1][k], pb[2][k]})
-                       < std::min({pa[0][k], pa[1][k], pa[2][k]}))
-                return false;
+    if (shared == 0 && cornerBoxesMiss(pa, pb))
+        return false;
     if (shared == 2) {
         // Folded onto each other: the corners apart lie on one side of the edge, in its plane.
         int oa = 0, ob = 0;
@@ -409,16 +776,10 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     // the other's far side does not hold. Most pairs of neighbours part here, before the
     // costlier tests below.
     const auto apart = [shared](const KPoint plane[3], const KPoint corners[3], int skip) {
-        CGAL::Orientation side = CGAL::COPLANAR;
-        for (int i = 0; i < 3; ++i) {
-            if (shared == 1 && i == skip)
-                continue;
-            const CGAL::Orientation o = CGAL::orientation(plane[0], plane[1], plane[2], corners[i]);
-            if (o == CGAL::COPLANAR || (side != CGAL::COPLANAR && o != side))
-                return false;
-            side = o;
-        }
-        return true;
+        const auto side = [plane](const KPoint &p) {
+            return CGAL::orientation(plane[0], plane[1], plane[2], p);
+        };
+        return allOnOneSide(side, corners, shared == 1 ? skip : -1);
     };
     if (apart(pa, pb, ib) || apart(pb, pa, ia))
         return false;
@@ -630,6 +991,7 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     Crossings search;
     if (n == 0)
         return search;
+
     const std::uint64_t maxKept = std::uint64_t(std::max(0, options.maxCrossingPairs));
     // Which triangles take part, and which are degenerate, per block side by side and then
     // in block order.
@@ -685,13 +1047,19 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     // boxes all meet) the pairs grow with the square of the triangles: the tests spent are
     // added up across the parts and the stage's searches, and all stop once they pass the
     // bound.
+    // Over the whole mesh, most pairs whose boxes meet share a corner: those round a clear
+    // fan are parted at once.
+    const std::vector<char> clear = whole ? clearFans(work) : std::vector<char>();
     const TrelBoxPairs grid(work.vertices.constData(), work.tris[0].data(), std::move(filed),
                             2 * typicalEdge(work));
     std::atomic<std::uint64_t> spent{spentBefore}, found{search.found};
     std::atomic<bool> halt{false}, beyondKept{search.beyondKept}, beyondTests{false},
         cancelled{false};
     std::vector<std::vector<Crossing>> crossedIn(static_cast<std::size_t>(grid.parts()));
-    TrelParallel::forEach(grid.parts(), [&](int part) {
+    // The parts are handed out from the last: the coarser levels' cells come last, and each
+    // of their long boxes looks down through the finer levels, the longest parts of all.
+    TrelParallel::forEach(grid.parts(), [&](int turn) {
+        const int part = grid.parts() - 1 - turn;
         if (halt.load(std::memory_order_relaxed))
             return;
         std::vector<Crossing> &crossed = crossedIn[std::size_t(part)];
@@ -713,6 +1081,8 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
                     return false;
                 }
                 for (const auto &[s, t] : candidates) {
+                    if (!clear.empty() && partedByFan(clear, work.tris[s], work.tris[t]))
+                        continue;
                     if (!crossing(work, s, t))
                         continue;
                     if (found.fetch_add(1, std::memory_order_relaxed) < maxKept)

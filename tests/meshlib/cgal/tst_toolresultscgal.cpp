@@ -184,6 +184,8 @@ private slots:
     void crossingsInOnePlaneAsCgalCounts();
     void crossingsAFloatStepApartAsCgalCounts_data();
     void crossingsAFloatStepApartAsCgalCounts();
+    void fansRoundACornerAsCgalCounts_data();
+    void fansRoundACornerAsCgalCounts();
 };
 
 void tst_ToolResultsCgal::markAgreesWithCgal_data()
@@ -318,6 +320,60 @@ void tst_ToolResultsCgal::crossingsAFloatStepApartAsCgalCounts_data()
 }
 
 void tst_ToolResultsCgal::crossingsAFloatStepApartAsCgalCounts()
+{
+    QFETCH(QList<QVector3D>, vertices);
+    QFETCH(QList<unsigned int>, indices);
+    QFETCH(int, pairs);
+    countsAsCgal(vertices, indices, pairs);
+}
+
+void tst_ToolResultsCgal::fansRoundACornerAsCgalCounts_data()
+{
+    QTest::addColumn<QList<QVector3D>>("vertices");
+    QTest::addColumn<QList<unsigned int>>("indices");
+    QTest::addColumn<int>("pairs");
+    // Triangles round the corner at the origin, one to each next point of the rim (the last
+    // back to the first), the rim's points at the given angles (degrees) and heights.
+    const auto fan = [](const QList<std::pair<float, float>> &rim) {
+        QList<QVector3D> vertices{{0, 0, 0}};
+        QList<unsigned int> indices;
+        for (const auto &[angle, height] : rim) {
+            const float a = qDegreesToRadians(angle);
+            vertices.append({std::cos(a), std::sin(a), height});
+        }
+        const unsigned count = unsigned(rim.size());
+        for (unsigned k = 0; k < count; ++k)
+            indices << 0 << 1 + k << 1 + (k + 1) % count;
+        return std::pair{vertices, indices};
+    };
+    const auto row = [&](const char *name, const QList<std::pair<float, float>> &rim, int pairs) {
+        const auto [vertices, indices] = fan(rim);
+        QTest::newRow(name) << vertices << indices << pairs;
+    };
+    row("once round, up and down",
+        {{0, 0.3f}, {60, -0.3f}, {120, 0.3f}, {180, -0.3f}, {240, 0.3f}, {300, -0.3f}}, 0);
+    // Twice round: the first round's triangles go up and down through the flat second
+    // round's, which they share only the corner with.
+    row("twice round, through each other",
+        {{0, 0.3f},
+         {60, -0.3f},
+         {120, 0.3f},
+         {180, -0.3f},
+         {240, 0.3f},
+         {300, -0.3f},
+         {0, 0},
+         {60, 0},
+         {120, 0},
+         {180, 0},
+         {240, 0},
+         {300, 0}},
+        5);
+    // Once round in all, but one triangle turned back over its neighbour's.
+    row("once round, one turned back",
+        {{0, -0.3f}, {100, 0.3f}, {60, 0.3f}, {160, -0.3f}, {240, 0.3f}, {300, -0.3f}}, 1);
+}
+
+void tst_ToolResultsCgal::fansRoundACornerAsCgalCounts()
 {
     QFETCH(QList<QVector3D>, vertices);
     QFETCH(QList<unsigned int>, indices);
