@@ -475,17 +475,8 @@ bool TrelExportSlice::finishStream(QSaveFile &file)
             qCWarning(lcExportSlice) << "Preview picture left out of the package: a second one";
             continue;
         }
-        bool isNumber = false;
-        const int layer = image.name.toInt(&isNumber);
-        if (!isNumber || layer < 1 || layer > layerCount || seen[size_t(layer)]) {
-            m_error = tr("The image store holds an unexpected image \"%1\".").arg(image.name);
+        if (!acceptLayerImage(image.name, !image.data.empty(), seen))
             return false;
-        }
-        if (image.data.empty()) {
-            m_error = tr("Layer %1 has no image data.").arg(layer);
-            return false;
-        }
-        seen[size_t(layer)] = true;
     }
     if (!m_streamError.isEmpty()) {
         m_error = m_streamError;
@@ -503,6 +494,22 @@ bool TrelExportSlice::finishStream(QSaveFile &file)
                       .arg(file.errorString());
         return false;
     }
+    return true;
+}
+
+bool TrelExportSlice::acceptLayerImage(const QString &name, bool hasData, std::vector<bool> &seen)
+{
+    bool isNumber = false;
+    const int layer = name.toInt(&isNumber);
+    if (!isNumber || layer < 1 || layer >= int(seen.size()) || seen[size_t(layer)]) {
+        m_error = tr("The image store holds an unexpected image \"%1\".").arg(name);
+        return false;
+    }
+    if (!hasData) {
+        m_error = tr("Layer %1 has no image data.").arg(layer);
+        return false;
+    }
+    seen[size_t(layer)] = true;
     return true;
 }
 
@@ -529,17 +536,8 @@ bool TrelExportSlice::writePackage(QIODevice &device, TrelProgressHandler *handl
             ++i;
             continue;
         }
-        bool isNumber = false;
-        const int layer = image.name.toInt(&isNumber);
-        if (!isNumber || layer < 1 || layer > layerCount || seen[size_t(layer)]) {
-            m_error = tr("The image store holds an unexpected image \"%1\".").arg(image.name);
+        if (!acceptLayerImage(image.name, !image.data.empty(), seen))
             return false;
-        }
-        if (image.data.empty()) {
-            m_error = tr("Layer %1 has no image data.").arg(layer);
-            return false;
-        }
-        seen[size_t(layer)] = true;
         ++i;
     }
     for (int layer = 1; layer <= layerCount; ++layer) {

@@ -113,6 +113,9 @@ private:
     void streamLayers(QSaveFile &file);
     // The layers left, the store's checks as writePackage makes them, and the trailer.
     bool finishStream(QSaveFile &file);
+    // A layer's image from the store by its name, numbered 1 to seen.size() - 1, not seen
+    // before and with data: marked seen; else m_error says what is wrong with it.
+    bool acceptLayerImage(const QString &name, bool hasData, std::vector<bool> &seen);
 
     QString m_caption;
     SliceInfo m_sliceInfo;
