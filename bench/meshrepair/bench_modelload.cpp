@@ -4,7 +4,6 @@
 //
 //   bench_modelload [--debug] FILE [FILE ...]
 
-#include "BenchLogging.h"
 #include "MeshDigest.h"
 
 #include "modelio/TrelModelLoader.h"
@@ -14,7 +13,6 @@
 
 int main(int argc, char *argv[])
 {
-    BenchLogging::quietUnlessAsked(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList paths;
     for (int k = 1; k < argc; ++k) {

@@ -11,7 +11,6 @@
 // libraries' debug lines are shown only with --debug.
 
 #include "BenchExportWait.h"
-#include "BenchLogging.h"
 #include "BenchProfiles.h"
 #include "modelio/TrelModelLoader.h"
 #include "printer/TrelPrinterBuildAreaProvider.h"
@@ -100,7 +99,6 @@ int main(int argc, char *argv[])
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    BenchLogging::quietUnlessAsked(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Trel Dental"));
     QCoreApplication::setApplicationName(QStringLiteral("Trel Dental"));

@@ -6,7 +6,6 @@
 //                  [--debug]
 
 #include "BenchExportWait.h"
-#include "BenchLogging.h"
 
 #include "slice/TrelExportSlice.h"
 #include "slice/TrelPngEncoder.h"
@@ -127,7 +126,6 @@ int intArg(const QStringList &args, const char *name, int fallback)
 
 int main(int argc, char *argv[])
 {
-    BenchLogging::quietUnlessAsked(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int layerCount = intArg(args, "--layers", 500);

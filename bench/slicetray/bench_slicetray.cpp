@@ -22,7 +22,6 @@
 // Settings files go to a temporary home, not the user's.
 
 #include "ArchMesh.h"
-#include "BenchLogging.h"
 #include "BenchMemory.h"
 #include "BenchProfiles.h"
 
@@ -594,7 +593,6 @@ int loadAgainstAdmesh(const QString &self)
 
 int main(int argc, char *argv[])
 {
-    BenchLogging::quietUnlessAsked(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
