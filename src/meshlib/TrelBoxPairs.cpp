@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::int64_t unitsPerCell = 128;
@@ -18,6 +22,8 @@ constexpr std::uint32_t none = ~std::uint32_t(0);
 constexpr std::size_t fileBlock = std::size_t(1) << 14;
 constexpr std::uint32_t entriesPerPart = 1024;
 constexpr std::uint32_t coarseShare = 16;
+// Bytes read past a side's last entry, by the test of eight boxes at once.
+constexpr std::size_t sidePadding = 8;
 
 bool meet(const std::int64_t a[6], const std::int64_t b[6])
 {
@@ -82,16 +88,26 @@ std::uint32_t TrelBoxPairs::find(std::uint64_t key) const
         return none;
     for (std::uint64_t at = trelCellSlot(key) & m_mask;; at = (at + 1) & m_mask) {
         if (m_key[at] == key)
-            return std::uint32_t(at);
+            return m_slotCell[at];
         if (m_key[at] == emptyKey)
             return none;
     }
 }
 
+bool TrelBoxPairs::leftOut(std::uint32_t e, std::uint32_t f) const
+{
+    const std::array<std::uint32_t, 3> &a = m_entryCorners[e], &b = m_entryCorners[f];
+    for (const std::uint32_t v : a)
+        if (m_leaveOut[v] && (v == b[0] || v == b[1] || v == b[2]))
+            return true;
+    return false;
+}
+
 TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners,
-                           std::vector<std::uint32_t> triangles, double cell)
+                           std::vector<std::uint32_t> triangles, double cell, const char *leaveOut)
     : m_vertices(vertices)
     , m_corners(corners)
+    , m_leaveOut(leaveOut)
 {
     const std::size_t m = triangles.size();
     if (m == 0)
@@ -249,9 +265,8 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     const std::uint64_t slotCount = tableSize(cells);
     m_mask = slotCount - 1;
     m_key.assign(slotCount, emptyKey);
-    m_start.assign(slotCount, 0);
-    m_end.assign(slotCount, 0);
-    m_order.resize(cells);
+    m_slotCell.resize(slotCount);
+    m_sortedKey.resize(cells);
     const int cellBlocks = int((cells + fileBlock - 1) / fileBlock);
     TrelParallel::forEach(cellBlocks, [&](int b) {
         const std::size_t end = std::min(cells, (std::size_t(b) + 1) * fileBlock);
@@ -264,42 +279,49 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                                                 __ATOMIC_RELAXED))
                     break;
             }
-            m_start[at] = cellStart[c];
-            m_end[at] = cellStart[c + 1];
-            m_order[c] = std::uint32_t(at);
+            m_slotCell[at] = std::uint32_t(c);
+            m_sortedKey[c] = key;
         }
     });
-    std::vector<std::uint32_t>().swap(cellStart);
+    m_cellStart = std::move(cellStart);
     m_triangle.resize(m);
-    m_box.resize(m);
+    m_sideStride = m + sidePadding;
+    m_sides.assign(6 * m_sideStride, 0);
+    if (m_leaveOut)
+        m_entryCorners.resize(m);
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
+        std::uint8_t *const sides = m_sides.data();
         for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i) {
             Quantized q;
             levelOf(filed[i].triangle, q);
             m_triangle[i] = filed[i].triangle;
-            std::array<std::uint8_t, 6> &box = m_box[i];
             for (int k = 0; k < 3; ++k) {
                 const std::int64_t corner = (q.lo[k] >> unitBits) << unitBits;
-                box[std::size_t(k)] = std::uint8_t(q.lo[k] - corner);
-                box[std::size_t(k) + 3]
+                sides[std::size_t(k) * m_sideStride + i] = std::uint8_t(q.lo[k] - corner);
+                sides[std::size_t(k + 3) * m_sideStride + i]
                     = std::uint8_t(std::min<std::int64_t>(q.hi[k] - corner, 2 * unitsPerCell - 1));
+            }
+            if (m_leaveOut) {
+                const std::uint32_t *c = m_corners + 3 * std::size_t(filed[i].triangle);
+                m_entryCorners[i] = {c[0], c[1], c[2]};
             }
         }
     });
     std::vector<Filed>().swap(filed);
-    m_cellBox.resize(slotCount);
+    m_cellBox.resize(cells);
     TrelParallel::forEach(cellBlocks, [&](int b) {
         const std::size_t end = std::min(cells, (std::size_t(b) + 1) * fileBlock);
         for (std::size_t c = std::size_t(b) * fileBlock; c < end; ++c) {
-            const std::uint32_t at = m_order[c];
-            std::array<std::uint8_t, 6> whole = m_box[m_start[at]];
-            for (std::uint32_t e = m_start[at] + 1; e < m_end[at]; ++e)
-                for (std::size_t k = 0; k < 3; ++k) {
-                    whole[k] = std::min(whole[k], m_box[e][k]);
-                    whole[k + 3] = std::max(whole[k + 3], m_box[e][k + 3]);
-                }
-            m_cellBox[at] = whole;
+            std::array<std::uint8_t, 6> whole;
+            for (int k = 0; k < 6; ++k) {
+                const std::uint8_t *row = side(k);
+                std::uint8_t v = row[m_cellStart[c]];
+                for (std::uint32_t e = m_cellStart[c] + 1; e < m_cellStart[c + 1]; ++e)
+                    v = k < 3 ? std::min(v, row[e]) : std::max(v, row[e]);
+                whole[std::size_t(k)] = v;
+            }
+            m_cellBox[c] = whole;
         }
     });
     // Per level below one with entries: its cells by each coordinate, for the coarser
@@ -309,30 +331,48 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         if (m_levelEntries[std::size_t(level)])
             coarsest = level;
     m_levelCells.resize(std::size_t(m_levels));
-    for (std::uint64_t at = 0; at < slotCount; ++at) {
-        const std::uint64_t key = m_key[at];
-        if (key == emptyKey || int(key >> (3 * coordinateBits)) >= coarsest)
-            continue;
-        for (int k = 0; k < 3; ++k)
-            m_levelCells[std::size_t(key >> (3 * coordinateBits))][std::size_t(k)].push_back(
-                ((key >> ((2 - k) * coordinateBits)) & std::uint64_t(coordinateMask)) << 32 | at);
-    }
-    TrelParallel::forEach(3 * m_levels, [this](int list) {
-        std::vector<std::uint64_t> &cells
-            = m_levelCells[std::size_t(list / 3)][std::size_t(list % 3)];
-        std::sort(cells.begin(), cells.end());
+    // Each list side by side, straight from the level's run of cells (which the keys keep
+    // together, lowest level first) and counted out by its coordinate: the cells of a
+    // coordinate keep their order, as a sort of coordinate and cell would leave them.
+    TrelParallel::forEach(3 * coarsest, [&](int list) {
+        const int level = list / 3, k = list % 3;
+        const std::uint64_t *const keys = m_sortedKey.data();
+        const std::uint64_t levelKey = std::uint64_t(level) << (3 * coordinateBits);
+        const std::size_t first
+            = std::size_t(std::lower_bound(keys, keys + cells, levelKey) - keys),
+            last = std::size_t(std::lower_bound(keys + first, keys + cells,
+                                                std::uint64_t(level + 1) << (3 * coordinateBits))
+                               - keys);
+        const auto coordinate = [&](std::size_t c) {
+            return std::uint32_t((keys[c] >> ((2 - k) * coordinateBits))
+                                 & std::uint64_t(coordinateMask));
+        };
+        std::uint32_t highest = 0;
+        for (std::size_t c = first; c < last; ++c)
+            highest = std::max(highest, coordinate(c));
+        std::vector<std::uint32_t> at(std::size_t(highest) + 2, 0);
+        for (std::size_t c = first; c < last; ++c)
+            ++at[std::size_t(coordinate(c)) + 1];
+        for (std::size_t v = 1; v < at.size(); ++v)
+            at[v] += at[v - 1];
+        std::vector<std::uint64_t> &byAxis = m_levelCells[std::size_t(level)][std::size_t(k)];
+        byAxis.resize(last - first);
+        for (std::size_t c = first; c < last; ++c) {
+            const std::uint32_t v = coordinate(c);
+            byAxis[at[v]++] = std::uint64_t(v) << 32 | c;
+        }
     });
     // Parts of entries in the cells' order: an entry's pairs (with the entries after it in
     // its cell, those of the neighbouring cells after its own, and the finer levels' below
     // it) come from the part that holds it.
-    const std::uint32_t cellCount = std::uint32_t(m_order.size());
+    const std::uint32_t cellCount = std::uint32_t(cells);
     std::uint32_t partCell = 0, partEntry = 0, filled = 0;
     for (std::uint32_t i = 0; i < cellCount; ++i) {
-        const std::uint32_t c = m_order[i];
-        const std::uint32_t limit = (m_key[c] >> (3 * coordinateBits)) == 0
+        const std::uint32_t limit = (m_sortedKey[i] >> (3 * coordinateBits)) == 0
                                         ? entriesPerPart
                                         : entriesPerPart / coarseShare;
-        std::uint32_t at = m_start[c];
+        const std::uint32_t cellEnd = m_cellStart[i + 1];
+        std::uint32_t at = m_cellStart[i];
         if (filled >= limit) {
             // Past the coarser level's share already: the part ends before this cell.
             m_parts.push_back({partCell, i, partEntry, at});
@@ -340,14 +380,14 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
             partCell = i;
             filled = 0;
         }
-        while (filled + (m_end[c] - at) >= limit) {
+        while (filled + (cellEnd - at) >= limit) {
             at += limit - filled;
             m_parts.push_back({partCell, i + 1, partEntry, at});
             partEntry = at;
-            partCell = at == m_end[c] ? i + 1 : i;
+            partCell = at == cellEnd ? i + 1 : i;
             filled = 0;
         }
-        filled += m_end[c] - at;
+        filled += cellEnd - at;
     }
     if (filled)
         m_parts.push_back({partCell, cellCount, partEntry, std::uint32_t(m)});
@@ -355,10 +395,11 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
 
 void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
 {
-    pairsOf(part, std::size_t(1) << 12, [&out](const std::vector<Pair> &pairs, std::uint64_t) {
-        out.insert(out.end(), pairs.begin(), pairs.end());
-        return true;
-    });
+    pairsOf(part, std::size_t(1) << 12,
+            [&out](const std::vector<Pair> &pairs, std::uint64_t, std::uint64_t) {
+                out.insert(out.end(), pairs.begin(), pairs.end());
+                return true;
+            });
 }
 
 bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
@@ -366,33 +407,42 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
     const Part &range = m_parts[std::size_t(part)];
     const auto globalBox = [this](std::uint32_t entry, std::int64_t x, std::int64_t y,
                                   std::int64_t z, std::int64_t box[6]) {
-        const std::array<std::uint8_t, 6> &q = m_box[entry];
         const std::int64_t corner[3] = {x << unitBits, y << unitBits, z << unitBits};
         for (int k = 0; k < 3; ++k) {
-            box[k] = corner[k] + q[std::size_t(k)];
-            box[k + 3] = corner[k] + q[std::size_t(k) + 3];
+            box[k] = corner[k] + boxSide(entry, k);
+            box[k + 3] = corner[k] + boxSide(entry, k + 3);
         }
     };
     std::vector<Pair> out;
     out.reserve(batch);
-    std::uint64_t tests = 0;
+    std::uint64_t tests = 0, left = 0;
     const auto flush = [&] {
-        const bool goOn = take(out, tests);
+        const bool goOn = take(out, tests, left);
         out.clear();
         tests = 0;
+        left = 0;
         return goOn;
     };
+    // Entries e and f, whose boxes met.
+    const auto met = [&](std::uint32_t e, std::uint32_t f) {
+        if (m_leaveOut && leftOut(e, f)) {
+            ++left;
+            return;
+        }
+        const std::uint32_t a = m_triangle[e], b = m_triangle[f];
+        out.emplace_back(std::min(a, b), std::max(a, b));
+    };
     // One box test; false once the taker stopped the part.
-    const auto test = [&](bool met, std::uint32_t a, std::uint32_t b) {
+    const auto test = [&](bool boxesMeet, std::uint32_t e, std::uint32_t f) {
         ++tests;
-        if (met)
-            out.emplace_back(std::min(a, b), std::max(a, b));
+        if (boxesMeet)
+            met(e, f);
         return (out.size() < batch && tests < testsPerBatch) || flush();
     };
     // Entry e of the cell at (x, y, z) against the entries [f0, f1) of the cell d away, on
     // the same level. Where the row fits the batch and the tests before a batch is due, its
-    // boxes are met in the other cell's units, a byte a side, without a test's own checks:
-    // this loop runs tens of millions of times over a large mesh.
+    // boxes are met in the other cell's units, a byte a side, eight at a time, without a
+    // test's own checks: this runs tens of millions of times over a large mesh.
     // A neighbouring cell's row is passed over at once where the box round all that cell's
     // entries misses; its tests count all the same, so that a batch is handed on where it
     // was.
@@ -402,32 +452,56 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
         const std::uint32_t count = f1 - f0;
         if (out.size() + count <= batch && tests + count < testsPerBatch) {
             tests += count;
-            const std::array<std::uint8_t, 6> &q = m_box[e];
             const int shift[3]
                 = {int(unitsPerCell) * dx, int(unitsPerCell) * dy, int(unitsPerCell) * dz};
             int lo[3], hi[3];
             for (int k = 0; k < 3; ++k) {
-                lo[k] = int(q[std::size_t(k)]) - shift[k];
-                hi[k] = int(q[std::size_t(k) + 3]) - shift[k];
+                lo[k] = int(boxSide(e, k)) - shift[k];
+                hi[k] = int(boxSide(e, k + 3)) - shift[k];
             }
             if (whole
                 && !((*whole)[0] <= hi[0] && lo[0] <= (*whole)[3] && (*whole)[1] <= hi[1]
                      && lo[1] <= (*whole)[4] && (*whole)[2] <= hi[2] && lo[2] <= (*whole)[5]))
                 return (out.size() < batch && tests < testsPerBatch) || flush();
-            const std::uint32_t mine = m_triangle[e];
-            for (std::uint32_t f = f0; f < f1; ++f) {
-                const std::array<std::uint8_t, 6> &b = m_box[f];
-                if (b[0] <= hi[0] && lo[0] <= b[3] && b[1] <= hi[1] && lo[1] <= b[4]
-                    && b[2] <= hi[2] && lo[2] <= b[5])
-                    out.emplace_back(std::min(mine, m_triangle[f]), std::max(mine, m_triangle[f]));
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            __m128i low[3], high[3];
+            for (int k = 0; k < 3; ++k) {
+                low[k] = _mm_set1_epi16(short(lo[k]));
+                high[k] = _mm_set1_epi16(short(hi[k]));
             }
+            for (std::uint32_t f = f0; f < f1; f += 8) {
+                __m128i miss = zero;
+                for (int k = 0; k < 3; ++k) {
+                    const __m128i from = _mm_unpacklo_epi8(
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(side(k) + f)), zero);
+                    const __m128i to = _mm_unpacklo_epi8(
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(side(k + 3) + f)), zero);
+                    miss = _mm_or_si128(miss, _mm_or_si128(_mm_cmpgt_epi16(from, high[k]),
+                                                           _mm_cmpgt_epi16(low[k], to)));
+                }
+                // Two bits a box, the lanes past the row's end dropped.
+                const unsigned lanes = std::min(8u, f1 - f);
+                unsigned meets = ~unsigned(_mm_movemask_epi8(miss)) & ((1u << (2 * lanes)) - 1);
+                while (meets) {
+                    const int bit = __builtin_ctz(meets);
+                    met(e, f + std::uint32_t(bit / 2));
+                    meets &= ~(3u << bit);
+                }
+            }
+#else
+            for (std::uint32_t f = f0; f < f1; ++f)
+                if (boxSide(f, 0) <= hi[0] && lo[0] <= boxSide(f, 3) && boxSide(f, 1) <= hi[1]
+                    && lo[1] <= boxSide(f, 4) && boxSide(f, 2) <= hi[2] && lo[2] <= boxSide(f, 5))
+                    met(e, f);
+#endif
             return (out.size() < batch && tests < testsPerBatch) || flush();
         }
         std::int64_t a[6], b[6];
         globalBox(e, x, y, z, a);
         for (std::uint32_t f = f0; f < f1; ++f) {
             globalBox(f, x + dx, y + dy, z + dz, b);
-            if (!test(meet(a, b), m_triangle[e], m_triangle[f]))
+            if (!test(meet(a, b), e, f))
                 return false;
         }
         return true;
@@ -435,35 +509,63 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
     // A cell looked up or passed over counts as a test: a long box over a crowded finer
     // level passes many.
     const auto pass = [&] { return ++tests < testsPerBatch || flush(); };
+    // The neighbouring cells after a cell, in the order x, y, z: the rows (dx, dy) of
+    // cells, each from its first dz. Their keys only grow as the part's cells do, so each
+    // row is found by a cursor into the cells' keys that only moves on.
+    struct Row
+    {
+        int dx, dy, dz;
+    };
+    static constexpr Row rows[] = {{0, 0, 1}, {0, 1, -1}, {1, -1, -1}, {1, 0, -1}, {1, 1, -1}};
+    const std::uint64_t *const sorted = m_sortedKey.data();
+    const std::uint32_t cellCount = std::uint32_t(m_sortedKey.size());
+    std::uint32_t cursor[5];
+    for (std::uint32_t &c : cursor)
+        c = range.firstCell;
+    const auto seek = [sorted, cellCount](std::uint32_t &at, std::uint64_t key) {
+        if (at >= cellCount || sorted[at] >= key)
+            return;
+        // Near the cursor as a rule; far where the part passes to a coarser level.
+        const std::uint32_t near = std::min(cellCount, at + 16);
+        at = std::uint32_t(std::lower_bound(sorted + at, sorted + near, key) - sorted);
+        if (at == near && at < cellCount)
+            at = std::uint32_t(std::lower_bound(sorted + at, sorted + cellCount, key) - sorted);
+    };
     for (std::uint32_t i = range.firstCell; i < range.lastCell; ++i) {
-        const std::uint32_t c = m_order[i];
         // The part's own entries of the cell, and the cell's end.
-        const std::uint32_t begin = std::max(m_start[c], range.firstEntry),
-                            end = std::min(m_end[c], range.lastEntry), cellEnd = m_end[c];
+        const std::uint32_t begin = std::max(m_cellStart[i], range.firstEntry),
+                            cellEnd = m_cellStart[i + 1], end = std::min(cellEnd, range.lastEntry);
         if (begin >= end)
             continue;
-        const std::uint64_t key = m_key[c];
+        const std::uint64_t key = sorted[i];
         const int level = int(key >> (3 * coordinateBits));
         const std::int64_t x = std::int64_t(key >> (2 * coordinateBits)) & coordinateMask,
                            y = std::int64_t(key >> coordinateBits) & coordinateMask,
                            z = std::int64_t(key) & coordinateMask;
-        // The cell's own pairs, then those with the neighbouring cells after it (in the
-        // order x, y, z), so that each pair of cells is met once.
+        // The cell's own pairs, then those with the neighbouring cells after it, so that
+        // each pair of cells is met once.
         for (std::uint32_t e = begin; e < end; ++e)
             if (!row(e, x, y, z, 0, 0, 0, e + 1, cellEnd, nullptr))
                 return false;
-        for (int dx = 0; dx <= 1; ++dx)
-            for (int dy = dx ? -1 : 0; dy <= 1; ++dy)
-                for (int dz = (dx || dy) ? -1 : 1; dz <= 1; ++dz) {
-                    if (y + dy < 0 || z + dz < 0)
-                        continue;
-                    const std::uint32_t n = find(cellKey(level, x + dx, y + dy, z + dz));
-                    if (n == none)
-                        continue;
-                    for (std::uint32_t e = begin; e < end; ++e)
-                        if (!row(e, x, y, z, dx, dy, dz, m_start[n], m_end[n], &m_cellBox[n]))
-                            return false;
-                }
+        for (int r = 0; r < 5; ++r) {
+            const Row &d = rows[r];
+            if (y + d.dy < 0)
+                continue;
+            const std::int64_t zFrom = std::max<std::int64_t>(0, z + d.dz);
+            seek(cursor[r], cellKey(level, x + d.dx, y + d.dy, zFrom));
+            std::uint32_t at = cursor[r];
+            for (std::int64_t zz = zFrom; zz <= z + 1; ++zz) {
+                const std::uint64_t other = cellKey(level, x + d.dx, y + d.dy, zz);
+                while (at < cellCount && sorted[at] < other)
+                    ++at;
+                if (at == cellCount || sorted[at] != other)
+                    continue;
+                for (std::uint32_t e = begin; e < end; ++e)
+                    if (!row(e, x, y, z, d.dx, d.dy, int(zz - z), m_cellStart[at],
+                             m_cellStart[at + 1], &m_cellBox[at]))
+                        return false;
+            }
+        }
         // The finer levels' boxes this cell's may reach, looked for from the coarser side:
         // the cells under a long thin box (a flat base) are few, while the finer cells over
         // which it lies would each meet it. Where its cells would be more than the finer
@@ -488,10 +590,10 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
                 }
                 const auto visit
                     = [&](std::uint32_t n, std::int64_t i, std::int64_t j, std::int64_t k) {
-                          for (std::uint32_t f = m_start[n]; f < m_end[n]; ++f) {
+                          for (std::uint32_t f = m_cellStart[n]; f < m_cellStart[n + 1]; ++f) {
                               std::int64_t b[6];
                               globalBox(f, i, j, k, b);
-                              if (!test(meet(mine, b), m_triangle[e], m_triangle[f]))
+                              if (!test(meet(mine, b), e, f))
                                   return false;
                           }
                           return true;
@@ -522,7 +624,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
                     if (!pass())
                         return false;
                     const std::uint32_t n = std::uint32_t(*at);
-                    const std::uint64_t other = m_key[n];
+                    const std::uint64_t other = sorted[n];
                     const std::int64_t i
                         = std::int64_t(other >> (2 * coordinateBits)) & coordinateMask,
                         j = std::int64_t(other >> coordinateBits) & coordinateMask,
@@ -534,7 +636,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
             }
         }
     }
-    return (out.empty() && tests == 0) || flush();
+    return (out.empty() && tests == 0 && left == 0) || flush();
 }
 
 std::vector<TrelBoxPairs::Pair> TrelBoxPairs::allPairs() const

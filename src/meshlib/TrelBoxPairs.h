@@ -41,16 +41,20 @@ public:
 
     // corners: three vertex numbers per triangle; triangles: the triangles to file, each
     // once, with finite corners. cell: the finest grid's cell, about a typical edge.
+    // leaveOut, where given, marks vertices (a byte each, not 0): pairs of triangles that
+    // share a marked vertex are not handed on, only counted (a caller that knows such
+    // neighbours apart spares the most numerous pairs of a surface).
     TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners,
-                 std::vector<std::uint32_t> triangles, double cell);
+                 std::vector<std::uint32_t> triangles, double cell, const char *leaveOut = nullptr);
 
     int parts() const { return int(m_parts.size()); }
     // Appends the pairs of part k to out.
     void pairsOf(int part, std::vector<Pair> &out) const;
 
-    // Takes a part's pairs a batch at a time, with the box tests made since the batch
-    // before; false stops the part.
-    using Take = std::function<bool(const std::vector<Pair> &pairs, std::uint64_t boxTests)>;
+    // Takes a part's pairs a batch at a time, with the box tests made and the pairs left
+    // out since the batch before; false stops the part.
+    using Take = std::function<bool(const std::vector<Pair> &pairs, std::uint64_t boxTests,
+                                    std::uint64_t leftOut)>;
     // Every box test this many, a batch is handed on however few of its boxes met: the
     // tests of a crowded cell grow with the square of its entries, so a taker that bounds
     // the search must hear of them before they are done.
@@ -74,7 +78,7 @@ private:
     Quantized quantize(const float lo[3], const float hi[3], int level) const;
     static bool fits(const Quantized &q);
     static std::uint64_t cellKey(int level, std::int64_t x, std::int64_t y, std::int64_t z);
-    // The table slot of a cell, or none.
+    // The cell of a key, or none.
     std::uint32_t find(std::uint64_t key) const;
 
     const QVector3D *m_vertices;
@@ -83,21 +87,31 @@ private:
     double m_scale = 1; // grid units of the finest level per unit of length
     int m_levels = 1;
     std::vector<std::uint32_t> m_levelEntries; // per level
-    // The cells, open-addressed by key, and where each one's entries start and end.
+    // The cells in the order of their keys: key, where its entries start (one more, the
+    // end), and the box round all its entries. Read by cell in turn, so kept in that order.
+    std::vector<std::uint64_t> m_sortedKey;
+    std::vector<std::uint32_t> m_cellStart;
+    std::vector<std::array<std::uint8_t, 6>> m_cellBox;
+    // The cells open-addressed by key: each slot's key and cell.
     std::vector<std::uint64_t> m_key;
-    std::vector<std::uint32_t> m_start;
-    std::vector<std::uint32_t> m_end;
-    // The slots of the cells in the order of their keys.
-    std::vector<std::uint32_t> m_order;
+    std::vector<std::uint32_t> m_slotCell;
     std::uint64_t m_mask = 0;
-    // Per level, its cells' slots by x, y and z: the coordinate over the slot.
+    // Per level, its cells by x, y and z: the coordinate over the cell.
     std::vector<std::array<std::vector<std::uint64_t>, 3>> m_levelCells;
     // The entries, by cell: triangle and box, its corners in grid units from the cell's
-    // lower corner.
+    // lower corner, each side of the boxes a row of its own (lowest x of every entry, then
+    // lowest y ...), so that one box is met with several of a neighbouring cell at once;
+    // each row has a few bytes more to read past its end.
     std::vector<std::uint32_t> m_triangle;
-    std::vector<std::array<std::uint8_t, 6>> m_box;
-    // Per cell slot, the box round all its entries, in the same units.
-    std::vector<std::array<std::uint8_t, 6>> m_cellBox;
+    std::vector<std::uint8_t> m_sides;
+    std::size_t m_sideStride = 0;
+    const std::uint8_t *side(int k) const { return m_sides.data() + std::size_t(k) * m_sideStride; }
+    std::uint8_t boxSide(std::uint32_t entry, int k) const { return side(k)[entry]; }
+    // With leaveOut: the marks, and each entry's corners.
+    const char *m_leaveOut = nullptr;
+    std::vector<std::array<std::uint32_t, 3>> m_entryCorners;
+    bool leftOut(std::uint32_t e, std::uint32_t f) const;
+
     // Ranges of that order (cells [firstCell, lastCell)) holding the entries [firstEntry,
     // lastEntry): of about the same number of entries, fewer on the coarser levels, whose
     // boxes each look down through the finer ones. A crowded cell is cut between parts.

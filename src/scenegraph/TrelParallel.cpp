@@ -148,20 +148,25 @@ void forEach(int count, const std::function<void(int)> &body,
                 fail(std::current_exception());
                 break;
             }
-            std::lock_guard<std::mutex> guard(lock);
-            ++done;
             // Without progress to report the caller waits only for the last thread.
-            if (progress)
+            if (progress) {
+                std::lock_guard<std::mutex> guard(lock);
+                ++done;
                 changed.notify_one();
+            }
         }
         std::lock_guard<std::mutex> guard(lock);
         --running;
         changed.notify_one();
     };
 
+    // Without progress to report, the caller takes indices as well: a short loop then ends
+    // without waiting for parked threads to wake, which on a busy or virtual machine took
+    // longer than the loop's own steps.
+    const bool callerWorks = !progress && pollMs <= 0;
     int started = 0;
     try {
-        for (int t = 0; t < threads; ++t) {
+        for (int t = callerWorks ? 1 : 0; t < threads; ++t) {
             {
                 std::lock_guard<std::mutex> guard(lock);
                 ++running;
@@ -177,11 +182,18 @@ void forEach(int count, const std::function<void(int)> &body,
         }
     } catch (...) {
         // No thread could be made: the threads that run finish the loop.
-        if (started == 0) {
+        if (started == 0 && !callerWorks) {
             for (int k = 0; k < count; ++k)
                 body(k);
             return;
         }
+    }
+    if (callerWorks) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ++running;
+        }
+        work();
     }
 
     int reported = 0;

@@ -13,12 +13,13 @@ namespace TrelParallel {
 int threadCount();
 
 // Calls body(k) for every k in [0, count) on up to `threads` threads (0: threadCount());
-// indices are handed out in rising order, one at a time. The calling thread only waits
-// and calls progress(done) in its own thread whenever more indices have finished, so a
-// caller that may not be reached from other threads (a progress handler) can be; with
-// pollMs above 0 also every pollMs milliseconds meanwhile, for steps that tell their own
-// progress. The first exception of a body (or of progress) stops the handing out of
-// further indices and is rethrown here once every running body has returned.
+// indices are handed out in rising order, one at a time. With progress (or pollMs above 0)
+// the calling thread only waits and calls progress(done) in its own thread whenever more
+// indices have finished, so a caller that may not be reached from other threads (a progress
+// handler) can be; with pollMs above 0 also every pollMs milliseconds meanwhile, for steps
+// that tell their own progress. Without either, the calling thread runs steps too. The first
+// exception of a body (or of progress) stops the handing out of further indices and is rethrown
+// here once every running body has returned.
 void forEach(int count, const std::function<void(int)> &body,
              const std::function<void(int)> &progress = {}, int threads = 0, int pollMs = 0);
 

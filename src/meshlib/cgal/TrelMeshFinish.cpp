@@ -569,15 +569,6 @@ std::vector<char> clearFans(const Work &work)
     return clear;
 }
 
-// Whether a, b share a corner whose fan is clear.
-bool partedByFan(const std::vector<char> &clear, const Tri &a, const Tri &b)
-{
-    for (const std::uint32_t v : a)
-        if (clear[v] && (v == b[0] || v == b[1] || v == b[2]))
-            return true;
-    return false;
-}
-
 // How many corners two triangles share, and one shared corner in each (-1 where none).
 struct SharedCorners
 {
@@ -1048,10 +1039,10 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     // added up across the parts and the stage's searches, and all stop once they pass the
     // bound.
     // Over the whole mesh, most pairs whose boxes meet share a corner: those round a clear
-    // fan are parted at once.
+    // fan are left out by the grid itself, and count only in the bound.
     const std::vector<char> clear = whole ? clearFans(work) : std::vector<char>();
     const TrelBoxPairs grid(work.vertices.constData(), work.tris[0].data(), std::move(filed),
-                            2 * typicalEdge(work));
+                            2 * typicalEdge(work), clear.empty() ? nullptr : clear.data());
     std::atomic<std::uint64_t> spent{spentBefore}, found{search.found};
     std::atomic<bool> halt{false}, beyondKept{search.beyondKept}, beyondTests{false},
         cancelled{false};
@@ -1065,7 +1056,8 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
         std::vector<Crossing> &crossed = crossedIn[std::size_t(part)];
         grid.pairsOf(
             part, 4096,
-            [&](const std::vector<TrelBoxPairs::Pair> &candidates, std::uint64_t tests) {
+            [&](const std::vector<TrelBoxPairs::Pair> &candidates, std::uint64_t tests,
+                std::uint64_t partedByFans) {
                 if (halt.load(std::memory_order_relaxed))
                     return false;
                 if (stop(options)) {
@@ -1074,15 +1066,14 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
                     return false;
                 }
                 const std::uint64_t cost
-                    = tests + TrelMeshFinishOptions::pairTestWeight * candidates.size();
+                    = tests
+                      + TrelMeshFinishOptions::pairTestWeight * (candidates.size() + partedByFans);
                 if (spent.fetch_add(cost, std::memory_order_relaxed) + cost > budget) {
                     beyondTests = true;
                     halt = true;
                     return false;
                 }
                 for (const auto &[s, t] : candidates) {
-                    if (!clear.empty() && partedByFan(clear, work.tris[s], work.tris[t]))
-                        continue;
                     if (!crossing(work, s, t))
                         continue;
                     if (found.fetch_add(1, std::memory_order_relaxed) < maxKept)
