@@ -160,9 +160,9 @@ void forEach(int count, const std::function<void(int)> &body,
         changed.notify_one();
     };
 
-    // Without progress to report, the caller takes indices as well: a short loop then ends
-    // without waiting for parked threads to wake, which on a busy or virtual machine took
-    // longer than the loop's own steps.
+    // Without progress to report, the caller takes indices as well: it works while the
+    // parked threads wake (on a busy or virtual machine longer than a short loop's steps),
+    // and the loop needs one thread fewer.
     const bool callerWorks = !progress && pollMs <= 0;
     int started = 0;
     try {
