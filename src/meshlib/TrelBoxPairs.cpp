@@ -164,10 +164,9 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     const auto keyOf = [](const Quantized &q, int level) {
         return cellKey(level, q.lo[0] >> unitBits, q.lo[1] >> unitBits, q.lo[2] >> unitBits);
     };
-    // Each triangle's cell side by side, and the entries sorted by cell (each block, then
-    // the blocks merged pairwise, every merge cut into pieces of about a block): a fill of
-    // one table by all its entries in turn, and a sort of its cells, took longer than the
-    // rest of the search on many cores. Within a cell the entries keep the order of their
+    // Each triangle's cell side by side, and the entries sorted by cell: a fill of one
+    // table by all its entries in turn, and a sort of its cells, took longer than the rest
+    // of the search on many cores. Within a cell the entries keep the order of their
     // triangles, whichever thread filed them.
     struct Filed
     {
@@ -180,54 +179,86 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
             : key(k)
             , triangle(t)
         {}
-        bool operator<(const Filed &o) const
-        {
-            return key != o.key ? key < o.key : triangle < o.triangle;
-        }
     };
+    // Entries of one cell keep the order of their triangles: those given are taken in
+    // rising order, and the sort below keeps the order of equal keys.
+    if (!std::is_sorted(triangles.begin(), triangles.end()))
+        std::sort(triangles.begin(), triangles.end());
     std::vector<Filed> filed(m);
+    // Per block, the highest level and cell coordinates its keys hold.
+    std::vector<std::array<std::uint64_t, 4>> highest(static_cast<std::size_t>(blocks));
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t begin = std::size_t(b) * fileBlock,
                           end = std::min(m, (std::size_t(b) + 1) * fileBlock);
+        std::array<std::uint64_t, 4> &top = highest[std::size_t(b)];
+        top = {0, 0, 0, 0};
         for (std::size_t i = begin; i < end; ++i) {
             Quantized q;
             const int level = levelOf(triangles[i], q);
-            filed[i] = {keyOf(q, level), triangles[i]};
+            const std::uint64_t key = keyOf(q, level);
+            filed[i] = {key, triangles[i]};
+            for (int k = 0; k < 4; ++k) {
+                const std::uint64_t field = key >> ((3 - k) * coordinateBits);
+                top[std::size_t(k)] = std::max<std::uint64_t>(
+                    top[std::size_t(k)], k == 0 ? field : field & std::uint64_t(coordinateMask));
+            }
         }
-        std::sort(filed.begin() + std::ptrdiff_t(begin), filed.begin() + std::ptrdiff_t(end));
     });
     std::vector<std::uint32_t>().swap(triangles);
+    // The entries sorted by key, least significant digits first, each pass keeping the
+    // order of equal digits: counted per block side by side, then moved side by side. The
+    // key's fields are packed to the bits their highest values take, so that a surface a
+    // few hundred cells wide takes three or four passes.
     {
-        std::vector<Filed> merged(m);
-        for (std::size_t run = fileBlock; run < m; run *= 2) {
-            // Piece k of the output: the first elements of both runs that the merge puts
-            // before its start, found by halving (the keys with their triangles are
-            // unique).
-            const std::size_t pieces = (m + fileBlock - 1) / fileBlock;
-            TrelParallel::forEach(int(pieces), [&](int k) {
-                const std::size_t from = std::size_t(k) * fileBlock,
-                                  to = std::min(m, from + fileBlock);
-                const std::size_t base = from / (2 * run) * (2 * run);
-                const Filed *const a = filed.data() + base;
-                const std::size_t na = std::min(run, m - base);
-                const Filed *const b = a + na;
-                const std::size_t nb = std::min(run, m - base - na);
-                const auto split = [&](std::size_t d) {
-                    std::size_t lo = d > nb ? d - nb : 0, hi = std::min(d, na);
-                    while (lo < hi) {
-                        const std::size_t mid = (lo + hi) / 2;
-                        if (b[d - mid - 1] < a[mid])
-                            hi = mid;
-                        else
-                            lo = mid + 1;
-                    }
-                    return lo;
-                };
-                const std::size_t i0 = split(from - base), i1 = split(to - base);
-                std::merge(a + i0, a + i1, b + (from - base - i0), b + (to - base - i1),
-                           merged.data() + from);
+        int fieldBits[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t top = 0;
+            for (const auto &h : highest)
+                top = std::max(top, h[std::size_t(k)]);
+            while (top >> fieldBits[k])
+                ++fieldBits[k];
+        }
+        const int zBits = fieldBits[3], yBits = fieldBits[2], xBits = fieldBits[1];
+        const int bits = fieldBits[0] + xBits + yBits + zBits;
+        const auto packed = [=](std::uint64_t key) {
+            return ((key >> (3 * coordinateBits)) << (xBits + yBits + zBits))
+                   | (((key >> (2 * coordinateBits)) & std::uint64_t(coordinateMask))
+                      << (yBits + zBits))
+                   | (((key >> coordinateBits) & std::uint64_t(coordinateMask)) << zBits)
+                   | (key & std::uint64_t(coordinateMask));
+        };
+        constexpr int digitBits = 11;
+        constexpr std::size_t digits = std::size_t(1) << digitBits;
+        std::vector<Filed> moved(m);
+        std::vector<std::uint32_t> at(static_cast<std::size_t>(blocks) * digits);
+        for (int shift = 0; shift < bits; shift += digitBits) {
+            const auto digitOf = [&](const Filed &f) {
+                return std::size_t((packed(f.key) >> shift) & (digits - 1));
+            };
+            TrelParallel::forEach(blocks, [&](int b) {
+                std::uint32_t *count = at.data() + std::size_t(b) * digits;
+                std::fill(count, count + digits, 0u);
+                const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
+                for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i)
+                    ++count[digitOf(filed[i])];
             });
-            filed.swap(merged);
+            // Where each block's entries of a digit go: after every lower digit, and after
+            // the earlier blocks' entries of the same digit.
+            std::uint32_t sum = 0;
+            for (std::size_t d = 0; d < digits; ++d)
+                for (int b = 0; b < blocks; ++b) {
+                    std::uint32_t &slot = at[std::size_t(b) * digits + d];
+                    const std::uint32_t n = slot;
+                    slot = sum;
+                    sum += n;
+                }
+            TrelParallel::forEach(blocks, [&](int b) {
+                std::uint32_t *next = at.data() + std::size_t(b) * digits;
+                const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
+                for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i)
+                    moved[next[digitOf(filed[i])]++] = filed[i];
+            });
+            filed.swap(moved);
         }
     }
     // The cells: where each one's run of entries starts, counted per block side by side.
