@@ -324,8 +324,10 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
         std::uint8_t *const sides = m_sides.data();
         for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i) {
-            Quantized q;
-            levelOf(filed[i].triangle, q);
+            // At the level the key holds, which levelOf chose.
+            float lo[3], hi[3];
+            boxOf(filed[i].triangle, lo, hi);
+            const Quantized q = quantize(lo, hi, int(filed[i].key >> (3 * coordinateBits)));
             m_triangle[i] = filed[i].triangle;
             for (int k = 0; k < 3; ++k) {
                 const std::int64_t corner = (q.lo[k] >> unitBits) << unitBits;
