@@ -57,7 +57,7 @@ void TrelBoxPairs::boxOf(std::uint32_t triangle, float lo[3], float hi[3]) const
 TrelBoxPairs::Quantized TrelBoxPairs::quantize(const float lo[3], const float hi[3],
                                                int level) const
 {
-    const double scale = std::ldexp(m_scale, -level);
+    const double scale = m_levelScale[level];
     Quantized q;
     for (int k = 0; k < 3; ++k) {
         q.lo[k] = std::int64_t(std::floor((double(lo[k]) - m_origin[k]) * scale));
@@ -147,6 +147,8 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     m_levels = 1;
     while (std::ldexp(size, m_levels - 1) <= extent && m_levels < 40)
         ++m_levels;
+    for (int level = 0; level < m_levels; ++level)
+        m_levelScale[level] = std::ldexp(m_scale, -level);
     const int top = m_levels - 1;
     const auto levelOf = [&](std::uint32_t triangle, Quantized &q) {
         float lo[3], hi[3];
@@ -564,6 +566,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
         if (at == near && at < cellCount)
             at = std::uint32_t(std::lower_bound(sorted + at, sorted + cellCount, key) - sorted);
     };
+    std::vector<std::array<float, 6>> boxes;
     for (std::uint32_t i = range.firstCell; i < range.lastCell; ++i) {
         // The part's own entries of the cell, and the cell's end.
         const std::uint32_t begin = std::max(m_cellStart[i], range.firstEntry),
@@ -604,12 +607,17 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
         // which it lies would each meet it. Where its cells would be more than the finer
         // level holds in the slab of its thinnest side (a large box across a fine part), the
         // cells of that slab are gone through.
+        // The entries' boxes taken once for all the levels below.
+        if (level > 0) {
+            boxes.resize(end - begin);
+            for (std::uint32_t e = begin; e < end; ++e)
+                boxOf(m_triangle[e], boxes[e - begin].data(), boxes[e - begin].data() + 3);
+        }
         for (int down = 0; down < level; ++down) {
             if (!m_levelEntries[std::size_t(down)])
                 continue;
             for (std::uint32_t e = begin; e < end; ++e) {
-                float lo[3], hi[3];
-                boxOf(m_triangle[e], lo, hi);
+                const float *const lo = boxes[e - begin].data(), *const hi = lo + 3;
                 const Quantized q = quantize(lo, hi, down);
                 const std::int64_t mine[6] = {q.lo[0], q.lo[1], q.lo[2], q.hi[0], q.hi[1], q.hi[2]};
                 // A finer box spans at most a cell, so its lower corner lies at most a cell

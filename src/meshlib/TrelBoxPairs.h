@@ -86,6 +86,7 @@ private:
     double m_origin[3] = {0, 0, 0};
     double m_scale = 1; // grid units of the finest level per unit of length
     int m_levels = 1;
+    double m_levelScale[40] = {};              // m_scale over 2 to the level
     std::vector<std::uint32_t> m_levelEntries; // per level
     // The cells in the order of their keys: key, where its entries start (one more, the
     // end), and the box round all its entries. Read by cell in turn, so kept in that order.

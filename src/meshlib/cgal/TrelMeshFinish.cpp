@@ -391,6 +391,10 @@ public:
             m[k] = std::max(m_max[k], std::abs(c[k]));
         }
         const double least = std::min({m[0], m[1], m[2]}), most = std::max({m[0], m[1], m[2]});
+        // The four points share a coordinate (a flat base's triangles and what lies in its
+        // plane): in one plane, exactly, where the kernel's filter would give up.
+        if (least == 0)
+            return CGAL::COPLANAR;
         if (least >= 1e-97 && most < 1e102) {
             const double det = m_n[0] * c[0] + m_n[1] * c[1] + m_n[2] * c[2];
             const double eps = 1.0221425565994660e-14 * m[0] * m[1] * m[2];
