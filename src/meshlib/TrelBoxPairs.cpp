@@ -116,10 +116,12 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     // The filed triangles' bounds, per block side by side and then in block order.
     std::vector<std::array<float, 6>> bounds(static_cast<std::size_t>(blocks));
     TrelParallel::forEach(blocks, [&](int b) {
-        std::array<float, 6> &r = bounds[std::size_t(b)];
-        r = {std::numeric_limits<float>::max(),  std::numeric_limits<float>::max(),
-             std::numeric_limits<float>::max(),  -std::numeric_limits<float>::max(),
-             -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+        // Kept here and stored once: the blocks' bounds share cache lines, and a store
+        // of every triangle's made the threads wait on each other.
+        std::array<float, 6> r
+            = {std::numeric_limits<float>::max(),  std::numeric_limits<float>::max(),
+               std::numeric_limits<float>::max(),  -std::numeric_limits<float>::max(),
+               -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
         const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
         for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i) {
             float lo[3], hi[3];
@@ -129,6 +131,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                 r[std::size_t(k) + 3] = std::max(r[std::size_t(k) + 3], hi[k]);
             }
         }
+        bounds[std::size_t(b)] = r;
     });
     double extent = 0;
     for (int k = 0; k < 3; ++k) {
@@ -192,8 +195,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t begin = std::size_t(b) * fileBlock,
                           end = std::min(m, (std::size_t(b) + 1) * fileBlock);
-        std::array<std::uint64_t, 4> &top = highest[std::size_t(b)];
-        top = {0, 0, 0, 0};
+        std::array<std::uint64_t, 4> top = {0, 0, 0, 0}; // stored once, as the bounds
         for (std::size_t i = begin; i < end; ++i) {
             Quantized q;
             const int level = levelOf(triangles[i], q);
@@ -205,6 +207,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                     top[std::size_t(k)], k == 0 ? field : field & std::uint64_t(coordinateMask));
             }
         }
+        highest[std::size_t(b)] = top;
     });
     std::vector<std::uint32_t>().swap(triangles);
     // The entries sorted by key, least significant digits first, each pass keeping the
@@ -268,13 +271,14 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     std::vector<std::vector<std::uint32_t>> entriesIn(static_cast<std::size_t>(blocks));
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
-        std::vector<std::uint32_t> &perLevel = entriesIn[std::size_t(b)];
-        perLevel.assign(std::size_t(m_levels), 0);
+        // Counted here and stored once, as the bounds.
+        std::array<std::uint32_t, 40> perLevel{};
         std::uint32_t count = 0;
         for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i) {
             count += i == 0 || filed[i].key != filed[i - 1].key;
             ++perLevel[std::size_t(filed[i].key >> (3 * coordinateBits))];
         }
+        entriesIn[std::size_t(b)].assign(perLevel.begin(), perLevel.begin() + m_levels);
         cellsIn[std::size_t(b) + 1] = count;
     });
     m_levelEntries.assign(std::size_t(m_levels), 0);

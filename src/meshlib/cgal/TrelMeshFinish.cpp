@@ -322,19 +322,24 @@ bool orientParts(Work &work, const Edges &edges)
     std::vector<std::vector<std::uint32_t>> dropIn(static_cast<std::size_t>(sumBlocks));
     TrelParallel::forEach(sumBlocks, [&](int b) {
         const std::size_t end = std::min(n, (std::size_t(b) + 1) * sumBlock);
+        // Counted and listed here, stored once: the blocks' counts share cache lines.
+        int turned = 0;
+        std::vector<std::uint32_t> drop;
         for (std::size_t t = std::size_t(b) * sumBlock; t < end; ++t) {
             if (work.dead[t] || part[t] == none)
                 continue;
             if (dropPart[part[t]]) {
-                dropIn[std::size_t(b)].push_back(std::uint32_t(t));
+                drop.push_back(std::uint32_t(t));
                 continue;
             }
             if (flip[t] ^ turnPart[part[t]]) {
                 std::swap(work.tris[t][1], work.tris[t][2]);
                 work.turned[t] ^= 1;
-                ++turnedIn[std::size_t(b)];
+                ++turned;
             }
         }
+        turnedIn[std::size_t(b)] = turned;
+        dropIn[std::size_t(b)] = std::move(drop);
     });
     for (int b = 0; b < sumBlocks; ++b) {
         work.result.turnedTriangles += turnedIn[std::size_t(b)];
@@ -996,6 +1001,11 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     std::vector<std::vector<Crossing>> pairsIn(static_cast<std::size_t>(blocks));
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
+        // Filled here and moved in once: the lists of neighbouring blocks share cache lines,
+        // and growing them in place made the threads wait on each other.
+        std::vector<std::uint32_t> filedHere;
+        std::vector<Crossing> pairsHere;
+        filedHere.reserve(end - std::size_t(b) * block);
         for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
             if (work.dead[t])
                 continue;
@@ -1003,11 +1013,12 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
             if (!whole && !isNear(tri))
                 continue;
             if (CGAL::collinear(work.point(tri[0]), work.point(tri[1]), work.point(tri[2])))
-                pairsIn[std::size_t(b)].push_back(
-                    {std::uint32_t(t), std::uint32_t(t), isNear(tri)});
+                pairsHere.push_back({std::uint32_t(t), std::uint32_t(t), isNear(tri)});
             else
-                filedIn[std::size_t(b)].push_back(std::uint32_t(t));
+                filedHere.push_back(std::uint32_t(t));
         }
+        filedIn[std::size_t(b)] = std::move(filedHere);
+        pairsIn[std::size_t(b)] = std::move(pairsHere);
     });
     std::vector<std::uint32_t> filed;
     {
