@@ -94,6 +94,25 @@ private slots:
         QCOMPARE(firstWrongColor(*first, 5000), qsizetype(-1));
     }
 
+    // The shared table goes with the last mesh that holds it, not before.
+    void tableGoesWithTheLastMesh()
+    {
+        auto longer = meshOf(20000);
+        auto shorter = meshOf(700);
+        TrelMeshPreparation::colors(*longer);
+        TrelMeshPreparation::colors(*shorter);
+        QVERIFY(TrelMeshPreparation::sharedPickColorCorners() >= 3 * 20000);
+        longer.reset();
+        QVERIFY(TrelMeshPreparation::sharedPickColorCorners() >= 3 * 20000);
+        QCOMPARE(firstWrongColor(*shorter, 700), qsizetype(-1));
+        shorter.reset();
+        QCOMPARE(TrelMeshPreparation::sharedPickColorCorners(), qsizetype(0));
+        // And comes back for the next.
+        auto next = meshOf(300);
+        TrelMeshPreparation::colors(*next);
+        QCOMPARE(firstWrongColor(*next, 300), qsizetype(-1));
+    }
+
     // Loads side by side ask for their colours at once, the longer ones while the table
     // grows for them.
     void meshesMadeSideBySide()
