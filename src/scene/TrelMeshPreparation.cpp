@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -250,16 +251,57 @@ void fillNormals(const TrelModelData &mesh, QList<QVector3D> &list,
     });
 }
 
+// The pick colours of every mesh: the same for all of them, so each mesh's list is the start
+// of one table that they share (a list written to is copied first, as any shared list is).
+// A mesh's own list was tens of megabytes of fresh pages per model, each cleared by the
+// kernel before the fill wrote it. Written up to its size; beyond, its room holds no list's
+// values, so the table grows there in place while lists share its start.
+struct PickColorTable
+{
+    std::mutex lock;
+    QArrayDataPointer<QVector4D> colors;
+
+    static PickColorTable &instance()
+    {
+        // Never destroyed: meshes may outlive the statics.
+        static PickColorTable *const table = new PickColorTable;
+        return *table;
+    }
+};
+
+QList<QVector4D> sharedPickColors(qsizetype triangles)
+{
+    const qsizetype corners = 3 * triangles;
+    if (corners <= 0)
+        return QList<QVector4D>();
+    PickColorTable &shared = PickColorTable::instance();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    QArrayDataPointer<QVector4D> &table = shared.colors;
+    if (table.size < corners) {
+        if (table.constAllocatedCapacity() - table.freeSpaceAtBegin() < corners) {
+            // Room for twice as many: pages not yet written cost no memory.
+            auto storage = QTypedArrayData<QVector4D>::allocate(2 * corners);
+            if (!storage.first)
+                throw std::bad_alloc();
+            table = QArrayDataPointer<QVector4D>(storage, 0);
+        }
+        const qsizetype from = table.size / 3;
+        QVector4D *color = table.data();
+        trelAdviseHugePages(color + 3 * from, size_t(corners - 3 * from) * sizeof(QVector4D));
+        eachChunk(triangles - from, [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype k = from + begin; k < from + end; ++k)
+                std::fill_n(color + 3 * k, 3, trelPickColor(quint32(k))); // ids wrap after 2^24
+        });
+        table.size = corners;
+    }
+    QArrayDataPointer<QVector4D> start(table);
+    start.size = corners;
+    return QList<QVector4D>(std::move(start));
+}
+
 void fillColors(const TrelModelData &mesh, QList<QVector4D> &list)
 {
-    const qsizetype triangles = readableTriangles(mesh);
-    list.clear();
-    sizeFresh(list, 3 * triangles);
-    QVector4D *color = list.data();
-    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k)
-            std::fill_n(color + 3 * k, 3, trelPickColor(quint32(k))); // ids wrap after 2^24
-    });
+    list = sharedPickColors(readableTriangles(mesh));
 }
 
 void fillFaces(const TrelModelData &mesh, std::vector<FacetTri> &list)
@@ -324,6 +366,21 @@ void colors(TrelModelData &mesh)
     auto list = QSharedPointer<QList<QVector4D>>::create();
     fillColors(mesh, *list);
     mesh.setColorArray(list);
+}
+
+void releaseUnusedPickColors()
+{
+    PickColorTable &shared = PickColorTable::instance();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    if (shared.colors.d_ptr() && !shared.colors.isShared())
+        shared.colors = QArrayDataPointer<QVector4D>();
+}
+
+qsizetype sharedPickColorCorners()
+{
+    PickColorTable &shared = PickColorTable::instance();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.colors.size;
 }
 
 void faces(TrelModelData &mesh)

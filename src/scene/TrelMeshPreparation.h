@@ -103,6 +103,10 @@ bool topology(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes
 bool topology(TrelModelData &mesh);
 void normals(TrelModelData &mesh);
 void colors(TrelModelData &mesh);
+// The pick colours of all meshes are one table, each mesh's list its start: it goes once no
+// list holds it (a mesh going calls this), and counts the corners it holds, 0 once gone.
+void releaseUnusedPickColors();
+qsizetype sharedPickColorCorners();
 void faces(TrelModelData &mesh);
 // The arrays a mesh derives from its vertex and index lists: normals, pick colours,
 // half-edges and faces; returns what topology() returns. Bounds, the picked marks and the

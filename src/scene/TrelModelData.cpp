@@ -1,5 +1,6 @@
 #include "scene/TrelModelData.h"
 
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelSceneLog.h"
 #include "scenegraph/TrelCutTriangles.h"
 #include "scenegraph/TrelDrawableBuffers.h"
@@ -72,7 +73,14 @@ TrelModelData::TrelModelData(const TrelModelData &other)
 
 // No explicit destroy: the buffers' own guard releases the GL objects with the last copy,
 // in a context of their group (see the class comment).
-TrelModelData::~TrelModelData() = default;
+TrelModelData::~TrelModelData()
+{
+    // The pick colours are the start of a table all meshes share, kept while one holds it.
+    if (m_colorArray) {
+        m_colorArray.reset();
+        TrelMeshPreparation::releaseUnusedPickColors();
+    }
+}
 
 void TrelModelData::accept(TrelNodeVistor &visitor)
 {

@@ -86,7 +86,7 @@ TrelLayerRasterizer::TrelLayerRasterizer(const Settings &settings)
         d->rasterizer.gamma(agg::gamma_threshold(0.5));
     d->rasterizer.filling_rule(agg::fill_non_zero);
     d->rasterizer.auto_close(true);
-    m_pixels.resize(stride() * size_t(m_settings.height));
+    m_pixels = TrelBigBuffer<unsigned char>(stride() * size_t(m_settings.height));
 }
 
 TrelLayerRasterizer::~TrelLayerRasterizer() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelBigBuffer.h"
+
 #include <QList>
 #include <QPolygonF>
 #include <QTransform>
@@ -41,7 +43,7 @@ public:
     void render(const QList<QPolygonF> &layer, const std::atomic_bool *cancelled = nullptr);
 
     // Rows of width bytes, or of a filter byte and width bytes with scanlines set.
-    const std::vector<unsigned char> &pixels() const { return m_pixels; }
+    const TrelBigBuffer<unsigned char> &pixels() const { return m_pixels; }
     size_t stride() const { return size_t(m_settings.width) + (m_settings.scanlines ? 1 : 0); }
     // Every pixel is 0 or 255: thresholded, not blurred.
     bool twoLevel() const { return !m_settings.antiAliasing && m_settings.blur / 2 == 0; }
@@ -58,7 +60,9 @@ public:
 private:
     struct Private;
     Settings m_settings;
-    std::vector<unsigned char> m_pixels;
+    // Zero-filled by the kernel as it maps the pages, in huge pages: a screen's buffer
+    // filled with zeros on each image thread first took thousands of page faults there.
+    TrelBigBuffer<unsigned char> m_pixels;
     std::unique_ptr<Private> d;
     qint64 m_lastRasterNs = 0;
     qint64 m_lastBlurNs = 0;

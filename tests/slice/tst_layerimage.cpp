@@ -20,9 +20,15 @@ QPolygonF reversed(QPolygonF p)
     return p;
 }
 
-int count(const std::vector<unsigned char> &pixels, unsigned char value)
+template<typename Pixels>
+int count(const Pixels &pixels, unsigned char value)
 {
     return int(std::count(pixels.begin(), pixels.end(), value));
+}
+
+std::vector<unsigned char> bytesOf(const TrelBigBuffer<unsigned char> &pixels)
+{
+    return std::vector<unsigned char>(pixels.begin(), pixels.end());
 }
 
 TrelLayerRasterizer::Settings plain(int w, int h)
@@ -178,12 +184,12 @@ void tst_LayerImage::blurRadiusIsHalfTheValue()
     s.blur = 1;
     TrelLayerRasterizer blur1(s);
     blur1.render({rect(10, 10, 30, 30)});
-    QVERIFY(blur1.pixels() == sharp.pixels());
+    QVERIFY(bytesOf(blur1.pixels()) == bytesOf(sharp.pixels()));
 
     s.blur = 2;
     TrelLayerRasterizer blur2(s);
     blur2.render({rect(10, 10, 30, 30)});
-    QVERIFY(blur2.pixels() != sharp.pixels());
+    QVERIFY(bytesOf(blur2.pixels()) != bytesOf(sharp.pixels()));
     // Radius 1 softens only the pixels next to the edge.
     QCOMPARE(blur2.pixels()[20 * 40 + 20], 255);
     QVERIFY(blur2.pixels()[20 * 40 + 9] > 0 && blur2.pixels()[20 * 40 + 9] < 255);
@@ -254,7 +260,7 @@ void tst_LayerImage::pngIsGrey8WithoutFilters()
     QVERIFY(TrelPngEncoder::decodeGray8(png.data(), png.size(), &decoded, &w, &h).ok());
     QCOMPARE(w, 97);
     QCOMPARE(h, 31);
-    QVERIFY(decoded == r.pixels());
+    QVERIFY(decoded == bytesOf(r.pixels()));
     const QImage viaQt = QImage::fromData(png.data(), int(png.size()));
     QCOMPARE(viaQt.format(), QImage::Format_Grayscale8);
 }
@@ -372,7 +378,8 @@ void tst_LayerImage::reusedImageEqualsAFreshOne()
         reused.render(layers.at(k));
         TrelLayerRasterizer fresh(s);
         fresh.render(layers.at(k));
-        QVERIFY2(reused.pixels() == fresh.pixels(), qPrintable(QStringLiteral("layer %1").arg(k)));
+        QVERIFY2(bytesOf(reused.pixels()) == bytesOf(fresh.pixels()),
+                 qPrintable(QStringLiteral("layer %1").arg(k)));
     }
 }
 

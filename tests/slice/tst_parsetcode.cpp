@@ -1,5 +1,6 @@
 #include "ParseTcodeTestSupport.h"
 #include "SlicePackageBytes.h"
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 
 #include "printer/TrelPrinterTypeMgr.h"
@@ -493,7 +494,8 @@ void tst_ParseTcode::readsOnItsThreadAndHandsTypeToGui()
     connect(&thread, &QThread::finished, reader, &QObject::deleteLater);
     ThreadRecorder recorder;
     connect(reader, &TrelParseTcode::printerTypeFound, &recorder, &ThreadRecorder::onPrinterType);
-    QSignalSpy finished(reader, &TrelParseTcode::taskFinished);
+    // Recorded on this thread: the reader emits on its own.
+    TrelTest::QueuedSpy finished(reader, &TrelParseTcode::taskFinished);
     thread.start(QThread::InheritPriority);
     QMetaObject::invokeMethod(reader, "executeParse", Qt::QueuedConnection, Q_ARG(QString, path));
 

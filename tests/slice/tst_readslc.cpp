@@ -1,5 +1,6 @@
 #include "SlcFixture.h"
 #include "TrelScriptedDialogs.h"
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -437,8 +438,9 @@ void tst_ReadSLC::cancelReachesALargeLayer()
     auto *reader = new TrelReadSLC();
     reader->moveToThread(&thread);
     connect(&thread, &QThread::finished, reader, &QObject::deleteLater);
-    QSignalSpy canceled(reader, &TrelReadSLC::taskCanceled);
-    QSignalSpy finished(reader, &TrelReadSLC::taskFinished);
+    // Recorded on this thread: the reader emits on its own.
+    TrelTest::QueuedSpy canceled(reader, &TrelReadSLC::taskCanceled);
+    TrelTest::QueuedSpy finished(reader, &TrelReadSLC::taskFinished);
     thread.start();
     QMetaObject::invokeMethod(reader, "execute", Qt::QueuedConnection, Q_ARG(QString, path));
     QThread::msleep(100);
