@@ -1,7 +1,6 @@
 #include "boolean/FarPart.h"
 
 #include "boolean/BBox3.h"
-#include "boolean/ShiftedBoolean.h"
 
 #include "scenegraph/TrelParallel.h"
 

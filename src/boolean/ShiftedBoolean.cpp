@@ -457,11 +457,6 @@ bool soundSolid(Mesh &mesh, const std::vector<BBox3d> *regions,
 
 } // namespace
 
-bool isClosedAndManifold(const Mesh &mesh)
-{
-    return closedAndManifold(mesh);
-}
-
 bool isSoundSolid(Mesh &mesh)
 {
     return soundSolid(mesh, nullptr, nullptr);

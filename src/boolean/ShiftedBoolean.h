@@ -30,9 +30,6 @@ bool booleanByShift(CorefineOp op, const Mesh &a, const Mesh &b, Mesh *out);
 bool removeSlivers(Mesh &mesh, const std::vector<char> &made, double tolerance,
                    std::vector<char> *madeAfter = nullptr);
 
-// Every edge between two triangles, one each way.
-bool isClosedAndManifold(const Mesh &mesh);
-
 // Closed, every edge between two triangles, and no two triangles crossing;
 // with regions, only triangles whose box meets one of them are searched for
 // crossings (where others cannot have come about).

@@ -359,8 +359,7 @@ bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *ha
     }
     m_lastWriteNs = timer.nsecsElapsed();
     if (ok && !file->commit()) {
-        detail = tr("The package could not be written completely; the disk may be full (%1).")
-                     .arg(file->errorString());
+        detail = incompleteWrite(*file);
         ok = false;
     }
     m_lastCommitNs = timer.nsecsElapsed() - m_lastWriteNs;
@@ -413,9 +412,7 @@ void TrelExportSlice::beginStream()
         || !writeAll(*file, record.constData(), record.size())
         || !writeAll(*file, reinterpret_cast<const char *>(preview->data()),
                      qint64(preview->size())))
-        m_streamError
-            = tr("The package could not be written completely; the disk may be full (%1).")
-                  .arg(file->errorString());
+        m_streamError = incompleteWrite(*file);
     m_stream = std::move(file);
 }
 
@@ -440,9 +437,7 @@ void TrelExportSlice::streamLayers(QSaveFile &file)
             = imageRecordHeader(imageIdFromName(QString::number(layer)), quint32(png->size()));
         if (!writeAll(file, record.constData(), record.size())
             || !writeAll(file, reinterpret_cast<const char *>(png->data()), qint64(png->size()))) {
-            m_streamError
-                = tr("The package could not be written completely; the disk may be full (%1).")
-                      .arg(file.errorString());
+            m_streamError = incompleteWrite(file);
             return;
         }
         ++m_streamedLayers;
@@ -490,11 +485,16 @@ bool TrelExportSlice::finishStream(QSaveFile &file)
     }
     const QByteArray trailer = tokenBytes(TrailerToken);
     if (!writeAll(file, trailer.constData(), trailer.size())) {
-        m_error = tr("The package could not be written completely; the disk may be full (%1).")
-                      .arg(file.errorString());
+        m_error = incompleteWrite(file);
         return false;
     }
     return true;
+}
+
+QString TrelExportSlice::incompleteWrite(const QIODevice &device)
+{
+    return tr("The package could not be written completely; the disk may be full (%1).")
+        .arg(device.errorString());
 }
 
 bool TrelExportSlice::acceptLayerImage(const QString &name, bool hasData, std::vector<bool> &seen)
@@ -551,8 +551,7 @@ bool TrelExportSlice::writePackage(QIODevice &device, TrelProgressHandler *handl
     m_headerSection = TrelSlicePackage::headerSection(
         quint32(m_jobSection.size() / 2), quint32(m_gcodeSection.size() / 2), imageCount);
     auto writeFailed = [this, &device] {
-        m_error = tr("The package could not be written completely; the disk may be full (%1).")
-                      .arg(device.errorString());
+        m_error = incompleteWrite(device);
         return false;
     };
     if (!writeAll(device, m_headerSection.constData(), m_headerSection.size())

@@ -116,6 +116,8 @@ private:
     // A layer's image from the store by its name, numbered 1 to seen.size() - 1, not seen
     // before and with data: marked seen; else m_error says what is wrong with it.
     bool acceptLayerImage(const QString &name, bool hasData, std::vector<bool> &seen);
+    // What a write to the package that stopped short says, with the device's reason.
+    static QString incompleteWrite(const QIODevice &device);
 
     QString m_caption;
     SliceInfo m_sliceInfo;

@@ -425,7 +425,8 @@ void TrelSliceJob::spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHan
                 consistent = false;
             return;
         }
-        std::array<double, 4> &box = bounds[size_t(c)];
+        // Kept here and stored once: the checks' bounds share cache lines.
+        std::array<double, 4> box = {qInf(), qInf(), -qInf(), -qInf()};
         const QVector3D *vertices = item.worldVertices->constData();
         for (size_t k = check.begin; k < check.end; ++k) {
             const QVector3D &v = vertices[k];
@@ -436,6 +437,7 @@ void TrelSliceJob::spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHan
             box[1] = std::min(box[1], double(v.y()));
             box[3] = std::max(box[3], double(v.y()));
         }
+        bounds[size_t(c)] = box;
     });
     if (!consistent)
         throw WorkStatus{CannotSlice};

@@ -45,9 +45,7 @@ TrelSliceMeshItem TrelSliceMeshItem::fromTriangles(const QList<QVector3D> &verti
 
 bool TrelSliceMeshItem::isConsistent() const
 {
-    if (!halfEdges || !worldVertices)
-        return false;
-    return isConsistent(0, halfEdges->size());
+    return halfEdges && isConsistent(0, halfEdges->size());
 }
 
 bool TrelSliceMeshItem::isConsistent(size_t begin, size_t end) const

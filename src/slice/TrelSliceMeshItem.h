@@ -38,7 +38,7 @@ struct TrelSliceMeshItem
     // Every half-edge names a vertex, a next and an opposite inside the arrays and
     // next runs round its triangle in three steps.
     bool isConsistent() const;
-    // The same for the half-edges [begin, end) alone; the arrays must be there.
+    // The same for the half-edges [begin, end) alone (false without the arrays).
     bool isConsistent(size_t begin, size_t end) const;
 };
 

@@ -368,6 +368,10 @@ bool sameSideInPlane(const KPoint &p, const KPoint &q, const KPoint &r, const KP
     return false;
 }
 
+// The bound of the kernel's float filter for an orientation of four points, doubled for the
+// order in which the tests below evaluate it, over the product of the coordinates' spans.
+constexpr double orientationBound = 1.0221425565994660e-14;
+
 // The side of points to the plane through a triangle's corners, as CGAL::orientation tells
 // it, with the plane's edges and their cross product taken once for all the points asked:
 // the kernel's own float filter, with twice its bound for this order of evaluation, and the
@@ -402,7 +406,7 @@ public:
             return CGAL::COPLANAR;
         if (least >= 1e-97 && most < 1e102) {
             const double det = m_n[0] * c[0] + m_n[1] * c[1] + m_n[2] * c[2];
-            const double eps = 1.0221425565994660e-14 * m[0] * m[1] * m[2];
+            const double eps = orientationBound * m[0] * m[1] * m[2];
             if (det > eps)
                 return CGAL::POSITIVE;
             if (det < -eps)
@@ -433,7 +437,7 @@ int filteredOrientation(const double (&p)[3], const double (&q)[3], const double
         return 0;
     const double det = w[0] * (u[1] * v[2] - u[2] * v[1]) + w[1] * (u[2] * v[0] - u[0] * v[2])
                        + w[2] * (u[0] * v[1] - u[1] * v[0]);
-    const double eps = 1.0221425565994660e-14 * m[0] * m[1] * m[2];
+    const double eps = orientationBound * m[0] * m[1] * m[2];
     return det > eps ? 1 : det < -eps ? -1 : 0;
 }
 
@@ -991,7 +995,6 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     Crossings search;
     if (n == 0)
         return search;
-
     const std::uint64_t maxKept = std::uint64_t(std::max(0, options.maxCrossingPairs));
     // Which triangles take part, and which are degenerate, per block side by side and then
     // in block order.
