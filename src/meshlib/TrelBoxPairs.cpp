@@ -18,8 +18,11 @@ constexpr int coordinateBits = 19;
 constexpr std::int64_t coordinateMask = (std::int64_t(1) << coordinateBits) - 1;
 constexpr std::uint64_t emptyKey = ~std::uint64_t(0);
 constexpr std::uint32_t none = ~std::uint32_t(0);
-// Triangles a step of the filing passes takes, and entries a part of the search.
-constexpr std::size_t fileBlock = std::size_t(1) << 14;
+// Triangles a step of the filing passes takes (small enough that the steps of many cores
+// end together), entries a step of the sort's passes (whose counts are summed on one
+// thread, a row per step), and entries a part of the search.
+constexpr std::size_t fileBlock = std::size_t(1) << 12;
+constexpr std::size_t sortBlock = std::size_t(1) << 14;
 constexpr std::uint32_t entriesPerPart = 1024;
 constexpr std::uint32_t coarseShare = 16;
 // Bytes read past a side's last entry, by the test of eight boxes at once.
@@ -235,32 +238,33 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         constexpr int digitBits = 11;
         constexpr std::size_t digits = std::size_t(1) << digitBits;
         std::vector<Filed> moved(m);
-        std::vector<std::uint32_t> at(static_cast<std::size_t>(blocks) * digits);
+        const int sortBlocks = int((m + sortBlock - 1) / sortBlock);
+        std::vector<std::uint32_t> at(static_cast<std::size_t>(sortBlocks) * digits);
         for (int shift = 0; shift < bits; shift += digitBits) {
             const auto digitOf = [&](const Filed &f) {
                 return std::size_t((packed(f.key) >> shift) & (digits - 1));
             };
-            TrelParallel::forEach(blocks, [&](int b) {
+            TrelParallel::forEach(sortBlocks, [&](int b) {
                 std::uint32_t *count = at.data() + std::size_t(b) * digits;
                 std::fill(count, count + digits, 0u);
-                const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
-                for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i)
+                const std::size_t end = std::min(m, (std::size_t(b) + 1) * sortBlock);
+                for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i)
                     ++count[digitOf(filed[i])];
             });
             // Where each block's entries of a digit go: after every lower digit, and after
             // the earlier blocks' entries of the same digit.
             std::uint32_t sum = 0;
             for (std::size_t d = 0; d < digits; ++d)
-                for (int b = 0; b < blocks; ++b) {
+                for (int b = 0; b < sortBlocks; ++b) {
                     std::uint32_t &slot = at[std::size_t(b) * digits + d];
                     const std::uint32_t n = slot;
                     slot = sum;
                     sum += n;
                 }
-            TrelParallel::forEach(blocks, [&](int b) {
+            TrelParallel::forEach(sortBlocks, [&](int b) {
                 std::uint32_t *next = at.data() + std::size_t(b) * digits;
-                const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
-                for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i)
+                const std::size_t end = std::min(m, (std::size_t(b) + 1) * sortBlock);
+                for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i)
                     moved[next[digitOf(filed[i])]++] = filed[i];
             });
             filed.swap(moved);

@@ -3,6 +3,7 @@
 #include "meshlib/TrelBoxPairs.h"
 #include "meshlib/TrelEdgeTable.h"
 #include "scene/TrelModelData.h"
+#include "scenegraph/TrelBigBuffer.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelParallel.h"
 
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,28 +41,36 @@ class TriList
 {
 public:
     explicit TriList(QList<unsigned int> &list)
-        : m_list(list)
+        : m_list(&list)
         , m_at(reinterpret_cast<Tri *>(list.data()))
     {}
-    std::size_t size() const { return std::size_t(m_list.size() / 3); }
-    std::size_t capacity() const { return std::size_t(m_list.capacity() / 3); }
+    // Read only, where they lie in a list that others may share: the whole-mesh search
+    // reads a scene's list, and a copy of its own cost it as much as its filing.
+    explicit TriList(const QList<unsigned int> &list)
+        : m_size(std::size_t(list.size() / 3))
+        , m_at(const_cast<Tri *>(reinterpret_cast<const Tri *>(list.constData())))
+    {}
+    std::size_t size() const { return m_list ? std::size_t(m_list->size() / 3) : m_size; }
+    std::size_t capacity() const { return std::size_t(m_list->capacity() / 3); }
     void reserve(std::size_t n)
     {
-        m_list.reserve(qsizetype(3 * n));
-        m_at = reinterpret_cast<Tri *>(m_list.data());
+        m_list->reserve(qsizetype(3 * n));
+        m_at = reinterpret_cast<Tri *>(m_list->data());
     }
     Tri &operator[](std::size_t t) { return m_at[t]; }
     const Tri &operator[](std::size_t t) const { return m_at[t]; }
     void push_back(const Tri &t)
     {
         const Tri corners = t; // t may lie in the list
-        m_list << corners[0] << corners[1] << corners[2];
-        m_at = reinterpret_cast<Tri *>(m_list.data());
+        *m_list << corners[0] << corners[1] << corners[2];
+        m_at = reinterpret_cast<Tri *>(m_list->data());
     }
-    void truncate(std::size_t n) { m_list.resize(qsizetype(3 * n)); }
+    void truncate(std::size_t n) { m_list->resize(qsizetype(3 * n)); }
 
 private:
-    QList<unsigned int> &m_list;
+    // None where read only: then only the const members are called.
+    QList<unsigned int> *m_list = nullptr;
+    std::size_t m_size = 0;
     Tri *m_at;
 };
 static_assert(sizeof(Tri) == 3 * sizeof(unsigned int), "a triangle is its three index slots");
@@ -493,29 +503,33 @@ std::vector<char> clearFans(const Work &work)
 {
     const std::size_t n = work.tris.size(), vertexCount = std::size_t(work.vertices.size());
     std::vector<char> clear(vertexCount, 0);
-    // The live triangles round each vertex, counted and filed side by side.
-    std::vector<std::uint32_t> start(vertexCount + 1, 0);
-    constexpr std::size_t block = std::size_t(1) << 14;
+    // The live triangles round each vertex, counted and filed side by side: a vertex's slot
+    // holds its count, then where its run begins, and the filing moves it on to the run's
+    // end, so that the run of v is then [start[v - 1], start[v]) (start[-1] is 0). The
+    // buffers are the kernel's zeroed pages, first touched by the threads that fill them.
+    TrelBigBuffer<std::uint32_t> counted(vertexCount + 1);
+    std::uint32_t *const start = counted.data() + 1;
+    // Small enough that the steps of many cores end together.
+    constexpr std::size_t block = std::size_t(1) << 12;
     const int blocks = int((n + block - 1) / block);
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
         for (std::size_t t = std::size_t(b) * block; t < end; ++t)
             if (!work.dead[t])
                 for (const std::uint32_t v : work.tris[t])
-                    __atomic_fetch_add(&start[v + 1], 1u, __ATOMIC_RELAXED);
+                    __atomic_fetch_add(&start[v], 1u, __ATOMIC_RELAXED);
     });
+    std::uint32_t sum = 0;
     for (std::size_t v = 0; v < vertexCount; ++v)
-        start[v + 1] += start[v];
-    std::vector<std::uint32_t> cursor(start.begin(), start.end() - 1);
-    std::vector<std::uint32_t> round(start.back());
+        sum += std::exchange(start[v], sum);
+    TrelBigBuffer<std::uint32_t> round(sum);
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
         for (std::size_t t = std::size_t(b) * block; t < end; ++t)
             if (!work.dead[t])
                 for (const std::uint32_t v : work.tris[t])
-                    round[__atomic_fetch_add(&cursor[v], 1u, __ATOMIC_RELAXED)] = std::uint32_t(t);
+                    round[__atomic_fetch_add(&start[v], 1u, __ATOMIC_RELAXED)] = std::uint32_t(t);
     });
-    std::vector<std::uint32_t>().swap(cursor);
     const QVector3D *vertex = work.vertices.constData();
     const auto point = [vertex](std::uint32_t v, double(&p)[3]) {
         for (int k = 0; k < 3; ++k)
@@ -526,7 +540,7 @@ std::vector<char> clearFans(const Work &work)
         const std::size_t end = std::min(vertexCount, (std::size_t(b) + 1) * block);
         std::vector<std::uint32_t> from, to;
         for (std::size_t v = std::size_t(b) * block; v < end; ++v) {
-            const std::uint32_t first = start[v], last = start[v + 1];
+            const std::uint32_t first = start[std::ptrdiff_t(v) - 1], last = start[v];
             if (last - first < 3 || last - first > 64)
                 continue;
             // Each triangle as its two far corners, in its own turn from the vertex.
@@ -998,7 +1012,8 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     const std::uint64_t maxKept = std::uint64_t(std::max(0, options.maxCrossingPairs));
     // Which triangles take part, and which are degenerate, per block side by side and then
     // in block order.
-    constexpr std::size_t block = std::size_t(1) << 14;
+    // Small enough that the steps of many cores end together.
+    constexpr std::size_t block = std::size_t(1) << 12;
     const int blocks = int((n + block - 1) / block);
     std::vector<std::vector<std::uint32_t>> filedIn(static_cast<std::size_t>(blocks));
     std::vector<std::vector<Crossing>> pairsIn(static_cast<std::size_t>(blocks));
@@ -1663,24 +1678,49 @@ TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh,
     if (!vertices || !indices || indices->isEmpty())
         return found;
     const qsizetype vertexCount = vertices->size();
-    bool whole = indices->size() % 3 == 0;
-    for (const unsigned int v : std::as_const(*indices))
-        whole = whole && qsizetype(v) < vertexCount;
-    if (!whole) {
+    if (indices->size() % 3 != 0) {
         found.pairs = 1;
         return found;
     }
-    // A coordinate that is no number has no cell and no box: such a mesh cannot be checked.
-    for (const QVector3D &p : std::as_const(*vertices))
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z())) {
-            found.pairs = 1;
-            found.complete = false;
-            return found;
+    // Corners past the vertices, and coordinates that are no number (no cell, no box):
+    // such a mesh cannot be checked. Side by side, a block of each list per step.
+    constexpr qsizetype checkBlock = qsizetype(1) << 16;
+    const qsizetype cornerBlocks = (indices->size() + checkBlock - 1) / checkBlock,
+                    vertexBlocks = (vertexCount + checkBlock - 1) / checkBlock;
+    std::atomic<bool> pastTheVertices{false}, noNumber{false};
+    TrelParallel::forEach(int(cornerBlocks + vertexBlocks), [&](int step) {
+        bool bad = false;
+        if (step < cornerBlocks) {
+            const unsigned int *corner = indices->constData();
+            const qsizetype end = std::min(indices->size(), (step + 1) * checkBlock);
+            for (qsizetype k = step * checkBlock; k < end; ++k)
+                bad |= qsizetype(corner[k]) >= vertexCount;
+            if (bad)
+                pastTheVertices = true;
+            return;
         }
-    // The stage reads its triangles in a list it may change; this one is a copy.
-    QList<unsigned int> triangles = *indices;
-    Work work{*vertices, TriList(triangles), {}, {}, {}, {}, {}, {}, nullptr};
-    work.dead.assign(work.tris.size(), 0);
+        const QVector3D *p = vertices->constData();
+        const qsizetype first = (step - cornerBlocks) * checkBlock,
+                        end = std::min(vertexCount, first + checkBlock);
+        for (qsizetype v = first; v < end; ++v)
+            bad |= !std::isfinite(p[v].x()) || !std::isfinite(p[v].y()) || !std::isfinite(p[v].z());
+        if (bad)
+            noNumber = true;
+    });
+    if (pastTheVertices || noNumber) {
+        found.pairs = 1;
+        found.complete = pastTheVertices || !noNumber;
+        return found;
+    }
+    const Work work{*vertices,
+                    TriList(*indices),
+                    std::vector<char>(std::size_t(indices->size() / 3), 0),
+                    {},
+                    {},
+                    {},
+                    {},
+                    {},
+                    nullptr};
     std::vector<char> near(std::size_t(vertexCount), 0);
     if (within)
         for (qsizetype v = 0; v < vertexCount; ++v) {
