@@ -87,7 +87,7 @@ std::uint64_t TrelBoxPairs::cellKey(int level, std::int64_t x, std::int64_t y, s
 
 std::uint32_t TrelBoxPairs::find(std::uint64_t key) const
 {
-    if (m_key.empty())
+    if (m_key.size() == 0)
         return none;
     for (std::uint64_t at = trelCellSlot(key) & m_mask;; at = (at + 1) & m_mask) {
         if (m_key[at] == key)
@@ -292,7 +292,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
             m_levelEntries[std::size_t(level)] += entriesIn[std::size_t(b)][std::size_t(level)];
     }
     const std::size_t cells = cellsIn.back();
-    std::vector<std::uint32_t> cellStart(cells + 1);
+    TrelBigBuffer<std::uint32_t> cellStart(cells + 1);
     cellStart[cells] = std::uint32_t(m);
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
@@ -305,9 +305,14 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     // taken by whichever cell swaps its empty key first.
     const std::uint64_t slotCount = tableSize(cells);
     m_mask = slotCount - 1;
-    m_key.assign(slotCount, emptyKey);
-    m_slotCell.resize(slotCount);
-    m_sortedKey.resize(cells);
+    m_key = TrelBigBuffer<std::uint64_t>(slotCount);
+    m_slotCell = TrelBigBuffer<std::uint32_t>(slotCount);
+    m_sortedKey = TrelBigBuffer<std::uint64_t>(cells);
+    const int slotBlocks = int((slotCount + fileBlock - 1) / fileBlock);
+    TrelParallel::forEach(slotBlocks, [&](int b) {
+        const std::size_t end = std::min<std::size_t>(slotCount, (std::size_t(b) + 1) * fileBlock);
+        std::fill(m_key.begin() + std::size_t(b) * fileBlock, m_key.begin() + end, emptyKey);
+    });
     const int cellBlocks = int((cells + fileBlock - 1) / fileBlock);
     TrelParallel::forEach(cellBlocks, [&](int b) {
         const std::size_t end = std::min(cells, (std::size_t(b) + 1) * fileBlock);
@@ -325,11 +330,11 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         }
     });
     m_cellStart = std::move(cellStart);
-    m_triangle.resize(m);
+    m_triangle = TrelBigBuffer<std::uint32_t>(m);
     m_sideStride = m + sidePadding;
-    m_sides.assign(6 * m_sideStride, 0);
+    m_sides = TrelBigBuffer<std::uint8_t>(6 * m_sideStride); // the padding stays zero
     if (m_leaveOut)
-        m_entryCorners.resize(m);
+        m_entryCorners = TrelBigBuffer<std::array<std::uint32_t, 3>>(m);
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
         std::uint8_t *const sides = m_sides.data();
@@ -352,7 +357,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         }
     });
     std::vector<Filed>().swap(filed);
-    m_cellBox.resize(cells);
+    m_cellBox = TrelBigBuffer<std::array<std::uint8_t, 6>>(cells);
     TrelParallel::forEach(cellBlocks, [&](int b) {
         const std::size_t end = std::min(cells, (std::size_t(b) + 1) * fileBlock);
         for (std::size_t c = std::size_t(b) * fileBlock; c < end; ++c) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelBigBuffer.h"
+
 #include <QVector3D>
 
 #include <array>
@@ -90,12 +92,14 @@ private:
     std::vector<std::uint32_t> m_levelEntries; // per level
     // The cells in the order of their keys: key, where its entries start (one more, the
     // end), and the box round all its entries. Read by cell in turn, so kept in that order.
-    std::vector<std::uint64_t> m_sortedKey;
-    std::vector<std::uint32_t> m_cellStart;
-    std::vector<std::array<std::uint8_t, 6>> m_cellBox;
+    // The large arrays are the kernel's zeroed pages, first touched by the threads that
+    // fill them: cleared on one thread first, they took a tenth of the search on many cores.
+    TrelBigBuffer<std::uint64_t> m_sortedKey;
+    TrelBigBuffer<std::uint32_t> m_cellStart;
+    TrelBigBuffer<std::array<std::uint8_t, 6>> m_cellBox;
     // The cells open-addressed by key: each slot's key and cell.
-    std::vector<std::uint64_t> m_key;
-    std::vector<std::uint32_t> m_slotCell;
+    TrelBigBuffer<std::uint64_t> m_key;
+    TrelBigBuffer<std::uint32_t> m_slotCell;
     std::uint64_t m_mask = 0;
     // Per level, its cells by x, y and z: the coordinate over the cell.
     std::vector<std::array<std::vector<std::uint64_t>, 3>> m_levelCells;
@@ -103,14 +107,14 @@ private:
     // lower corner, each side of the boxes a row of its own (lowest x of every entry, then
     // lowest y ...), so that one box is met with several of a neighbouring cell at once;
     // each row has a few bytes more to read past its end.
-    std::vector<std::uint32_t> m_triangle;
-    std::vector<std::uint8_t> m_sides;
+    TrelBigBuffer<std::uint32_t> m_triangle;
+    TrelBigBuffer<std::uint8_t> m_sides;
     std::size_t m_sideStride = 0;
     const std::uint8_t *side(int k) const { return m_sides.data() + std::size_t(k) * m_sideStride; }
     std::uint8_t boxSide(std::uint32_t entry, int k) const { return side(k)[entry]; }
     // With leaveOut: the marks, and each entry's corners.
     const char *m_leaveOut = nullptr;
-    std::vector<std::array<std::uint32_t, 3>> m_entryCorners;
+    TrelBigBuffer<std::array<std::uint32_t, 3>> m_entryCorners;
     bool leftOut(std::uint32_t e, std::uint32_t f) const;
 
     // Ranges of that order (cells [firstCell, lastCell)) holding the entries [firstEntry,
