@@ -42,7 +42,7 @@ struct TrelMeshFinishOptions
     // not kept, and the search stops once the box tests of the stage's searches, each test
     // of a pair that met counted pairTestWeight times, pass testsPerTriangle for each of
     // the mesh's triangles plus baseTests. A search stopped by either leaves the mesh as it was
-    // (beyondBounds). A whole mesh of even triangles takes under 200 tests a triangle, and a search
+    // (beyondBounds). A whole mesh of even triangles takes about 300 tests a triangle, and a search
     // near a repair's changes fewer.
     int maxCrossingPairs = 1 << 20;
     std::uint64_t testsPerTriangle = 1024;

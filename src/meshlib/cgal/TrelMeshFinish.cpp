@@ -1072,10 +1072,12 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     // added up across the parts and the stage's searches, and all stop once they pass the
     // bound.
     // Over the whole mesh, most pairs whose boxes meet share a corner: those round a clear
-    // fan are left out by the grid itself, and count only in the bound.
+    // fan are left out by the grid itself, and count only in the bound. Cells of three
+    // typical edges, not two: fewer cells of more boxes each, and an arch's search took a
+    // tenth less.
     const std::vector<char> clear = whole ? clearFans(work) : std::vector<char>();
     const TrelBoxPairs grid(work.vertices.constData(), work.tris[0].data(), std::move(filed),
-                            2 * typicalEdge(work), clear.empty() ? nullptr : clear.data());
+                            3 * typicalEdge(work), clear.empty() ? nullptr : clear.data());
     std::atomic<std::uint64_t> spent{spentBefore}, found{search.found};
     std::atomic<bool> halt{false}, beyondKept{search.beyondKept}, beyondTests{false},
         cancelled{false};
