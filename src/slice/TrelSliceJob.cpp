@@ -478,6 +478,8 @@ struct TrelSliceJob::MeshCut
     int runs = 0;
     std::atomic<int> chunksLeft{0};
     std::atomic<int> runsLeft{0};
+    // The first plane that no run has taken yet.
+    std::atomic<size_t> nextPlane{0};
 };
 
 // The large meshes side by side on every core, the small ones (support pieces) side by side,
@@ -649,7 +651,7 @@ void TrelSliceJob::cutMeshes(std::vector<MeshCut> &meshes, const std::vector<flo
     for (size_t k = 0; k < markArrays.size(); ++k)
         inUse[k].store(false);
 
-    const auto cutRun = [&](MeshCut &mesh, int r) {
+    const auto cutRun = [&](MeshCut &mesh) {
         const std::vector<HalfEdge> &halfEdges = *mesh.item->halfEdges;
         const QList<QVector3D> &vertices = *mesh.item->worldVertices;
         // At most loopThreads runs at once, so a free array is always found.
@@ -674,9 +676,24 @@ void TrelSliceJob::cutMeshes(std::vector<MeshCut> &meshes, const std::vector<flo
             }
         } release{inUse[own], marks, marked};
         marks.fit(halfEdges.size());
-        const size_t first = n * size_t(r) / size_t(mesh.runs);
-        const size_t last = n * size_t(r + 1) / size_t(mesh.runs);
-        for (size_t k = first; k < last; ++k) {
+        // The planes are taken in runs that shrink as fewer are left: the first are as long
+        // as fixed shares of the planes would be (neighbouring planes meet the same
+        // triangles, still in cache), the last mesh's last ones single planes. With fixed
+        // shares most cores waited at the stage's end for the few that drew the costliest.
+        const size_t share = 2 * size_t(std::max(loopThreads, 1));
+        size_t first = 0, last = 0;
+        const auto take = [&] {
+            first = mesh.nextPlane.load(std::memory_order_relaxed);
+            while (first < n) {
+                last = std::min(n, first + std::max<size_t>(1, (n - first) / share));
+                if (mesh.nextPlane.compare_exchange_weak(first, last, std::memory_order_relaxed))
+                    return true;
+            }
+            return false;
+        };
+        for (size_t k = 0; k < last || take(); ++k) {
+            if (k < first)
+                k = first;
             trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
             PlaneCutter cutter(halfEdges, marks, vertices, planes[k], mesh.reversed, mesh.cut[k],
                                marked);
@@ -731,7 +748,7 @@ void TrelSliceJob::cutMeshes(std::vector<MeshCut> &meshes, const std::vector<flo
             // A chunk that failed ends the loop with its own exception.
             if (!waitForBuckets(mesh))
                 return;
-            cutRun(mesh, step.part);
+            cutRun(mesh);
             if (mesh.runsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 mesh.buckets.clear();
                 mesh.buckets.shrink_to_fit();
