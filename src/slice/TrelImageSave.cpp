@@ -149,7 +149,8 @@ void TrelImageSave::startGenImages(int first, int end)
         QElapsedTimer timer;
         timer.start();
         TrelPngEncoder::Png png = TrelPngEncoder::encodeScanlines(
-            rasterizer->pixels().data(), geometry.width, geometry.height, rasterizer->twoLevel());
+            rasterizer->pixels().data(), geometry.width, geometry.height, rasterizer->twoLevel(),
+            rasterizer->scanlinesAdler32());
         const qint64 encodeNs = timer.nsecsElapsed();
         if (m_times) {
             m_times->rasterNs += rasterizer->lastRasterNs();

@@ -99,6 +99,30 @@ std::vector<unsigned char> TrelLayerRasterizer::gammaTable() const
     return table;
 }
 
+std::optional<uint32_t> TrelLayerRasterizer::scanlinesAdler32() const
+{
+    if (!m_settings.scanlines || !twoLevel())
+        return std::nullopt;
+    // Over the N bytes d_j the sums are a = 1 + sum d_j and b = N + sum d_j (N - j), modulo
+    // the base; a lit span adds 255 for each of its bytes. A layer without a vertex left
+    // the spans unknown, and lit nothing.
+    constexpr uint64_t base = 65521;
+    const uint64_t total = uint64_t(m_pixels.size());
+    uint64_t a = 1;
+    uint64_t b = total % base;
+    if (m_spansKnown) {
+        for (const Span &span : m_litSpans) {
+            const uint64_t first = uint64_t(span.y) * stride() + 1 + uint64_t(span.x);
+            const uint64_t count = uint64_t(span.end - span.x);
+            // The sum of N - j over the span's bytes.
+            const uint64_t weights = count * (total - first) - (count - 1) * count / 2;
+            a = (a + 255 * count) % base;
+            b = (b + 255 * (weights % base)) % base;
+        }
+    }
+    return uint32_t(b << 16 | a);
+}
+
 void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomic_bool *cancelled)
 {
     QElapsedTimer timer;

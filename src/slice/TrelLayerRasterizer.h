@@ -7,7 +7,9 @@
 #include <QTransform>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Rasterises one layer's polygons into an 8-bit grey image (white = exposed):
@@ -49,6 +51,12 @@ public:
     bool twoLevel() const { return !m_settings.antiAliasing && m_settings.blur / 2 == 0; }
     int width() const { return m_settings.width; }
     int height() const { return m_settings.height; }
+
+    // The Adler-32 of pixels() as PNG scanlines (every row with its filter byte), from the
+    // spans that the last render() lit, without reading the image: for thresholded,
+    // unblurred layers laid out as scanlines, whose lit pixels are all 255 and all others
+    // 0; nothing otherwise.
+    std::optional<uint32_t> scanlinesAdler32() const;
 
     // The coverage-to-grey table of these settings (256 entries).
     std::vector<unsigned char> gammaTable() const;

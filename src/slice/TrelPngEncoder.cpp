@@ -128,9 +128,21 @@ struct Rows
     int width = 0;
     int height = 0;
     int stride = 0;
-    bool scanlines = false; // data holds height rows of 1 + width bytes, filter bytes 0
-    bool twoLevel = false;  // every pixel is known to be 0 or 255
+    bool scanlines = false;        // data holds height rows of 1 + width bytes, filter bytes 0
+    bool twoLevel = false;         // every pixel is known to be 0 or 255
+    std::optional<uint32_t> adler; // the Adler-32 of all rows behind their filter bytes
 };
+
+// The stream's two header bytes: those zlib writes at its fastest level with a 32 KiB
+// window, and ISA-L at its level 1 with the short history used here.
+constexpr unsigned char ZlibHeader[2] = {0x78, 0x01};
+
+void appendAdler(Output &out, uint32_t adler)
+{
+    unsigned char trailer[4];
+    putBigEndian(trailer, adler);
+    out.append(trailer, sizeof trailer);
+}
 
 // Hands every row behind its filter byte (0) to take(data, size, last), a group at a
 // time, while take returns true.
@@ -164,7 +176,9 @@ bool forEachGroup(const Rows &image, Take take)
 // anti-aliasing or blur), so it takes only two-level images: at the first group of rows
 // with another value it stops with *grey set. Each group is checked as it is handed
 // over (in cache once copied), which costs less than a pass over the image beforehand;
-// an image known to be two-level is not checked.
+// an image known to be two-level is not checked. The stream is raw deflate between a
+// header and a check value written here (the bytes ISA-L's zlib form gives), so that a
+// check value known beforehand spares the pass over the image that computes it.
 bool deflateWithIsal(const Rows &image, Output &out, bool *grey, QString *error)
 {
     const auto stream = std::make_unique<isal_zstream>();
@@ -173,13 +187,17 @@ bool deflateWithIsal(const Rows &image, Output &out, bool *grey, QString *error)
     stream->level = 1;
     stream->level_buf = levelBuffer.get();
     stream->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
-    stream->gzip_flag = IGZIP_ZLIB;
+    stream->gzip_flag = IGZIP_DEFLATE;
     stream->hist_bits = IsalHistoryBits;
-    return forEachGroup(image, [&](const unsigned char *data, size_t size, bool last) {
+    out.append(ZlibHeader, sizeof ZlibHeader);
+    uint32_t adler = 1;
+    const bool ok = forEachGroup(image, [&](const unsigned char *data, size_t size, bool last) {
         if (!image.twoLevel && !twoLevel(data, size)) {
             *grey = true;
             return false;
         }
+        if (!image.adler)
+            adler = isal_adler32(adler, data, size);
         // ISA-L only reads its input.
         stream->next_in = const_cast<unsigned char *>(data);
         stream->avail_in = uint32_t(size);
@@ -200,6 +218,9 @@ bool deflateWithIsal(const Rows &image, Output &out, bool *grey, QString *error)
                 return deflateFailed(error, QStringLiteral("deflate made no progress"));
         }
     });
+    if (ok)
+        appendAdler(out, image.adler.value_or(adler));
+    return ok;
 }
 
 // zlib's run-length deflate, raw, wrapped here so that the Adler-32 is ISA-L's, several
@@ -209,12 +230,11 @@ bool deflateWithZlib(const Rows &image, Output &out, QString *error)
     z_stream stream{};
     if (deflateInit2(&stream, 1, Z_DEFLATED, -15, ZlibMemLevel, Z_RLE) != Z_OK)
         return deflateFailed(error, QStringLiteral("out of memory"));
-    // The header zlib writes itself at its fastest level with a 32 KiB window.
-    static constexpr unsigned char Header[2] = {0x78, 0x01};
-    out.append(Header, sizeof Header);
+    out.append(ZlibHeader, sizeof ZlibHeader);
     uint32_t adler = 1;
     const bool ok = forEachGroup(image, [&](const unsigned char *data, size_t size, bool last) {
-        adler = isal_adler32(adler, data, size);
+        if (!image.adler)
+            adler = isal_adler32(adler, data, size);
         // zlib only reads its input.
         stream.next_in = const_cast<unsigned char *>(data);
         stream.avail_in = uInt(size);
@@ -235,9 +255,7 @@ bool deflateWithZlib(const Rows &image, Output &out, QString *error)
     deflateEnd(&stream);
     if (!ok)
         return false;
-    unsigned char trailer[4];
-    putBigEndian(trailer, adler);
-    out.append(trailer, sizeof trailer);
+    appendAdler(out, image.adler.value_or(adler));
     return true;
 }
 
@@ -326,10 +344,12 @@ Png encodeGray8(const unsigned char *pixels, int width, int height, int stride)
     QString error;
     if (noImage(!pixels || stride < width, width, height, &error))
         return Png::failure(error);
-    return encoded(encode(Rows{pixels, width, height, stride, false, false}, &error), error);
+    return encoded(encode(Rows{pixels, width, height, stride, false, false, std::nullopt}, &error),
+                   error);
 }
 
-Png encodeScanlines(const unsigned char *scanlines, int width, int height, bool twoLevel)
+Png encodeScanlines(const unsigned char *scanlines, int width, int height, bool twoLevel,
+                    std::optional<uint32_t> adler32)
 {
     QString error;
     if (noImage(!scanlines, width, height, &error))
@@ -342,8 +362,8 @@ Png encodeScanlines(const unsigned char *scanlines, int width, int height, bool 
                     .arg(y)
                     .arg(scanlines[y * line]));
     }
-    return encoded(encode(Rows{scanlines, width, height, int(line), true, twoLevel}, &error),
-                   error);
+    return encoded(
+        encode(Rows{scanlines, width, height, int(line), true, twoLevel, adler32}, &error), error);
 }
 
 TrelOutcome decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,

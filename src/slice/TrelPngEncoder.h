@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 // 8-bit grey PNG encoding of layer images: colour type 0, depth 8, not interlaced,
@@ -24,8 +26,11 @@ Png encodeGray8(const unsigned char *pixels, int width, int height, int stride);
 // The same PNG as encodeGray8 gives for these rows, from an image already laid out as
 // PNG scanlines: height rows of 1 + width bytes, each a filter byte 0 and the row's
 // pixels, read in place instead of copied. twoLevel tells that every pixel is 0 or 255,
-// which is then not checked. Rows with another filter byte give an error.
-Png encodeScanlines(const unsigned char *scanlines, int width, int height, bool twoLevel);
+// which is then not checked. adler32, when given, is the Adler-32 of all the scanlines'
+// bytes (the stream's check value), which the caller knows from what it wrote: they are
+// then not read for it. Rows with another filter byte give an error.
+Png encodeScanlines(const unsigned char *scanlines, int width, int height, bool twoLevel,
+                    std::optional<uint32_t> adler32 = std::nullopt);
 
 // Decodes a PNG into 8-bit grey pixels (stride = width); a failure on bad data.
 TrelOutcome decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,

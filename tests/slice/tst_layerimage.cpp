@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <cmath>
 
 namespace {
@@ -78,6 +80,8 @@ private slots:
     void scanlinesHoldTheSameImage();
     void reusedImageEqualsAFreshOne_data();
     void reusedImageEqualsAFreshOne();
+    void knownChecksumIsTheImages_data();
+    void knownChecksumIsTheImages();
 };
 
 void tst_LayerImage::squareLightsItsPixels_data()
@@ -380,6 +384,66 @@ void tst_LayerImage::reusedImageEqualsAFreshOne()
         fresh.render(layers.at(k));
         QVERIFY2(bytesOf(reused.pixels()) == bytesOf(fresh.pixels()),
                  qPrintable(QStringLiteral("layer %1").arg(k)));
+    }
+}
+
+void tst_LayerImage::knownChecksumIsTheImages_data()
+{
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::addColumn<int>("blur");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("scanlines");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("thresholded") << false << 0 << false << true << true;
+    QTest::newRow("thresholded, blur 1 (no radius)") << false << 1 << false << true << true;
+    QTest::newRow("mirrored") << false << 0 << true << true << true;
+    QTest::newRow("rows without filter bytes") << false << 0 << false << false << false;
+    QTest::newRow("anti-aliased") << true << 0 << false << true << false;
+    QTest::newRow("blurred") << false << 4 << false << true << false;
+}
+
+// The checksum that the rasteriser derives from its spans is the one of the bytes it wrote,
+// layer after layer (each clearing what the last one lit), with sums far past the modulus;
+// the PNG made with it is the one made by reading the image. Only images whose lit pixels
+// are all white have one.
+void tst_LayerImage::knownChecksumIsTheImages()
+{
+    QFETCH(bool, antiAliasing);
+    QFETCH(int, blur);
+    QFETCH(bool, mirror);
+    QFETCH(bool, scanlines);
+    QFETCH(bool, known);
+    const int w = 301, h = 203;
+    TrelLayerRasterizer::Settings s = plain(w, h);
+    s.antiAliasing = antiAliasing;
+    s.blur = blur;
+    s.mirror = mirror;
+    s.mirrorWidth = w;
+    s.scanlines = scanlines;
+    TrelLayerRasterizer rasterizer(s);
+    const QList<QList<QPolygonF>> layers{
+        {},
+        {rect(-50, -50, 400, 300)},
+        {rect(10.4, 2.7, 290.2, 6.1), reversed(rect(100, 3, 120, 5))},
+        {QPolygonF({{3.5, 200.2}, {295.1, 144.7}, {30.3, 40.1}, {250, 10}})},
+        {rect(280, 100, 320, 120), QPolygonF({{-9.5, 40.5}, {5.5, 33.2}, {4.1, 47.9}})},
+        {rect(500, 500, 600, 600)},
+        {rect(2, 10, 120, 190), rect(100, 50, 290, 60), rect(150, 150, 151, 151)},
+    };
+    for (int k = 0; k < layers.size(); ++k) {
+        rasterizer.render(layers.at(k));
+        const std::optional<uint32_t> checksum = rasterizer.scanlinesAdler32();
+        QCOMPARE(checksum.has_value(), known);
+        if (!known)
+            continue;
+        const TrelBigBuffer<unsigned char> &pixels = rasterizer.pixels();
+        const uint32_t read
+            = uint32_t(adler32(adler32(0L, nullptr, 0), pixels.data(), uInt(pixels.size())));
+        QVERIFY2(*checksum == read, qPrintable(QStringLiteral("layer %1").arg(k)));
+        const TrelPngEncoder::Png given
+            = TrelPngEncoder::encodeScanlines(pixels.data(), w, h, true, checksum);
+        QVERIFY2(!given.value.empty(), qPrintable(given.message));
+        QVERIFY(given.value == TrelPngEncoder::encodeScanlines(pixels.data(), w, h, true).value);
     }
 }
 
