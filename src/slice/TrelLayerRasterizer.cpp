@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -58,6 +59,61 @@ struct SpanRecorder
         renderer.render(scanline);
     }
 };
+
+// Stands in for the renderer where only the spans are wanted.
+struct NoPixels
+{
+    void prepare() {}
+    template<typename Scanline>
+    void render(const Scanline &)
+    {}
+};
+
+// Makes the pixels of the spans `now` 255 and those of the spans `before` outside them 0,
+// row by row, writing only where the two differ: a layer lights nearly the pixels of the
+// one below it, which cleared and filled again were each written twice. Both lists run
+// in rising rows, each row's spans apart and in rising x.
+void repaint(unsigned char *pixels, size_t stride,
+             const std::vector<TrelLayerRasterizer::Span> &before,
+             const std::vector<TrelLayerRasterizer::Span> &now)
+{
+    using Span = TrelLayerRasterizer::Span;
+    constexpr int none = std::numeric_limits<int>::max();
+    // The k-th edge of a row's spans: the starts at even k, the ends at odd k.
+    const auto edge = [](const Span *spans, size_t k) {
+        return k % 2 == 0 ? spans[k / 2].x : spans[k / 2].end;
+    };
+    size_t a = 0, b = 0;
+    while (a < before.size() || b < now.size()) {
+        const int y
+            = std::min(a < before.size() ? before[a].y : none, b < now.size() ? now[b].y : none);
+        size_t aEnd = a, bEnd = b;
+        while (aEnd < before.size() && before[aEnd].y == y)
+            ++aEnd;
+        while (bEnd < now.size() && now[bEnd].y == y)
+            ++bEnd;
+        unsigned char *row = pixels + size_t(y) * stride;
+        const Span *was = before.data() + a;
+        const Span *is = now.data() + b;
+        const size_t wasEdges = 2 * (aEnd - a), isEdges = 2 * (bEnd - b);
+        size_t i = 0, j = 0;
+        bool inWas = false, inIs = false;
+        int x = 0;
+        while (i < wasEdges || j < isEdges) {
+            const int next
+                = std::min(i < wasEdges ? edge(was, i) : none, j < isEdges ? edge(is, j) : none);
+            if (inWas != inIs && next > x)
+                std::memset(row + x, inIs ? 255 : 0, size_t(next - x));
+            x = next;
+            for (; i < wasEdges && edge(was, i) == next; ++i)
+                inWas = i % 2 == 0;
+            for (; j < isEdges && edge(is, j) == next; ++j)
+                inIs = j % 2 == 0;
+        }
+        a = aEnd;
+        b = bEnd;
+    }
+}
 
 int clampedGreyLevel(int level)
 {
@@ -130,7 +186,12 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
     const int w = m_settings.width;
     const int h = m_settings.height;
     const size_t offset = m_settings.scanlines ? 1 : 0;
-    if (m_spansKnown) {
+    // Thresholded and unblurred, the image is 255 on the last layer's spans and 0 elsewhere:
+    // the spans are found first, and only the pixels in which the layers differ written.
+    const bool repainted = twoLevel();
+    if (repainted) {
+        m_previousSpans.swap(m_litSpans);
+    } else if (m_spansKnown) {
         for (const Span &span : m_litSpans)
             std::memset(m_pixels.data() + size_t(span.y) * stride() + offset + size_t(span.x), 0,
                         size_t(span.end - span.x));
@@ -190,6 +251,10 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
             SpanRecorder<decltype(renderer)> recorder{renderer, blurred ? nullptr : &m_litSpans, w,
                                                       h};
             agg::render_scanlines(ras, d->scanline, recorder);
+        } else if (repainted) {
+            NoPixels none;
+            SpanRecorder<NoPixels> recorder{none, &m_litSpans, w, h};
+            agg::render_scanlines(ras, d->scanline, recorder);
         } else {
             agg::renderer_scanline_bin_solid<agg::renderer_base<agg::pixfmt_gray8>> renderer(base);
             renderer.color(agg::gray8(255, 255));
@@ -208,6 +273,11 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
             m_litFirst = 0;
             m_litEnd = h;
         }
+    }
+    if (repainted) {
+        // Without a vertex the spans stay empty: what the last layer lit goes dark.
+        repaint(m_pixels.data() + offset, stride(), m_previousSpans, m_litSpans);
+        m_spansKnown = true;
     }
     m_lastRasterNs = timer.nsecsElapsed();
 

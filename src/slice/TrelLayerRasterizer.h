@@ -94,5 +94,7 @@ private:
     // layer, and no more, are cleared for the next one. A layer lights a few per cent of
     // a tray's rows, which were cleared in full.
     std::vector<Span> m_litSpans;
+    // Thresholded and unblurred, the spans of the layer before while the next is rendered.
+    std::vector<Span> m_previousSpans;
     bool m_spansKnown = false;
 };

@@ -376,6 +376,11 @@ void tst_LayerImage::reusedImageEqualsAFreshOne()
         {rect(20, 12, 40, 28)},
         {rect(50, 5, 80, 15), QPolygonF({{-9.5, 40.5}, {5.5, 33.2}, {4.1, 47.9}})},
         {rect(30, 4, 31, 5)},
+        // The same layer again, then one whose edges move by a pixel or two on every side,
+        // of two shapes that meet: the pixels in which they differ, and only those, change.
+        {rect(30, 4, 31, 5)},
+        {rect(5, 8, 30, 40), rect(30, 8, 50, 40)},
+        {rect(6, 7, 31, 42), rect(31, 9, 49, 38)},
     };
     TrelLayerRasterizer reused(s);
     for (int k = 0; k < layers.size(); ++k) {
