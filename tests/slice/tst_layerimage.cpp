@@ -41,6 +41,17 @@ TrelLayerRasterizer::Settings plain(int w, int h)
     return s;
 }
 
+// The settings of the rows that vary the rendering: edges, blur and a mirror of the whole width.
+TrelLayerRasterizer::Settings varied(int w, int h, bool antiAliasing, int blur, bool mirror)
+{
+    TrelLayerRasterizer::Settings s = plain(w, h);
+    s.antiAliasing = antiAliasing;
+    s.blur = blur;
+    s.mirror = mirror;
+    s.mirrorWidth = w;
+    return s;
+}
+
 // Inflates the PNG's IDAT chunks back to the raw scanlines (filter byte + row).
 QByteArray rawScanlines(const std::vector<unsigned char> &png, int width, int height)
 {
@@ -304,11 +315,7 @@ void tst_LayerImage::scanlinesHoldTheSameImage()
     QFETCH(bool, mirror);
     QFETCH(bool, twoLevel);
     const int w = 97, h = 31;
-    TrelLayerRasterizer::Settings s = plain(w, h);
-    s.antiAliasing = antiAliasing;
-    s.blur = blur;
-    s.mirror = mirror;
-    s.mirrorWidth = w;
+    TrelLayerRasterizer::Settings s = varied(w, h, antiAliasing, blur, mirror);
     TrelLayerRasterizer rows(s);
     s.scanlines = true;
     TrelLayerRasterizer scanlines(s);
@@ -419,11 +426,7 @@ void tst_LayerImage::knownChecksumIsTheImages()
     QFETCH(bool, scanlines);
     QFETCH(bool, known);
     const int w = 301, h = 203;
-    TrelLayerRasterizer::Settings s = plain(w, h);
-    s.antiAliasing = antiAliasing;
-    s.blur = blur;
-    s.mirror = mirror;
-    s.mirrorWidth = w;
+    TrelLayerRasterizer::Settings s = varied(w, h, antiAliasing, blur, mirror);
     s.scanlines = scanlines;
     TrelLayerRasterizer rasterizer(s);
     const QList<QList<QPolygonF>> layers{
