@@ -681,8 +681,8 @@ void TrelSliceJob::cutMeshes(std::vector<MeshCut> &meshes, const std::vector<flo
         // triangles, still in cache), the last mesh's last ones single planes. With fixed
         // shares most cores waited at the stage's end for the few that drew the costliest.
         const size_t share = 2 * size_t(std::max(loopThreads, 1));
-        size_t first = 0, last = 0;
-        const auto take = [&] {
+        // The next run [first, last) of planes, false once none is left.
+        const auto take = [&](size_t &first, size_t &last) {
             first = mesh.nextPlane.load(std::memory_order_relaxed);
             while (first < n) {
                 last = std::min(n, first + std::max<size_t>(1, (n - first) / share));
@@ -691,26 +691,26 @@ void TrelSliceJob::cutMeshes(std::vector<MeshCut> &meshes, const std::vector<flo
             }
             return false;
         };
-        for (size_t k = 0; k < last || take(); ++k) {
-            if (k < first)
-                k = first;
-            trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
-            PlaneCutter cutter(halfEdges, marks, vertices, planes[k], mesh.reversed, mesh.cut[k],
-                               marked);
-            for (const PlaneBuckets &chunk : mesh.buckets) {
-                if (k >= chunk.planes())
-                    continue;
-                for (uint32_t at = chunk.starts[k]; at < chunk.starts[k + 1]; ++at) {
-                    const uint32_t d = chunk.edges[at];
-                    if (!marks[d])
-                        cutter.start(d);
+        size_t first = 0, last = 0;
+        while (take(first, last))
+            for (size_t k = first; k < last; ++k) {
+                trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
+                PlaneCutter cutter(halfEdges, marks, vertices, planes[k], mesh.reversed,
+                                   mesh.cut[k], marked);
+                for (const PlaneBuckets &chunk : mesh.buckets) {
+                    if (k >= chunk.planes())
+                        continue;
+                    for (uint32_t at = chunk.starts[k]; at < chunk.starts[k + 1]; ++at) {
+                        const uint32_t d = chunk.edges[at];
+                        if (!marks[d])
+                            cutter.start(d);
+                    }
                 }
+                // Every mark of this plane is cleared, also on half-edges outside the bucket.
+                for (uint32_t d : marked)
+                    marks.clear(d);
+                marked.clear();
             }
-            // Every mark of this plane is cleared, also on half-edges outside the bucket.
-            for (uint32_t d : marked)
-                marks.clear(d);
-            marked.clear();
-        }
     };
 
     float lastReported = from;
