@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QIODevice;
@@ -111,6 +112,12 @@ private:
     // (one could still come), the package is written at the end as before.
     void beginStream();
     void streamLayers(QSaveFile &file);
+    // The package's bytes so far made durable on a thread of its own while the layers are
+    // rendered, so that the flush before the rename finds only the last few; started when
+    // none runs and enough has been written since the last.
+    void syncAhead(QSaveFile &file);
+    // Waits for that flush: before the package is closed, committed or dropped.
+    void waitForSync();
     // The layers left, the store's checks as writePackage makes them, and the trailer.
     bool finishStream(QSaveFile &file);
     // A layer's image from the store by its name, numbered 1 to seen.size() - 1, not seen
@@ -145,6 +152,9 @@ private:
     bool m_ownsExportSlot = false;
     std::unique_ptr<QSaveFile> m_stream;
     int m_streamedLayers = 0;
+    std::thread m_syncThread;
+    std::atomic_bool m_syncRunning{false};
+    qint64 m_syncedBytes = 0;
     // The first failure of the writing while rendering, told when the package closes.
     QString m_streamError;
 };
