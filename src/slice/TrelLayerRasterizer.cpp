@@ -20,8 +20,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+
+namespace agg {
+
+// The rasteriser's sort of each row's cells by x, for the cells this file renders: AGG's
+// own compares the cells through their pointers, a cache miss a comparison, and took a
+// tenth of the export. Here each cell's x is read once, into a key that also holds its
+// place, and the keys are sorted. The order of cells of equal x is of no account: the
+// sweep adds up their areas and covers, integers, before it uses them.
+template<>
+void qsort_cells<cell_aa>(cell_aa **start, unsigned num)
+{
+    if (num < 2)
+        return;
+    constexpr unsigned local = 512;
+    if (num > local) {
+        std::sort(start, start + num,
+                  [](const cell_aa *a, const cell_aa *b) { return a->x < b->x; });
+        return;
+    }
+    uint64_t keys[local];
+    cell_aa *cells[local];
+    for (unsigned k = 0; k < num; ++k) {
+        cells[k] = start[k];
+        // The sign bit flipped, so that the unsigned keys keep the order of signed x.
+        keys[k] = (uint64_t(uint32_t(start[k]->x) ^ 0x80000000u) << 32) | k;
+    }
+    std::sort(keys, keys + num);
+    for (unsigned k = 0; k < num; ++k)
+        start[k] = cells[uint32_t(keys[k])];
+}
+
+} // namespace agg
 
 namespace {
 

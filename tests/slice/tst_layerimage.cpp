@@ -10,7 +10,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -93,6 +95,8 @@ private slots:
     void reusedImageEqualsAFreshOne();
     void knownChecksumIsTheImages_data();
     void knownChecksumIsTheImages();
+    void crowdedRowsEqualTheirShapesAlone_data();
+    void crowdedRowsEqualTheirShapesAlone();
 };
 
 void tst_LayerImage::squareLightsItsPixels_data()
@@ -453,6 +457,49 @@ void tst_LayerImage::knownChecksumIsTheImages()
         QVERIFY2(!given.value.empty(), qPrintable(given.message));
         QVERIFY(given.value == TrelPngEncoder::encodeScanlines(pixels.data(), w, h, true).value);
     }
+}
+
+void tst_LayerImage::crowdedRowsEqualTheirShapesAlone_data()
+{
+    QTest::addColumn<int>("teeth");
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::newRow("a few, edges smoothed") << 3 << true;
+    QTest::newRow("hundreds of cells a row, edges smoothed") << 120 << true;
+    QTest::newRow("over a thousand cells a row, edges smoothed") << 330 << true;
+    QTest::newRow("over a thousand cells a row, thresholded") << 330 << false;
+}
+
+void tst_LayerImage::crowdedRowsEqualTheirShapesAlone()
+{
+    // A comb of slanted teeth that share no pixel, listed out of order: every row holds the
+    // cells of all of them, which the rasteriser sorts by x. Drawn at once, the comb must
+    // light each pixel as its own tooth drawn alone does.
+    QFETCH(int, teeth);
+    QFETCH(bool, antiAliasing);
+    const int w = 4 * teeth + 4, h = 24;
+    TrelLayerRasterizer::Settings s = varied(w, h, antiAliasing, 0, false);
+    std::vector<QPolygonF> comb;
+    for (int k = 0; k < teeth; ++k) {
+        const double x = 4.0 * k;
+        comb.push_back(QPolygonF({{x, 1}, {x + 2, 1}, {x + 1 + (k % 2), h - 1.0}}));
+    }
+    std::vector<unsigned char> alone(size_t(w) * size_t(h), 0);
+    TrelLayerRasterizer one(s);
+    for (const QPolygonF &tooth : comb) {
+        one.render({tooth});
+        const TrelBigBuffer<unsigned char> &pixels = one.pixels();
+        for (size_t i = 0; i < alone.size(); ++i)
+            alone[i] = std::max(alone[i], pixels[i]);
+    }
+    std::mt19937 order(5);
+    std::shuffle(comb.begin(), comb.end(), order);
+    TrelLayerRasterizer all(s);
+    all.render(QList<QPolygonF>(comb.begin(), comb.end()));
+    QCOMPARE(bytesOf(all.pixels()), alone);
+    // Each tooth lights about its 22 square pixels, smoothed ones partly.
+    QVERIFY(int(alone.size()) - count(alone, 0) >= 20 * teeth);
+    const int partly = int(alone.size()) - count(alone, 0) - count(alone, 255);
+    QCOMPARE(partly > 0, antiAliasing);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_LayerImage)
