@@ -175,7 +175,8 @@ TrelLayerRasterizer::TrelLayerRasterizer(const Settings &settings)
         d->rasterizer.gamma(agg::gamma_threshold(0.5));
     d->rasterizer.filling_rule(agg::fill_non_zero);
     d->rasterizer.auto_close(true);
-    m_pixels = TrelBigBuffer<unsigned char>(stride() * size_t(m_settings.height));
+    if (!runsAlone())
+        m_pixels = TrelBigBuffer<unsigned char>(stride() * size_t(m_settings.height));
 }
 
 TrelLayerRasterizer::~TrelLayerRasterizer() = default;
@@ -196,7 +197,7 @@ std::optional<uint32_t> TrelLayerRasterizer::scanlinesAdler32() const
     // the base; a lit span adds 255 for each of its bytes. A layer without a vertex left
     // the spans unknown, and lit nothing.
     constexpr uint64_t base = 65521;
-    const uint64_t total = uint64_t(m_pixels.size());
+    const uint64_t total = uint64_t(stride()) * uint64_t(m_settings.height);
     uint64_t a = 1;
     uint64_t b = total % base;
     if (m_spansKnown) {
@@ -243,7 +244,9 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
 
     // With scanlines, row y starts behind its filter byte, which the clipped renderer and
     // the blur never reach: it stays 0.
-    agg::rendering_buffer buffer(m_pixels.data() + offset, unsigned(w), unsigned(h), int(stride()));
+    // Without pixels (only the runs found) nothing is drawn into the buffer.
+    unsigned char *const origin = m_pixels.size() > 0 ? m_pixels.data() + offset : nullptr;
+    agg::rendering_buffer buffer(origin, unsigned(w), unsigned(h), int(stride()));
     agg::pixfmt_gray8 pixf(buffer);
     agg::renderer_base<agg::pixfmt_gray8> base(pixf);
 
@@ -309,7 +312,8 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
     }
     if (repainted) {
         // Without a vertex the spans stay empty: what the last layer lit goes dark.
-        repaint(m_pixels.data() + offset, stride(), m_previousSpans, m_litSpans);
+        if (!runsAlone())
+            repaint(m_pixels.data() + offset, stride(), m_previousSpans, m_litSpans);
         m_spansKnown = true;
     }
     m_lastRasterNs = timer.nsecsElapsed();

@@ -131,6 +131,9 @@ struct Rows
     bool scanlines = false;        // data holds height rows of 1 + width bytes, filter bytes 0
     bool twoLevel = false;         // every pixel is known to be 0 or 255
     std::optional<uint32_t> adler; // the Adler-32 of all rows behind their filter bytes
+    // Instead of data: the white runs of a black and white image, from which the rows are
+    // made.
+    const std::vector<Run> *runs = nullptr;
 };
 
 // The stream's two header bytes: those zlib writes at its fastest level with a 32 KiB
@@ -153,8 +156,28 @@ bool forEachGroup(const Rows &image, Take take)
     const size_t height = size_t(image.height);
     const size_t groupRows = std::clamp<size_t>(GroupBytes / line, 1, height);
     std::vector<unsigned char> rows(image.scanlines ? 0 : line * groupRows);
+    size_t run = 0;
     for (size_t first = 0; first < height; first += groupRows) {
         const size_t count = std::min(groupRows, height - first);
+        if (image.runs) {
+            // The group's runs written white, handed over, then written black again: the
+            // buffer is all zeros (rows and filter bytes) between groups.
+            const std::vector<Run> &runs = *image.runs;
+            const size_t from = run;
+            for (; run < runs.size() && size_t(runs[run].y) < first + count; ++run) {
+                const Run &r = runs[run];
+                std::memset(rows.data() + (size_t(r.y) - first) * line + 1 + size_t(r.x), 255,
+                            size_t(r.end - r.x));
+            }
+            if (!take(rows.data(), count * line, first + count == height))
+                return false;
+            for (size_t k = from; k < run; ++k) {
+                const Run &r = runs[k];
+                std::memset(rows.data() + (size_t(r.y) - first) * line + 1 + size_t(r.x), 0,
+                            size_t(r.end - r.x));
+            }
+            continue;
+        }
         const unsigned char *group = image.data + first * line;
         if (!image.scanlines) {
             for (size_t r = 0; r < count; ++r) {
@@ -364,6 +387,32 @@ Png encodeScanlines(const unsigned char *scanlines, int width, int height, bool 
     }
     return encoded(
         encode(Rows{scanlines, width, height, int(line), true, twoLevel, adler32}, &error), error);
+}
+
+Png encodeRuns(const std::vector<Run> &runs, int width, int height, uint32_t adler32)
+{
+    QString error;
+    if (noImage(false, width, height, &error))
+        return Png::failure(error);
+    int y = 0;
+    int x = 0;
+    for (const Run &r : runs) {
+        // Out of order, overlapping or outside the image, a run would write past a row or
+        // be left behind in the buffer.
+        if (r.y < y || r.y >= height || (r.y == y && r.x < x) || r.x < 0 || r.end <= r.x
+            || r.end > width)
+            return Png::failure(
+                QStringLiteral("PNG encoding failed: run [%1, %2) of row %3 is not in order "
+                               "inside the image")
+                    .arg(r.x)
+                    .arg(r.end)
+                    .arg(r.y));
+        y = r.y;
+        x = r.end;
+    }
+    Rows image{nullptr, width, height, width + 1, false, true, adler32};
+    image.runs = &runs;
+    return encoded(encode(image, &error), error);
 }
 
 TrelOutcome decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,
