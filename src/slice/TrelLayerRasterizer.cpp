@@ -198,18 +198,28 @@ std::optional<uint32_t> TrelLayerRasterizer::scanlinesAdler32() const
     // the spans unknown, and lit nothing.
     constexpr uint64_t base = 65521;
     const uint64_t total = uint64_t(stride()) * uint64_t(m_settings.height);
-    uint64_t a = 1;
-    uint64_t b = total % base;
+    // The spans' counts and weights are summed as they are and reduced once: a division a
+    // span, three of them, cost more than the rest of the sum. A screen's weights stay far
+    // below the bound, past which the sum is reduced on the way.
+    constexpr uint64_t reduceAbove = uint64_t(1) << 62;
+    uint64_t counts = 0;
+    uint64_t weights = 0;
     if (m_spansKnown) {
+        const uint64_t line = stride();
         for (const Span &span : m_litSpans) {
-            const uint64_t first = uint64_t(span.y) * stride() + 1 + uint64_t(span.x);
+            const uint64_t first = uint64_t(span.y) * line + 1 + uint64_t(span.x);
             const uint64_t count = uint64_t(span.end - span.x);
             // The sum of N - j over the span's bytes.
-            const uint64_t weights = count * (total - first) - (count - 1) * count / 2;
-            a = (a + 255 * count) % base;
-            b = (b + 255 * (weights % base)) % base;
+            weights += count * (total - first) - (count - 1) * count / 2;
+            counts += count;
+            if (Q_UNLIKELY(weights > reduceAbove || counts > reduceAbove)) {
+                weights %= base;
+                counts %= base;
+            }
         }
     }
+    const uint64_t a = (1 + 255 * (counts % base)) % base;
+    const uint64_t b = (total % base + 255 * (weights % base)) % base;
     return uint32_t(b << 16 | a);
 }
 

@@ -85,36 +85,46 @@ bool twoLevel(const unsigned char *data, size_t size)
     return mixed == 0;
 }
 
-// Compressed bytes that grow as the compressor writes.
+// Compressed bytes that grow as the compressor writes. The room is left as it comes, not
+// cleared: the compressor writes what is read of it, and a layer fills a tenth of the room
+// made for it, which a cleared vector wrote in full for every layer.
 class Output
 {
 public:
     explicit Output(size_t expected)
-        : m_bytes(expected)
+        : m_bytes(new unsigned char[std::max(expected, MinRoom)])
+        , m_size(std::max(expected, MinRoom))
     {}
     unsigned char *room(size_t *size)
     {
-        if (m_bytes.size() - m_written < MinRoom)
-            m_bytes.resize(std::max(m_bytes.size() * 2, m_written + MinRoom));
-        *size = std::min<size_t>(m_bytes.size() - m_written, std::numeric_limits<uint32_t>::max());
-        return m_bytes.data() + m_written;
+        if (m_size - m_written < MinRoom)
+            grow(std::max(m_size * 2, m_written + MinRoom));
+        *size = std::min<size_t>(m_size - m_written, std::numeric_limits<uint32_t>::max());
+        return m_bytes.get() + m_written;
     }
     void wrote(size_t size) { m_written += size; }
     void clear() { m_written = 0; }
     void append(const unsigned char *data, size_t size)
     {
-        m_bytes.resize(std::max(m_bytes.size(), m_written + size));
-        std::memcpy(m_bytes.data() + m_written, data, size);
+        if (m_size - m_written < size)
+            grow(m_written + size);
+        std::memcpy(m_bytes.get() + m_written, data, size);
         m_written += size;
     }
-    std::vector<unsigned char> take()
-    {
-        m_bytes.resize(m_written);
-        return std::move(m_bytes);
-    }
+    const unsigned char *data() const { return m_bytes.get(); }
+    size_t size() const { return m_written; }
 
 private:
-    std::vector<unsigned char> m_bytes;
+    void grow(size_t size)
+    {
+        std::unique_ptr<unsigned char[]> bigger(new unsigned char[size]);
+        std::memcpy(bigger.get(), m_bytes.get(), m_written);
+        m_bytes = std::move(bigger);
+        m_size = size;
+    }
+
+    std::unique_ptr<unsigned char[]> m_bytes;
+    size_t m_size = 0;
     size_t m_written = 0;
 };
 
@@ -308,19 +318,20 @@ std::vector<unsigned char> encode(const Rows &image, QString *error)
     }
     if (!deflated)
         return {};
-    const std::vector<unsigned char> zlib = out.take();
+    const unsigned char *const zlib = out.data();
+    const size_t zlibSize = out.size();
 
     static constexpr unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const size_t chunks = (zlib.size() + IdatChunkBytes - 1) / IdatChunkBytes;
+    const size_t chunks = (zlibSize + IdatChunkBytes - 1) / IdatChunkBytes;
     std::vector<unsigned char> png(Signature, Signature + sizeof Signature);
-    png.reserve(sizeof Signature + 25 + zlib.size() + 12 * chunks + 12);
+    png.reserve(sizeof Signature + 25 + zlibSize + 12 * chunks + 12);
     unsigned char header[13] = {};
     putBigEndian(header, uint32_t(width));
     putBigEndian(header + 4, uint32_t(height));
     header[8] = 8; // bit depth; colour type, compression, filter and interlace stay 0
     appendChunk(png, "IHDR", header, sizeof header);
-    for (size_t at = 0; at < zlib.size(); at += IdatChunkBytes)
-        appendChunk(png, "IDAT", zlib.data() + at, std::min(IdatChunkBytes, zlib.size() - at));
+    for (size_t at = 0; at < zlibSize; at += IdatChunkBytes)
+        appendChunk(png, "IDAT", zlib + at, std::min(IdatChunkBytes, zlibSize - at));
     appendChunk(png, "IEND", nullptr, 0);
     return png;
 }
