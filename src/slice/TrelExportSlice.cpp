@@ -17,6 +17,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -363,6 +365,13 @@ bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *ha
         }
     }
     m_lastWriteNs = timer.nsecsElapsed();
+    if (ok && m_syncError.load() != 0) {
+        // Written while the layers were rendered, some of the package did not reach the disk.
+        detail = tr("The package could not be written completely; the disk may be full (%1).")
+                     .arg(QString::fromLocal8Bit(std::strerror(m_syncError.load())));
+        file->cancelWriting();
+        ok = false;
+    }
     if (ok && !file->commit()) {
         detail = incompleteWrite(*file);
         ok = false;
@@ -387,6 +396,7 @@ void TrelExportSlice::beginStream()
     m_stream.reset();
     m_streamedLayers = 0;
     m_syncedBytes = 0;
+    m_syncError = 0;
     m_streamError.clear();
     auto file = std::make_unique<QSaveFile>(m_SavePath);
     // A target that cannot be opened is told by the packer at the end, as before.
@@ -477,7 +487,8 @@ void TrelExportSlice::syncAhead(QSaveFile &file)
     const int handle = file.handle();
     try {
         m_syncThread = std::thread([this, handle] {
-            fdatasync(handle);
+            if (fdatasync(handle) != 0)
+                m_syncError = errno;
             m_syncRunning = false;
         });
     } catch (const std::system_error &) {

@@ -154,6 +154,9 @@ private:
     int m_streamedLayers = 0;
     std::thread m_syncThread;
     std::atomic_bool m_syncRunning{false};
+    // The error of a flush that failed (errno), 0 while none has: the kernel tells a failed
+    // write-back once, so the flush at the close would no longer see it.
+    std::atomic_int m_syncError{0};
     qint64 m_syncedBytes = 0;
     // The first failure of the writing while rendering, told when the package closes.
     QString m_streamError;
