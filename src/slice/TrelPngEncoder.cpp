@@ -214,9 +214,12 @@ bool forEachGroup(const Rows &image, Take take)
 // check value known beforehand spares the pass over the image that computes it.
 bool deflateWithIsal(const Rows &image, Output &out, bool *grey, QString *error)
 {
-    const auto stream = std::make_unique<isal_zstream>();
+    // Neither is cleared first: the initialisation sets what the stream reads, and ISA-L
+    // prepares the level buffer itself (its has_level_buf_init), so that a third of a
+    // megabyte a layer is not written for nothing.
+    const std::unique_ptr<isal_zstream> stream(new isal_zstream);
     isal_deflate_init(stream.get());
-    const auto levelBuffer = std::make_unique<unsigned char[]>(ISAL_DEF_LVL1_DEFAULT);
+    const std::unique_ptr<unsigned char[]> levelBuffer(new unsigned char[ISAL_DEF_LVL1_DEFAULT]);
     stream->level = 1;
     stream->level_buf = levelBuffer.get();
     stream->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
