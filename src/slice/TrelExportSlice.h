@@ -23,12 +23,13 @@ class QSaveFile;
 class TrelDefaltProgressHandler;
 class TrelProgressHandler;
 
-// Writes one slice result as a slice package (".tslr"). The G-code and the job
-// XML are built in memory on the GUI thread, the layer images are rendered by one
-// worker per core on the export's own threads into the export image store while the
-// 3D view is asked for a preview picture; the package is written through QSaveFile
-// as the layers come in and closed when the last worker has reported: a failed
-// write leaves any earlier file of that name untouched. Lives on the GUI thread; one export at a
+// Writes one slice result as a slice package (".tslr"). The G-code (its layers on
+// every core) and the job XML are built in memory from the GUI thread, the layer
+// images are rendered by one worker per core on the export's own threads into the
+// export image store while the 3D view is asked for a preview picture; the package is
+// written through QSaveFile as the layers come in, flushed to disk meanwhile on a
+// thread of its own, and closed when the last worker has reported: a failed write
+// leaves any earlier file of that name untouched. Lives on the GUI thread; one export at a
 // time in the whole process, since all exports share the image store.
 //
 // Ends with exactly one of exportSuccessful, exportFailed or exportSliceCanceled,
