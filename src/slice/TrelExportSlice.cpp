@@ -17,12 +17,16 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #if defined(__linux__)
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 Q_LOGGING_CATEGORY(lcExportSlice, "trel.slice.export", QtWarningMsg)
@@ -59,6 +63,7 @@ TrelExportSlice::TrelExportSlice(QObject *parent)
 
 TrelExportSlice::~TrelExportSlice()
 {
+    waitForSync();
     m_cancelled->store(true);
     for (const std::unique_ptr<QThread> &thread : m_threads) {
         thread->requestInterruption();
@@ -307,6 +312,7 @@ void TrelExportSlice::failExport(const QString &reason)
 void TrelExportSlice::endExport()
 {
     m_state = Idle;
+    waitForSync();
     // Never committed, the partly written package goes; any earlier file stays.
     m_stream.reset();
     TrelSliceExportHelper::GetInstance()->ClearImages();
@@ -339,6 +345,7 @@ bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *ha
     timer.start();
     QString detail;
     bool ok = true;
+    waitForSync();
     std::unique_ptr<QSaveFile> file = std::move(m_stream);
     if (file) {
         if (!finishStream(*file)) {
@@ -358,6 +365,13 @@ bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *ha
         }
     }
     m_lastWriteNs = timer.nsecsElapsed();
+    if (ok && m_syncError.load() != 0) {
+        // Written while the layers were rendered, some of the package did not reach the disk.
+        detail = tr("The package could not be written completely; the disk may be full (%1).")
+                     .arg(QString::fromLocal8Bit(std::strerror(m_syncError.load())));
+        file->cancelWriting();
+        ok = false;
+    }
     if (ok && !file->commit()) {
         detail = incompleteWrite(*file);
         ok = false;
@@ -378,8 +392,11 @@ bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *ha
 void TrelExportSlice::beginStream()
 {
     using namespace TrelSlicePackage;
+    waitForSync();
     m_stream.reset();
     m_streamedLayers = 0;
+    m_syncedBytes = 0;
+    m_syncError = 0;
     m_streamError.clear();
     auto file = std::make_unique<QSaveFile>(m_SavePath);
     // A target that cannot be opened is told by the packer at the end, as before.
@@ -445,11 +462,49 @@ void TrelExportSlice::streamLayers(QSaveFile &file)
     }
 #if defined(__linux__)
     // Handed to the kernel and its writing to disk started, not waited for.
-    if (wrote && file.flush() && file.handle() >= 0)
+    if (wrote && file.flush() && file.handle() >= 0) {
         sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        syncAhead(file);
+    }
 #else
     Q_UNUSED(wrote)
 #endif
+}
+
+void TrelExportSlice::syncAhead(QSaveFile &file)
+{
+#if defined(__linux__)
+    // A flush waits for the disk, not for a core; below a megabyte it would mostly wait
+    // for the file system's journal.
+    constexpr qint64 syncStep = qint64(1) << 20;
+    const qint64 written = file.pos();
+    if (m_syncRunning.load() || written - m_syncedBytes < syncStep)
+        return;
+    if (m_syncThread.joinable())
+        m_syncThread.join();
+    m_syncedBytes = written;
+    m_syncRunning = true;
+    const int handle = file.handle();
+    try {
+        m_syncThread = std::thread([this, handle] {
+            if (fdatasync(handle) != 0)
+                m_syncError = errno;
+            m_syncRunning = false;
+        });
+    } catch (const std::system_error &) {
+        // Without a thread the flush at the close does it all, as before.
+        m_syncRunning = false;
+    }
+#else
+    Q_UNUSED(file)
+#endif
+}
+
+void TrelExportSlice::waitForSync()
+{
+    if (m_syncThread.joinable())
+        m_syncThread.join();
+    m_syncRunning = false;
 }
 
 bool TrelExportSlice::finishStream(QSaveFile &file)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QIODevice;
@@ -22,12 +23,13 @@ class QSaveFile;
 class TrelDefaltProgressHandler;
 class TrelProgressHandler;
 
-// Writes one slice result as a slice package (".tslr"). The G-code and the job
-// XML are built in memory on the GUI thread, the layer images are rendered by one
-// worker per core on the export's own threads into the export image store while the
-// 3D view is asked for a preview picture; the package is written through QSaveFile
-// as the layers come in and closed when the last worker has reported: a failed
-// write leaves any earlier file of that name untouched. Lives on the GUI thread; one export at a
+// Writes one slice result as a slice package (".tslr"). The G-code (its layers on
+// every core) and the job XML are built in memory from the GUI thread, the layer
+// images are rendered by one worker per core on the export's own threads into the
+// export image store while the 3D view is asked for a preview picture; the package is
+// written through QSaveFile as the layers come in, flushed to disk meanwhile on a
+// thread of its own, and closed when the last worker has reported: a failed write
+// leaves any earlier file of that name untouched. Lives on the GUI thread; one export at a
 // time in the whole process, since all exports share the image store.
 //
 // Ends with exactly one of exportSuccessful, exportFailed or exportSliceCanceled,
@@ -111,6 +113,12 @@ private:
     // (one could still come), the package is written at the end as before.
     void beginStream();
     void streamLayers(QSaveFile &file);
+    // The package's bytes so far made durable on a thread of its own while the layers are
+    // rendered, so that the flush before the rename finds only the last few; started when
+    // none runs and enough has been written since the last.
+    void syncAhead(QSaveFile &file);
+    // Waits for that flush: before the package is closed, committed or dropped.
+    void waitForSync();
     // The layers left, the store's checks as writePackage makes them, and the trailer.
     bool finishStream(QSaveFile &file);
     // A layer's image from the store by its name, numbered 1 to seen.size() - 1, not seen
@@ -145,6 +153,12 @@ private:
     bool m_ownsExportSlot = false;
     std::unique_ptr<QSaveFile> m_stream;
     int m_streamedLayers = 0;
+    std::thread m_syncThread;
+    std::atomic_bool m_syncRunning{false};
+    // The error of a flush that failed (errno), 0 while none has: the kernel tells a failed
+    // write-back once, so the flush at the close would no longer see it.
+    std::atomic_int m_syncError{0};
+    qint64 m_syncedBytes = 0;
     // The first failure of the writing while rendering, told when the package closes.
     QString m_streamError;
 };

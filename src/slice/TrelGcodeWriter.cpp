@@ -2,12 +2,16 @@
 
 #include "printer/TrelProfileRanges.h"
 #include "scene/TrelConstants.h"
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelResult.h"
 #include "slice/TrelCalcExp.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace TrelGcodeWriter {
 
@@ -17,6 +21,8 @@ using namespace Trel::GCode;
 
 const QString kStartTemplate = QStringLiteral("G21|G90|M106 S0|G28 Z0|");
 const QString kEndTemplate = QStringLiteral("M106 S0|G1 Z500 F10|M18|");
+// The fewest layers a thread writes: fewer cost more in waking threads than in writing.
+constexpr int kLayersPerRun = 32;
 
 QString imageLine()
 {
@@ -131,83 +137,119 @@ Result build(int layerCount, const Profile &profile, const QString &printerType,
         S = float(double(S) * 0.1);
         Sb = float(double(Sb) * 0.1);
     }
-
-    Result result;
-    QString &out = result.value;
-    emitTemplate(kStartTemplate, out);
-
     const QStringList bottom = bottomTemplate();
     const QStringList layer = layerTemplate();
     const QString thickness = thicknessText(float(T));
 
-    for (int n = 1; n <= layerCount; ++n) {
-        if (n == 1) {
-            for (QString line : bottom) {
-                line.replace(QLatin1String(LCD_LAYER_NUMBER), QStringLiteral("1"));
-                line.replace(QLatin1String(LCD_EXPOSURE), formatNumber(float(Eb)));
-                line.replace(QLatin1String(LCD_COOLDOWN), formatNumber(float(Cb)));
-                line.replace(QLatin1String(LCD_POWER), power);
-                out += line;
-                out += QLatin1Char(';');
-            }
-        }
+    // Layers [first, last] (1-based) into out; false with message set when a layer's
+    // expression cannot be evaluated, with cancelled set when the flag was seen.
+    const auto emitLayers
+        = [&](int first, int last, QString &out, QString &message, bool &wasCancelled) {
+              for (int n = first; n <= last; ++n) {
+                  if (n == 1) {
+                      for (QString line : bottom) {
+                          line.replace(QLatin1String(LCD_LAYER_NUMBER), QStringLiteral("1"));
+                          line.replace(QLatin1String(LCD_EXPOSURE), formatNumber(float(Eb)));
+                          line.replace(QLatin1String(LCD_COOLDOWN), formatNumber(float(Cb)));
+                          line.replace(QLatin1String(LCD_POWER), power);
+                          out += line;
+                          out += QLatin1Char(';');
+                      }
+                  }
 
-        float height = 0.0f;
-        int cooldown = 0;
-        int exposure = 0;
-        float speed = 0.0f;
-        if (n <= B) {
-            height = Hb;
-            cooldown = Cb;
-            exposure = Eb;
-            speed = Sb;
-        } else if (n <= B + R) {
-            height = H;
-            cooldown = int(std::trunc(C + (double(Cb) - C) / R * (B + R - n)));
-            exposure = int(
-                std::trunc(float(E) + float(B + R + 1 - n) * float(double(Eb) - E) / float(R + 1)));
-            speed = float(double(S) + double(Sb - S) / R * (B + R - n));
-        } else {
-            height = H;
-            cooldown = C;
-            exposure = E;
-            speed = S;
-        }
-        const double liftSpeed = double(speed) * 0.1;
+                  float height = 0.0f;
+                  int cooldown = 0;
+                  int exposure = 0;
+                  float speed = 0.0f;
+                  if (n <= B) {
+                      height = Hb;
+                      cooldown = Cb;
+                      exposure = Eb;
+                      speed = Sb;
+                  } else if (n <= B + R) {
+                      height = H;
+                      cooldown = int(std::trunc(C + (double(Cb) - C) / R * (B + R - n)));
+                      exposure = int(std::trunc(
+                          float(E) + float(B + R + 1 - n) * float(double(Eb) - E) / float(R + 1)));
+                      speed = float(double(S) + double(Sb - S) / R * (B + R - n));
+                  } else {
+                      height = H;
+                      cooldown = C;
+                      exposure = E;
+                      speed = S;
+                  }
+                  const double liftSpeed = double(speed) * 0.1;
 
-        for (QString line : layer) {
-            line.replace(QLatin1String(LCD_LAYER_NUMBER), QString::number(n));
-            line.replace(QLatin1String(LCD_THICKNESS), thickness);
-            line.replace(QLatin1String(LCD_EXPOSURE), QString::number(exposure));
-            line.replace(QLatin1String(LCD_COOLDOWN), QString::number(cooldown));
-            line.replace(QLatin1String(LCD_SPEED), formatNumber(liftSpeed));
-            line.replace(QLatin1String(LCD_HEIGHT), formatNumber(height));
-            line.replace(QLatin1String(LCD_POWER), power);
-            QString bad;
-            if (!evaluateBraces(line, &bad)) {
-                result.status = TrelResultStatus::Failed;
-                result.message
-                    = QStringLiteral(
-                          "The G-code of layer %1 holds the expression \"%2\", which cannot be "
-                          "evaluated.")
-                          .arg(n)
-                          .arg(bad);
-                result.value.clear();
-                return result;
-            }
-            if (n == 1 && line.contains(QLatin1String("M6054")))
-                continue;
-            out += line;
-            out += QLatin1Char(';');
-        }
+                  for (QString line : layer) {
+                      line.replace(QLatin1String(LCD_LAYER_NUMBER), QString::number(n));
+                      line.replace(QLatin1String(LCD_THICKNESS), thickness);
+                      line.replace(QLatin1String(LCD_EXPOSURE), QString::number(exposure));
+                      line.replace(QLatin1String(LCD_COOLDOWN), QString::number(cooldown));
+                      line.replace(QLatin1String(LCD_SPEED), formatNumber(liftSpeed));
+                      line.replace(QLatin1String(LCD_HEIGHT), formatNumber(height));
+                      line.replace(QLatin1String(LCD_POWER), power);
+                      QString bad;
+                      if (!evaluateBraces(line, &bad)) {
+                          message = QStringLiteral("The G-code of layer %1 holds the expression "
+                                                   "\"%2\", which cannot be evaluated.")
+                                        .arg(n)
+                                        .arg(bad);
+                          return false;
+                      }
+                      if (n == 1 && line.contains(QLatin1String("M6054")))
+                          continue;
+                      out += line;
+                      out += QLatin1Char(';');
+                  }
 
-        if (trelCancelRequested(cancelled)) {
+                  if (trelCancelRequested(cancelled)) {
+                      wasCancelled = true;
+                      return false;
+                  }
+              }
+              return true;
+          };
+
+    // Each layer's lines depend on its number alone, so runs of layers are written side by
+    // side and joined in order; the first layer that fails is the lowest run's first.
+    const int runs = std::clamp(layerCount / kLayersPerRun, 1, 4 * TrelParallel::threadCount());
+    std::vector<QString> texts(static_cast<size_t>(runs));
+    std::vector<QString> messages(static_cast<size_t>(runs));
+    std::unique_ptr<bool[]> stopped(new bool[size_t(runs)]());
+    std::unique_ptr<bool[]> failed(new bool[size_t(runs)]());
+    const auto runOne = [&](int r) {
+        const int first = 1 + int(qint64(layerCount) * r / runs);
+        const int last = int(qint64(layerCount) * (r + 1) / runs);
+        failed[size_t(r)]
+            = !emitLayers(first, last, texts[size_t(r)], messages[size_t(r)], stopped[size_t(r)]);
+    };
+    if (runs == 1)
+        runOne(0);
+    else
+        TrelParallel::forEach(runs, runOne);
+
+    Result result;
+    for (int r = 0; r < runs; ++r) {
+        if (stopped[size_t(r)]) {
             result.status = TrelResultStatus::Cancelled;
-            result.value.clear();
+            return result;
+        }
+        if (failed[size_t(r)]) {
+            result.status = TrelResultStatus::Failed;
+            result.message = messages[size_t(r)];
             return result;
         }
     }
-
+    QString &out = result.value;
+    qsizetype size = 0;
+    for (const QString &text : texts)
+        size += text.size();
+    out.reserve(size + 64);
+    emitTemplate(kStartTemplate, out);
+    for (QString &text : texts) {
+        out += text;
+        text = QString();
+    }
     emitTemplate(kEndTemplate, out);
     result.status = TrelResultStatus::Ok;
     return result;

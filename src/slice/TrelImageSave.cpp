@@ -124,6 +124,7 @@ void TrelImageSave::startGenImages(int first, int end)
     settings.greyLevel = m_profile.slice.anti_aliasing_grey_level;
     settings.blur = m_profile.slice.blur;
     settings.scanlines = true;
+    settings.runsOnly = true;
 
     first = std::max(first, 0);
     end = std::min(end, int(m_layers.size()));
@@ -148,9 +149,13 @@ void TrelImageSave::startGenImages(int first, int end)
 
         QElapsedTimer timer;
         timer.start();
-        TrelPngEncoder::Png png = TrelPngEncoder::encodeScanlines(
-            rasterizer->pixels().data(), geometry.width, geometry.height, rasterizer->twoLevel(),
-            rasterizer->scanlinesAdler32());
+        const std::optional<uint32_t> adler = rasterizer->scanlinesAdler32();
+        TrelPngEncoder::Png png
+            = rasterizer->runsAlone() && adler
+                  ? TrelPngEncoder::encodeRuns(rasterizer->litRuns(), geometry.width,
+                                               geometry.height, *adler)
+                  : TrelPngEncoder::encodeScanlines(rasterizer->pixels().data(), geometry.width,
+                                                    geometry.height, rasterizer->twoLevel(), adler);
         const qint64 encodeNs = timer.nsecsElapsed();
         if (m_times) {
             m_times->rasterNs += rasterizer->lastRasterNs();

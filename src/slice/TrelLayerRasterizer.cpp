@@ -20,8 +20,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+
+namespace agg {
+
+// The rasteriser's sort of each row's cells by x, for the cells this file renders: AGG's
+// own compares the cells through their pointers, a cache miss a comparison, and took a
+// tenth of the export. Here each cell's x is read once, into a key that also holds its
+// place, and the keys are sorted. The order of cells of equal x is of no account: the
+// sweep adds up their areas and covers, integers, before it uses them.
+template<>
+void qsort_cells<cell_aa>(cell_aa **start, unsigned num)
+{
+    if (num < 2)
+        return;
+    constexpr unsigned local = 512;
+    if (num > local) {
+        std::sort(start, start + num,
+                  [](const cell_aa *a, const cell_aa *b) { return a->x < b->x; });
+        return;
+    }
+    uint64_t keys[local];
+    cell_aa *cells[local];
+    for (unsigned k = 0; k < num; ++k) {
+        cells[k] = start[k];
+        // The sign bit flipped, so that the unsigned keys keep the order of signed x.
+        keys[k] = (uint64_t(uint32_t(start[k]->x) ^ 0x80000000u) << 32) | k;
+    }
+    std::sort(keys, keys + num);
+    for (unsigned k = 0; k < num; ++k)
+        start[k] = cells[uint32_t(keys[k])];
+}
+
+} // namespace agg
 
 namespace {
 
@@ -142,7 +175,8 @@ TrelLayerRasterizer::TrelLayerRasterizer(const Settings &settings)
         d->rasterizer.gamma(agg::gamma_threshold(0.5));
     d->rasterizer.filling_rule(agg::fill_non_zero);
     d->rasterizer.auto_close(true);
-    m_pixels = TrelBigBuffer<unsigned char>(stride() * size_t(m_settings.height));
+    if (!runsAlone())
+        m_pixels = TrelBigBuffer<unsigned char>(stride() * size_t(m_settings.height));
 }
 
 TrelLayerRasterizer::~TrelLayerRasterizer() = default;
@@ -163,19 +197,29 @@ std::optional<uint32_t> TrelLayerRasterizer::scanlinesAdler32() const
     // the base; a lit span adds 255 for each of its bytes. A layer without a vertex left
     // the spans unknown, and lit nothing.
     constexpr uint64_t base = 65521;
-    const uint64_t total = uint64_t(m_pixels.size());
-    uint64_t a = 1;
-    uint64_t b = total % base;
+    const uint64_t total = uint64_t(stride()) * uint64_t(m_settings.height);
+    // The spans' counts and weights are summed as they are and reduced once: a division a
+    // span, three of them, cost more than the rest of the sum. A screen's weights stay far
+    // below the bound, past which the sum is reduced on the way.
+    constexpr uint64_t reduceAbove = uint64_t(1) << 62;
+    uint64_t counts = 0;
+    uint64_t weights = 0;
     if (m_spansKnown) {
+        const uint64_t line = stride();
         for (const Span &span : m_litSpans) {
-            const uint64_t first = uint64_t(span.y) * stride() + 1 + uint64_t(span.x);
+            const uint64_t first = uint64_t(span.y) * line + 1 + uint64_t(span.x);
             const uint64_t count = uint64_t(span.end - span.x);
             // The sum of N - j over the span's bytes.
-            const uint64_t weights = count * (total - first) - (count - 1) * count / 2;
-            a = (a + 255 * count) % base;
-            b = (b + 255 * (weights % base)) % base;
+            weights += count * (total - first) - (count - 1) * count / 2;
+            counts += count;
+            if (Q_UNLIKELY(weights > reduceAbove || counts > reduceAbove)) {
+                weights %= base;
+                counts %= base;
+            }
         }
     }
+    const uint64_t a = (1 + 255 * (counts % base)) % base;
+    const uint64_t b = (total % base + 255 * (weights % base)) % base;
     return uint32_t(b << 16 | a);
 }
 
@@ -210,7 +254,9 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
 
     // With scanlines, row y starts behind its filter byte, which the clipped renderer and
     // the blur never reach: it stays 0.
-    agg::rendering_buffer buffer(m_pixels.data() + offset, unsigned(w), unsigned(h), int(stride()));
+    // Without pixels (only the runs found) nothing is drawn into the buffer.
+    unsigned char *const origin = m_pixels.size() > 0 ? m_pixels.data() + offset : nullptr;
+    agg::rendering_buffer buffer(origin, unsigned(w), unsigned(h), int(stride()));
     agg::pixfmt_gray8 pixf(buffer);
     agg::renderer_base<agg::pixfmt_gray8> base(pixf);
 
@@ -276,7 +322,8 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
     }
     if (repainted) {
         // Without a vertex the spans stay empty: what the last layer lit goes dark.
-        repaint(m_pixels.data() + offset, stride(), m_previousSpans, m_litSpans);
+        if (!runsAlone())
+            repaint(m_pixels.data() + offset, stride(), m_previousSpans, m_litSpans);
         m_spansKnown = true;
     }
     m_lastRasterNs = timer.nsecsElapsed();

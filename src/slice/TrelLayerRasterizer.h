@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scenegraph/TrelBigBuffer.h"
+#include "slice/TrelPngEncoder.h"
 
 #include <QList>
 #include <QPolygonF>
@@ -33,6 +34,11 @@ public:
         // Rows laid out as PNG scanlines, each behind a filter byte 0 (stride width + 1),
         // so that the encoder reads them in place.
         bool scanlines = false;
+        // Thresholded and unblurred with scanlines: only the lit runs are found (litRuns()),
+        // for an encoder that makes the rows from them; no image is painted and pixels()
+        // stays empty. A screen per image thread, first written, cost the kernel the
+        // clearing of all its pages.
+        bool runsOnly = false;
     };
 
     explicit TrelLayerRasterizer(const Settings &settings);
@@ -44,8 +50,11 @@ public:
     // after each polygon: the polygons added so far are still rendered.
     void render(const QList<QPolygonF> &layer, const std::atomic_bool *cancelled = nullptr);
 
-    // Rows of width bytes, or of a filter byte and width bytes with scanlines set.
+    // Rows of width bytes, or of a filter byte and width bytes with scanlines set; empty
+    // when only the runs are found.
     const TrelBigBuffer<unsigned char> &pixels() const { return m_pixels; }
+    // Only the lit runs are found (runsOnly, thresholded and unblurred, with scanlines).
+    bool runsAlone() const { return m_settings.runsOnly && m_settings.scanlines && twoLevel(); }
     size_t stride() const { return size_t(m_settings.width) + (m_settings.scanlines ? 1 : 0); }
     // Every pixel is 0 or 255: thresholded, not blurred.
     bool twoLevel() const { return !m_settings.antiAliasing && m_settings.blur / 2 == 0; }
@@ -57,6 +66,11 @@ public:
     // unblurred layers laid out as scanlines, whose lit pixels are all 255 and all others
     // 0; nothing otherwise.
     std::optional<uint32_t> scanlinesAdler32() const;
+
+    // The pixels [x, end) of row y that the last render() lit, in rising rows and x, where
+    // it knows them (thresholded or unblurred, and a vertex rendered); their pixels are 255
+    // when thresholded.
+    const std::vector<TrelPngEncoder::Run> &litRuns() const { return m_litSpans; }
 
     // The coverage-to-grey table of these settings (256 entries).
     std::vector<unsigned char> gammaTable() const;
@@ -82,12 +96,7 @@ private:
 
 public:
     // Pixels [x, end) of row y that the filling wrote.
-    struct Span
-    {
-        int y;
-        int x;
-        int end;
-    };
+    using Span = TrelPngEncoder::Run;
 
 private:
     // Without a blur, the filling writes only the spans it renders: those of the last

@@ -85,36 +85,46 @@ bool twoLevel(const unsigned char *data, size_t size)
     return mixed == 0;
 }
 
-// Compressed bytes that grow as the compressor writes.
+// Compressed bytes that grow as the compressor writes. The room is left as it comes, not
+// cleared: the compressor writes what is read of it, and a layer fills a tenth of the room
+// made for it, which a cleared vector wrote in full for every layer.
 class Output
 {
 public:
     explicit Output(size_t expected)
-        : m_bytes(expected)
+        : m_bytes(new unsigned char[std::max(expected, MinRoom)])
+        , m_size(std::max(expected, MinRoom))
     {}
     unsigned char *room(size_t *size)
     {
-        if (m_bytes.size() - m_written < MinRoom)
-            m_bytes.resize(std::max(m_bytes.size() * 2, m_written + MinRoom));
-        *size = std::min<size_t>(m_bytes.size() - m_written, std::numeric_limits<uint32_t>::max());
-        return m_bytes.data() + m_written;
+        if (m_size - m_written < MinRoom)
+            grow(std::max(m_size * 2, m_written + MinRoom));
+        *size = std::min<size_t>(m_size - m_written, std::numeric_limits<uint32_t>::max());
+        return m_bytes.get() + m_written;
     }
     void wrote(size_t size) { m_written += size; }
     void clear() { m_written = 0; }
     void append(const unsigned char *data, size_t size)
     {
-        m_bytes.resize(std::max(m_bytes.size(), m_written + size));
-        std::memcpy(m_bytes.data() + m_written, data, size);
+        if (m_size - m_written < size)
+            grow(m_written + size);
+        std::memcpy(m_bytes.get() + m_written, data, size);
         m_written += size;
     }
-    std::vector<unsigned char> take()
-    {
-        m_bytes.resize(m_written);
-        return std::move(m_bytes);
-    }
+    const unsigned char *data() const { return m_bytes.get(); }
+    size_t size() const { return m_written; }
 
 private:
-    std::vector<unsigned char> m_bytes;
+    void grow(size_t size)
+    {
+        std::unique_ptr<unsigned char[]> bigger(new unsigned char[size]);
+        std::memcpy(bigger.get(), m_bytes.get(), m_written);
+        m_bytes = std::move(bigger);
+        m_size = size;
+    }
+
+    std::unique_ptr<unsigned char[]> m_bytes;
+    size_t m_size = 0;
     size_t m_written = 0;
 };
 
@@ -131,6 +141,9 @@ struct Rows
     bool scanlines = false;        // data holds height rows of 1 + width bytes, filter bytes 0
     bool twoLevel = false;         // every pixel is known to be 0 or 255
     std::optional<uint32_t> adler; // the Adler-32 of all rows behind their filter bytes
+    // Instead of data: the white runs of a black and white image, from which the rows are
+    // made.
+    const std::vector<Run> *runs = nullptr;
 };
 
 // The stream's two header bytes: those zlib writes at its fastest level with a 32 KiB
@@ -153,8 +166,28 @@ bool forEachGroup(const Rows &image, Take take)
     const size_t height = size_t(image.height);
     const size_t groupRows = std::clamp<size_t>(GroupBytes / line, 1, height);
     std::vector<unsigned char> rows(image.scanlines ? 0 : line * groupRows);
+    size_t run = 0;
     for (size_t first = 0; first < height; first += groupRows) {
         const size_t count = std::min(groupRows, height - first);
+        if (image.runs) {
+            // The group's runs written white, handed over, then written black again: the
+            // buffer is all zeros (rows and filter bytes) between groups.
+            const std::vector<Run> &runs = *image.runs;
+            const size_t from = run;
+            for (; run < runs.size() && size_t(runs[run].y) < first + count; ++run) {
+                const Run &r = runs[run];
+                std::memset(rows.data() + (size_t(r.y) - first) * line + 1 + size_t(r.x), 255,
+                            size_t(r.end - r.x));
+            }
+            if (!take(rows.data(), count * line, first + count == height))
+                return false;
+            for (size_t k = from; k < run; ++k) {
+                const Run &r = runs[k];
+                std::memset(rows.data() + (size_t(r.y) - first) * line + 1 + size_t(r.x), 0,
+                            size_t(r.end - r.x));
+            }
+            continue;
+        }
         const unsigned char *group = image.data + first * line;
         if (!image.scanlines) {
             for (size_t r = 0; r < count; ++r) {
@@ -181,9 +214,12 @@ bool forEachGroup(const Rows &image, Take take)
 // check value known beforehand spares the pass over the image that computes it.
 bool deflateWithIsal(const Rows &image, Output &out, bool *grey, QString *error)
 {
-    const auto stream = std::make_unique<isal_zstream>();
+    // Neither is cleared first: the initialisation sets what the stream reads, and ISA-L
+    // prepares the level buffer itself (its has_level_buf_init), so that a third of a
+    // megabyte a layer is not written for nothing.
+    const std::unique_ptr<isal_zstream> stream(new isal_zstream);
     isal_deflate_init(stream.get());
-    const auto levelBuffer = std::make_unique<unsigned char[]>(ISAL_DEF_LVL1_DEFAULT);
+    const std::unique_ptr<unsigned char[]> levelBuffer(new unsigned char[ISAL_DEF_LVL1_DEFAULT]);
     stream->level = 1;
     stream->level_buf = levelBuffer.get();
     stream->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
@@ -285,19 +321,20 @@ std::vector<unsigned char> encode(const Rows &image, QString *error)
     }
     if (!deflated)
         return {};
-    const std::vector<unsigned char> zlib = out.take();
+    const unsigned char *const zlib = out.data();
+    const size_t zlibSize = out.size();
 
     static constexpr unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const size_t chunks = (zlib.size() + IdatChunkBytes - 1) / IdatChunkBytes;
+    const size_t chunks = (zlibSize + IdatChunkBytes - 1) / IdatChunkBytes;
     std::vector<unsigned char> png(Signature, Signature + sizeof Signature);
-    png.reserve(sizeof Signature + 25 + zlib.size() + 12 * chunks + 12);
+    png.reserve(sizeof Signature + 25 + zlibSize + 12 * chunks + 12);
     unsigned char header[13] = {};
     putBigEndian(header, uint32_t(width));
     putBigEndian(header + 4, uint32_t(height));
     header[8] = 8; // bit depth; colour type, compression, filter and interlace stay 0
     appendChunk(png, "IHDR", header, sizeof header);
-    for (size_t at = 0; at < zlib.size(); at += IdatChunkBytes)
-        appendChunk(png, "IDAT", zlib.data() + at, std::min(IdatChunkBytes, zlib.size() - at));
+    for (size_t at = 0; at < zlibSize; at += IdatChunkBytes)
+        appendChunk(png, "IDAT", zlib + at, std::min(IdatChunkBytes, zlibSize - at));
     appendChunk(png, "IEND", nullptr, 0);
     return png;
 }
@@ -364,6 +401,32 @@ Png encodeScanlines(const unsigned char *scanlines, int width, int height, bool 
     }
     return encoded(
         encode(Rows{scanlines, width, height, int(line), true, twoLevel, adler32}, &error), error);
+}
+
+Png encodeRuns(const std::vector<Run> &runs, int width, int height, uint32_t adler32)
+{
+    QString error;
+    if (noImage(false, width, height, &error))
+        return Png::failure(error);
+    int y = 0;
+    int x = 0;
+    for (const Run &r : runs) {
+        // Out of order, overlapping or outside the image, a run would write past a row or
+        // be left behind in the buffer.
+        if (r.y < y || r.y >= height || (r.y == y && r.x < x) || r.x < 0 || r.end <= r.x
+            || r.end > width)
+            return Png::failure(
+                QStringLiteral("PNG encoding failed: run [%1, %2) of row %3 is not in order "
+                               "inside the image")
+                    .arg(r.x)
+                    .arg(r.end)
+                    .arg(r.y));
+        y = r.y;
+        x = r.end;
+    }
+    Rows image{nullptr, width, height, width + 1, false, true, adler32};
+    image.runs = &runs;
+    return encoded(encode(image, &error), error);
 }
 
 TrelOutcome decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,

@@ -32,6 +32,21 @@ Png encodeGray8(const unsigned char *pixels, int width, int height, int stride);
 Png encodeScanlines(const unsigned char *scanlines, int width, int height, bool twoLevel,
                     std::optional<uint32_t> adler32 = std::nullopt);
 
+// Pixels [x, end) of row y of a black and white image that are white (255).
+struct Run
+{
+    int y;
+    int x;
+    int end;
+};
+
+// The same PNG as encodeScanlines gives for a black and white image, from its white runs
+// alone: runs in rising rows, each row's apart and in rising x, inside the image. The rows
+// are made from them a group at a time in a buffer that stays in the core's cache, so
+// that no image of the whole screen is written or read. adler32 is the check value of the
+// image's scanlines, as the caller knows it from the runs.
+Png encodeRuns(const std::vector<Run> &runs, int width, int height, uint32_t adler32);
+
 // Decodes a PNG into 8-bit grey pixels (stride = width); a failure on bad data.
 TrelOutcome decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,
                         int *width, int *height);

@@ -517,12 +517,14 @@ QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &
             meshes[index.size()].reversed = models && data[i].reversed;
             index.push_back(i);
         }
+        // Each mesh's layers are taken on the thread that cut its last run, while the
+        // others still cut: taken one after the other at the end, the first layers' outlines
+        // of a tray's arches kept the other cores waiting for milliseconds.
         cutMeshes(meshes, planes, handler, 0.0f, float(large) / float(count), 0,
-                  [&](MeshCut &mesh) { release(*mesh.item); });
-        for (size_t m = 0; m < meshes.size(); ++m) {
-            release(*meshes[m].item);
-            cut[size_t(index[m])] = takeLayers(meshes[m]);
-        }
+                  [&](MeshCut &mesh) {
+                      release(*mesh.item);
+                      cut[size_t(index[size_t(&mesh - meshes.data())])] = takeLayers(mesh);
+                  });
     }
     if (!small.empty()) {
         float lastReported = 0.0f;

@@ -53,6 +53,8 @@ private slots:
     void kovaSlowsTheLift();
     void largeAndSmallValuesStayFixedNotation();
     void fineThicknessDoesNotDrift();
+    void longerProgramExtendsShorterOne_data();
+    void longerProgramExtendsShorterOne();
     void unreadableExpressionFails();
     void cancelledAfterALayer();
     void outOfRangeProfileIsRefused_data();
@@ -170,6 +172,45 @@ void tst_GcodeWriter::fineThicknessDoesNotDrift()
     p.slice.thickness = 0.05;
     r = TrelGcodeWriter::build(3, p, QStringLiteral("CREST"));
     QVERIFY(layerLines(r.value, 1).contains(QStringLiteral("G0 Z0.050 F20")));
+}
+
+void tst_GcodeWriter::longerProgramExtendsShorterOne_data()
+{
+    QTest::addColumn<int>("shorter");
+    QTest::addColumn<int>("longer");
+    QTest::newRow("one layer more") << 999 << 1000;
+    QTest::newRow("half as many") << 500 << 1000;
+    QTest::newRow("a single run against many") << 31 << 1000;
+    QTest::newRow("just past a run") << 32 << 33;
+    QTest::newRow("none against a few") << 0 << 70;
+}
+
+void tst_GcodeWriter::longerProgramExtendsShorterOne()
+{
+    // A layer's lines depend on its number alone, whatever the count, and however the
+    // layers are shared out to be written: the longer program starts with the shorter one's
+    // layers, in order, each image line once.
+    QFETCH(int, shorter);
+    QFETCH(int, longer);
+    const Profile p = exampleProfile();
+    const TrelGcodeWriter::Result a = TrelGcodeWriter::build(shorter, p, QStringLiteral("CREST"));
+    const TrelGcodeWriter::Result b = TrelGcodeWriter::build(longer, p, QStringLiteral("CREST"));
+    QCOMPARE(a.status, TrelResultStatus::Ok);
+    QCOMPARE(b.status, TrelResultStatus::Ok);
+    const QString end = QStringLiteral("M106 S0;G1 Z500 F10;M18;");
+    QVERIFY(a.value.endsWith(end));
+    QVERIFY(b.value.startsWith(a.value.chopped(end.size())));
+    const QStringList lines = b.value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    int images = 0;
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("M6054")))
+            continue;
+        ++images;
+        QCOMPARE(line, QStringLiteral("M6054 \"%1.png\"").arg(images));
+    }
+    QCOMPARE(images, longer);
+    QVERIFY(layerLines(b.value, longer)
+                .contains(QStringLiteral("G0 Z%1 F150").arg(0.1 * longer, 0, 'f', 3)));
 }
 
 void tst_GcodeWriter::unreadableExpressionFails()

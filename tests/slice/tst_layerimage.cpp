@@ -10,7 +10,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -93,6 +95,10 @@ private slots:
     void reusedImageEqualsAFreshOne();
     void knownChecksumIsTheImages_data();
     void knownChecksumIsTheImages();
+    void crowdedRowsEqualTheirShapesAlone_data();
+    void crowdedRowsEqualTheirShapesAlone();
+    void runsAloneGiveThePaintedImagesPng_data();
+    void runsAloneGiveThePaintedImagesPng();
 };
 
 void tst_LayerImage::squareLightsItsPixels_data()
@@ -452,6 +458,111 @@ void tst_LayerImage::knownChecksumIsTheImages()
             = TrelPngEncoder::encodeScanlines(pixels.data(), w, h, true, checksum);
         QVERIFY2(!given.value.empty(), qPrintable(given.message));
         QVERIFY(given.value == TrelPngEncoder::encodeScanlines(pixels.data(), w, h, true).value);
+    }
+}
+
+void tst_LayerImage::crowdedRowsEqualTheirShapesAlone_data()
+{
+    QTest::addColumn<int>("teeth");
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::newRow("a few, edges smoothed") << 3 << true;
+    QTest::newRow("hundreds of cells a row, edges smoothed") << 120 << true;
+    QTest::newRow("over a thousand cells a row, edges smoothed") << 330 << true;
+    QTest::newRow("over a thousand cells a row, thresholded") << 330 << false;
+}
+
+void tst_LayerImage::crowdedRowsEqualTheirShapesAlone()
+{
+    // A comb of slanted teeth that share no pixel, listed out of order: every row holds the
+    // cells of all of them, which the rasteriser sorts by x. Drawn at once, the comb must
+    // light each pixel as its own tooth drawn alone does.
+    QFETCH(int, teeth);
+    QFETCH(bool, antiAliasing);
+    const int w = 4 * teeth + 4, h = 24;
+    TrelLayerRasterizer::Settings s = varied(w, h, antiAliasing, 0, false);
+    std::vector<QPolygonF> comb;
+    for (int k = 0; k < teeth; ++k) {
+        const double x = 4.0 * k;
+        comb.push_back(QPolygonF({{x, 1}, {x + 2, 1}, {x + 1 + (k % 2), h - 1.0}}));
+    }
+    std::vector<unsigned char> alone(size_t(w) * size_t(h), 0);
+    TrelLayerRasterizer one(s);
+    for (const QPolygonF &tooth : comb) {
+        one.render({tooth});
+        const TrelBigBuffer<unsigned char> &pixels = one.pixels();
+        for (size_t i = 0; i < alone.size(); ++i)
+            alone[i] = std::max(alone[i], pixels[i]);
+    }
+    std::mt19937 order(5);
+    std::shuffle(comb.begin(), comb.end(), order);
+    TrelLayerRasterizer all(s);
+    all.render(QList<QPolygonF>(comb.begin(), comb.end()));
+    QCOMPARE(bytesOf(all.pixels()), alone);
+    // Each tooth lights about its 22 square pixels, smoothed ones partly.
+    QVERIFY(int(alone.size()) - count(alone, 0) >= 20 * teeth);
+    const int partly = int(alone.size()) - count(alone, 0) - count(alone, 255);
+    QCOMPARE(partly > 0, antiAliasing);
+}
+
+void tst_LayerImage::runsAloneGiveThePaintedImagesPng_data()
+{
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::addColumn<int>("blur");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("scanlines");
+    QTest::addColumn<bool>("alone");
+    QTest::newRow("thresholded") << false << 0 << false << true << true;
+    QTest::newRow("thresholded, blur 1 (no radius)") << false << 1 << false << true << true;
+    QTest::newRow("mirrored") << false << 0 << true << true << true;
+    QTest::newRow("rows without filter bytes: painted") << false << 0 << false << false << false;
+    QTest::newRow("anti-aliased: painted") << true << 0 << false << true << false;
+    QTest::newRow("blurred: painted") << false << 4 << false << true << false;
+}
+
+void tst_LayerImage::runsAloneGiveThePaintedImagesPng()
+{
+    // One object over many layers, as an image thread uses it: with only the runs found, the
+    // PNG made from them is the painted image's, layer after layer; where the runs cannot
+    // stand for the image, it is painted as before.
+    QFETCH(bool, antiAliasing);
+    QFETCH(int, blur);
+    QFETCH(bool, mirror);
+    QFETCH(bool, scanlines);
+    QFETCH(bool, alone);
+    const int w = 301, h = 203;
+    TrelLayerRasterizer::Settings s = varied(w, h, antiAliasing, blur, mirror);
+    s.scanlines = scanlines;
+    TrelLayerRasterizer painted(s);
+    s.runsOnly = true;
+    TrelLayerRasterizer runs(s);
+    QCOMPARE(runs.runsAlone(), alone);
+    QCOMPARE(runs.pixels().size() == 0, alone);
+    const QList<QList<QPolygonF>> layers{
+        {rect(10.4, 2.7, 290.2, 6.1), reversed(rect(100, 3, 120, 5))},
+        {},
+        {rect(-50, -50, 400, 300)},
+        {QPolygonF({{3.5, 200.2}, {295.1, 144.7}, {30.3, 40.1}, {250, 10}})},
+        {rect(280, 100, 320, 120), QPolygonF({{-9.5, 40.5}, {5.5, 33.2}, {4.1, 47.9}})},
+        {rect(500, 500, 600, 600)},
+        {rect(2, 10, 120, 190), rect(100, 50, 290, 60), rect(150, 150, 151, 151)},
+        {rect(2, 10, 120, 190), rect(100, 50, 290, 60), rect(150, 150, 151, 151)},
+    };
+    for (int k = 0; k < layers.size(); ++k) {
+        const QString layer = QStringLiteral("layer %1").arg(k);
+        painted.render(layers.at(k));
+        runs.render(layers.at(k));
+        if (!alone) {
+            QVERIFY2(bytesOf(runs.pixels()) == bytesOf(painted.pixels()), qPrintable(layer));
+            continue;
+        }
+        const std::optional<uint32_t> adler = runs.scanlinesAdler32();
+        QVERIFY(adler.has_value());
+        QCOMPARE(*adler, *painted.scanlinesAdler32());
+        const TrelPngEncoder::Png made = TrelPngEncoder::encodeRuns(runs.litRuns(), w, h, *adler);
+        QVERIFY2(made.ok(), qPrintable(made.message));
+        const TrelPngEncoder::Png read
+            = TrelPngEncoder::encodeScanlines(painted.pixels().data(), w, h, true);
+        QVERIFY2(made.value == read.value, qPrintable(layer));
     }
 }
 

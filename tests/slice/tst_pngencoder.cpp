@@ -158,6 +158,10 @@ private slots:
     void noImageGivesNoBytes();
     void scanlinesGiveTheSameBytes_data();
     void scanlinesGiveTheSameBytes();
+    void runsGiveTheSameBytes_data();
+    void runsGiveTheSameBytes();
+    void runsOutOfOrderAreRefused_data();
+    void runsOutOfOrderAreRefused();
 };
 
 void tst_PngEncoder::decodersReadTheSamePixels_data()
@@ -395,6 +399,80 @@ void tst_PngEncoder::scanlinesGiveTheSameBytes()
         = TrelPngEncoder::encodeGray8(pixels.data(), width, height, width).value;
     QCOMPARE(png.size(), fromPixels.size());
     QVERIFY(png == fromPixels);
+}
+
+void tst_PngEncoder::runsGiveTheSameBytes_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("black: no run") << Kind::Black << 640 << 480;
+    QTest::newRow("white: a run a row") << Kind::White << 640 << 480;
+    QTest::newRow("layer over several groups of rows") << Kind::HardLayer << 1920 << 1080;
+    QTest::newRow("stripes: runs at both ends of rows") << Kind::Stripes << 301 << 2000;
+    QTest::newRow("one row wider than a group") << Kind::Stripes << 300001 << 3;
+    QTest::newRow("one column") << Kind::Stripes << 1 << 3000;
+    QTest::newRow("1 x 1") << Kind::White << 1 << 1;
+}
+
+// The export hands the encoder a thresholded layer's lit runs instead of its screen: the
+// rows made from them must give the bytes of the painted image.
+void tst_PngEncoder::runsGiveTheSameBytes()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const std::vector<unsigned char> pixels = makeImage(kind, width, height, width);
+    std::vector<TrelPngEncoder::Run> runs;
+    std::vector<unsigned char> scanlines;
+    scanlines.reserve((size_t(width) + 1) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const unsigned char *row = pixels.data() + size_t(y) * size_t(width);
+        scanlines.push_back(0);
+        scanlines.insert(scanlines.end(), row, row + width);
+        for (int x = 0; x < width;) {
+            if (row[x] != 255) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && row[x] == 255)
+                ++x;
+            runs.push_back({y, start, x});
+        }
+    }
+    const uint32_t adler
+        = uint32_t(adler32(adler32(0L, nullptr, 0), scanlines.data(), uInt(scanlines.size())));
+    const TrelPngEncoder::Png encoded = TrelPngEncoder::encodeRuns(runs, width, height, adler);
+    QVERIFY2(encoded.ok(), qPrintable(encoded.message));
+    const std::vector<unsigned char> fromPixels
+        = TrelPngEncoder::encodeGray8(pixels.data(), width, height, width).value;
+    QCOMPARE(encoded.value.size(), fromPixels.size());
+    QVERIFY(encoded.value == fromPixels);
+}
+
+void tst_PngEncoder::runsOutOfOrderAreRefused_data()
+{
+    QTest::addColumn<QList<int>>("flat"); // y, x, end of each run
+    QTest::newRow("rows falling") << QList<int>{3, 0, 4, 2, 0, 4};
+    QTest::newRow("overlapping in a row") << QList<int>{2, 0, 5, 2, 4, 8};
+    QTest::newRow("falling x in a row") << QList<int>{2, 6, 8, 2, 0, 4};
+    QTest::newRow("past the right edge") << QList<int>{1, 10, 17};
+    QTest::newRow("below the last row") << QList<int>{8, 0, 4};
+    QTest::newRow("left of the first column") << QList<int>{1, -1, 4};
+    QTest::newRow("empty") << QList<int>{1, 4, 4};
+}
+
+void tst_PngEncoder::runsOutOfOrderAreRefused()
+{
+    QFETCH(QList<int>, flat);
+    std::vector<TrelPngEncoder::Run> runs;
+    for (qsizetype k = 0; k + 2 < flat.size(); k += 3)
+        runs.push_back({flat.at(k), flat.at(k + 1), flat.at(k + 2)});
+    const TrelPngEncoder::Png encoded = TrelPngEncoder::encodeRuns(runs, 16, 8, 1);
+    QVERIFY(encoded.value.empty());
+    QVERIFY2(encoded.message.contains(QLatin1String("not in order inside the image")),
+             qPrintable(encoded.message));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_PngEncoder)
