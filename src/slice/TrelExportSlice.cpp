@@ -346,6 +346,9 @@ bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *ha
     QString detail;
     bool ok = true;
     waitForSync();
+    // Only a package streamed while its layers were rendered has had flushes of its own.
+    const int syncError = m_stream ? m_syncError.exchange(0) : 0;
+    m_syncError = 0;
     std::unique_ptr<QSaveFile> file = std::move(m_stream);
     if (file) {
         if (!finishStream(*file)) {
@@ -365,10 +368,10 @@ bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *ha
         }
     }
     m_lastWriteNs = timer.nsecsElapsed();
-    if (ok && m_syncError.load() != 0) {
+    if (ok && syncError != 0) {
         // Written while the layers were rendered, some of the package did not reach the disk.
         detail = tr("The package could not be written completely; the disk may be full (%1).")
-                     .arg(QString::fromLocal8Bit(std::strerror(m_syncError.load())));
+                     .arg(QString::fromLocal8Bit(std::strerror(syncError)));
         file->cancelWriting();
         ok = false;
     }
