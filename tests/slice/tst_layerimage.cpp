@@ -54,6 +54,23 @@ TrelLayerRasterizer::Settings varied(int w, int h, bool antiAliasing, int blur, 
     return s;
 }
 
+// The rows of the tests that hold for thresholded, unblurred layers with scanlines alone:
+// the settings, and whether the layers are such (the column `only`).
+void addThresholdedScanlineRows(const char *only)
+{
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::addColumn<int>("blur");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("scanlines");
+    QTest::addColumn<bool>(only);
+    QTest::newRow("thresholded") << false << 0 << false << true << true;
+    QTest::newRow("thresholded, blur 1 (no radius)") << false << 1 << false << true << true;
+    QTest::newRow("mirrored") << false << 0 << true << true << true;
+    QTest::newRow("rows without filter bytes") << false << 0 << false << false << false;
+    QTest::newRow("anti-aliased") << true << 0 << false << true << false;
+    QTest::newRow("blurred") << false << 4 << false << true << false;
+}
+
 // Inflates the PNG's IDAT chunks back to the raw scanlines (filter byte + row).
 QByteArray rawScanlines(const std::vector<unsigned char> &png, int width, int height)
 {
@@ -407,17 +424,7 @@ void tst_LayerImage::reusedImageEqualsAFreshOne()
 
 void tst_LayerImage::knownChecksumIsTheImages_data()
 {
-    QTest::addColumn<bool>("antiAliasing");
-    QTest::addColumn<int>("blur");
-    QTest::addColumn<bool>("mirror");
-    QTest::addColumn<bool>("scanlines");
-    QTest::addColumn<bool>("known");
-    QTest::newRow("thresholded") << false << 0 << false << true << true;
-    QTest::newRow("thresholded, blur 1 (no radius)") << false << 1 << false << true << true;
-    QTest::newRow("mirrored") << false << 0 << true << true << true;
-    QTest::newRow("rows without filter bytes") << false << 0 << false << false << false;
-    QTest::newRow("anti-aliased") << true << 0 << false << true << false;
-    QTest::newRow("blurred") << false << 4 << false << true << false;
+    addThresholdedScanlineRows("known");
 }
 
 // The checksum that the rasteriser derives from its spans is the one of the bytes it wrote,
@@ -506,17 +513,7 @@ void tst_LayerImage::crowdedRowsEqualTheirShapesAlone()
 
 void tst_LayerImage::runsAloneGiveThePaintedImagesPng_data()
 {
-    QTest::addColumn<bool>("antiAliasing");
-    QTest::addColumn<int>("blur");
-    QTest::addColumn<bool>("mirror");
-    QTest::addColumn<bool>("scanlines");
-    QTest::addColumn<bool>("alone");
-    QTest::newRow("thresholded") << false << 0 << false << true << true;
-    QTest::newRow("thresholded, blur 1 (no radius)") << false << 1 << false << true << true;
-    QTest::newRow("mirrored") << false << 0 << true << true << true;
-    QTest::newRow("rows without filter bytes: painted") << false << 0 << false << false << false;
-    QTest::newRow("anti-aliased: painted") << true << 0 << false << true << false;
-    QTest::newRow("blurred: painted") << false << 4 << false << true << false;
+    addThresholdedScanlineRows("alone");
 }
 
 void tst_LayerImage::runsAloneGiveThePaintedImagesPng()
