@@ -58,6 +58,10 @@ public:
     }
 
 private:
+    // The idle list never grows on a parked thread: a thread's first allocation gives it a
+    // heap arena of its own, which stays resident for as long as the process runs.
+    ParkedThreads() { m_idle.reserve(m_keepAtMost); }
+
     struct Parked
     {
         std::condition_variable wake;

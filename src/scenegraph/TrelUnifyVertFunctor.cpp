@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -949,33 +950,27 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
                 }
             },
             bucketStart, run, 0.82f, 0.88f);
-        // A bucket holds its faces in triangle order: the first of each face stays, the
-        // others are found through a small table of the bucket's faces.
+        // A bucket holds its faces in triangle order: sorted by face, then by triangle,
+        // the first of each run of one face stays. The bucket is sorted where it lies: a
+        // table of its own on each core would give every worker thread a heap arena,
+        // resident for the rest of the process.
         constexpr size_t perStep = 16;
         run(
             int((groups + perStep - 1) / perStep),
             [&](int step) {
-                std::vector<FaceIndexVec3> seen;
                 for (size_t b = size_t(step) * perStep;
                      b < std::min(groups, size_t(step + 1) * perStep); ++b) {
-                    const Face *begin = faces.data() + bucketStart[b];
-                    const Face *end = faces.data() + bucketStart[b + 1];
+                    Face *begin = faces.data() + bucketStart[b];
+                    Face *end = faces.data() + bucketStart[b + 1];
                     if (end - begin < 2)
                         continue;
-                    size_t capacity = 4;
-                    while (capacity < 2 * size_t(end - begin))
-                        capacity *= 2;
-                    seen.assign(capacity, FaceIndexVec3(-1, -1, -1));
-                    const size_t mask = capacity - 1;
-                    for (const Face *f = begin; f != end; ++f) {
-                        size_t i = faceHash(f->sorted) & mask;
-                        while (!isEmptyFace(seen[i]) && !sameFace(seen[i], f->sorted))
-                            i = (i + 1) & mask;
-                        if (isEmptyFace(seen[i]))
-                            seen[i] = f->sorted;
-                        else
+                    std::sort(begin, end, [](const Face &l, const Face &r) {
+                        return std::tie(l.sorted.x, l.sorted.y, l.sorted.z, l.triangle)
+                               < std::tie(r.sorted.x, r.sorted.y, r.sorted.z, r.triangle);
+                    });
+                    for (const Face *f = begin + 1; f != end; ++f)
+                        if (sameFace(f[-1].sorted, f->sorted))
                             stays[f->triangle] = 0;
-                    }
                 }
             },
             0.88f, 0.92f);
