@@ -20,7 +20,7 @@ constexpr int laneBits = 3;
 // thread, a row per step), and blocks of level 0 a part of the search.
 constexpr std::size_t fileBlock = std::size_t(1) << 12;
 constexpr std::size_t sortBlock = std::size_t(1) << 14;
-constexpr std::uint32_t blocksPerPart = 64;
+constexpr std::uint32_t blocksPerPart = 16;
 constexpr float inf = std::numeric_limits<float>::infinity();
 
 // The 10 low bits of v spread to every third bit.
@@ -106,7 +106,7 @@ inline unsigned TrelBoxPairs::sharing(std::uint32_t e, std::uint32_t b) const
 }
 
 TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners,
-                           std::vector<std::uint32_t> triangles, double, const char *leaveOut)
+                           std::vector<std::uint32_t> triangles, const char *leaveOut)
     : m_vertices(vertices)
     , m_corners(corners)
     , m_leaveOut(leaveOut)
@@ -324,8 +324,9 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
                   const std::uint32_t e = a * lanes + i;
                   if (m_leaveOut && mask) {
                       const unsigned shared = mask & sharing(e, b);
-                      for (unsigned s = shared; s; s &= s - 1)
-                          ++left;
+                      unsigned bits = shared - ((shared >> 1) & 0x55u);
+                      bits = (bits & 0x33u) + ((bits >> 2) & 0x33u);
+                      left += (bits + (bits >> 4)) & 0x0fu;
                       mask &= ~shared;
                   }
                   while (mask) {

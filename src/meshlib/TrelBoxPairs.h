@@ -42,11 +42,11 @@ public:
     using Pair = std::pair<std::uint32_t, std::uint32_t>;
 
     // corners: three vertex numbers per triangle; triangles: the triangles to file, each
-    // once, with finite corners. cell: not used. leaveOut, where given, marks vertices (a byte
-    // each, not 0): pairs of triangles that share a marked vertex are not handed on, only counted
-    // (a caller that knows such neighbours apart spares the most numerous pairs of a surface).
+    // once, with finite corners. leaveOut, where given, marks vertices (a byte each, not 0):
+    // pairs of triangles that share a marked vertex are not handed on, only counted (a
+    // caller that knows such neighbours apart spares the most numerous pairs of a surface).
     TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners,
-                 std::vector<std::uint32_t> triangles, double cell, const char *leaveOut = nullptr);
+                 std::vector<std::uint32_t> triangles, const char *leaveOut = nullptr);
 
     int parts() const { return int(m_parts.size()); }
     // Appends the pairs of part k to out.
