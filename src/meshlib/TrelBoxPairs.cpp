@@ -298,48 +298,45 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
     // The entries of blocks a and b (at or after a) whose boxes meet, each pair once: only
     // those of a whose boxes meet the box round all of b.
     const Block *const leaves = m_levels[0].data();
-    const auto blockPairs
-        = [&](std::uint32_t a, std::uint32_t b, const float(&lo)[3], const float(&hi)[3]) {
-              const Block &p = leaves[a], &q = leaves[b];
-              unsigned near = (1u << std::min<std::uint32_t>(lanes, m_count - a * lanes)) - 1;
-              if (a != b) {
-                  const Block &whole = m_levels[1][b >> laneBits];
-                  const int lane = int(b & (lanes - 1));
-                  const float wlo[3] = {whole.lo[0][lane], whole.lo[1][lane], whole.lo[2][lane]},
-                              whi[3] = {whole.hi[0][lane], whole.hi[1][lane], whole.hi[2][lane]};
-                  near &= meets(p, wlo, whi);
-                  tests += lanes;
-              }
-              (void)lo;
-              (void)hi;
-              while (near) {
-                  const std::uint32_t i = std::uint32_t(__builtin_ctz(near));
-                  near &= near - 1;
-                  const float elo[3] = {p.lo[0][i], p.lo[1][i], p.lo[2][i]},
-                              ehi[3] = {p.hi[0][i], p.hi[1][i], p.hi[2][i]};
-                  unsigned mask = meets(q, elo, ehi);
-                  if (a == b)
-                      mask &= ~((2u << i) - 1);
-                  tests += lanes;
-                  const std::uint32_t e = a * lanes + i;
-                  if (m_leaveOut && mask) {
-                      const unsigned shared = mask & sharing(e, b);
-                      unsigned bits = shared - ((shared >> 1) & 0x55u);
-                      bits = (bits & 0x33u) + ((bits >> 2) & 0x33u);
-                      left += (bits + (bits >> 4)) & 0x0fu;
-                      mask &= ~shared;
-                  }
-                  while (mask) {
-                      const std::uint32_t f = b * lanes + std::uint32_t(__builtin_ctz(mask));
-                      mask &= mask - 1;
-                      const std::uint32_t s = m_triangle[e], t = m_triangle[f];
-                      out.emplace_back(std::min(s, t), std::max(s, t));
-                      if (out.size() >= batch && !flush())
-                          return false;
-                  }
-              }
-              return tests < testsPerBatch || flush();
-          };
+    const auto blockPairs = [&](std::uint32_t a, std::uint32_t b) {
+        const Block &p = leaves[a], &q = leaves[b];
+        unsigned near = (1u << std::min<std::uint32_t>(lanes, m_count - a * lanes)) - 1;
+        if (a != b) {
+            const Block &whole = m_levels[1][b >> laneBits];
+            const int lane = int(b & (lanes - 1));
+            const float wlo[3] = {whole.lo[0][lane], whole.lo[1][lane], whole.lo[2][lane]},
+                        whi[3] = {whole.hi[0][lane], whole.hi[1][lane], whole.hi[2][lane]};
+            near &= meets(p, wlo, whi);
+            tests += lanes;
+        }
+        while (near) {
+            const std::uint32_t i = std::uint32_t(__builtin_ctz(near));
+            near &= near - 1;
+            const float elo[3] = {p.lo[0][i], p.lo[1][i], p.lo[2][i]},
+                        ehi[3] = {p.hi[0][i], p.hi[1][i], p.hi[2][i]};
+            unsigned mask = meets(q, elo, ehi);
+            if (a == b)
+                mask &= ~((2u << i) - 1);
+            tests += lanes;
+            const std::uint32_t e = a * lanes + i;
+            if (m_leaveOut && mask) {
+                const unsigned shared = mask & sharing(e, b);
+                unsigned bits = shared - ((shared >> 1) & 0x55u);
+                bits = (bits & 0x33u) + ((bits >> 2) & 0x33u);
+                left += (bits + (bits >> 4)) & 0x0fu;
+                mask &= ~shared;
+            }
+            while (mask) {
+                const std::uint32_t f = b * lanes + std::uint32_t(__builtin_ctz(mask));
+                mask &= mask - 1;
+                const std::uint32_t s = m_triangle[e], t = m_triangle[f];
+                out.emplace_back(std::min(s, t), std::max(s, t));
+                if (out.size() >= batch && !flush())
+                    return false;
+            }
+        }
+        return tests < testsPerBatch || flush();
+    };
     const int top = int(m_levels.size()) - 1;
     // The blocks still to look into: level and block.
     std::vector<std::pair<int, std::uint32_t>> stack;
@@ -366,7 +363,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
                 const std::uint32_t child = g * lanes + std::uint32_t(__builtin_ctz(mask));
                 mask &= mask - 1;
                 if (level == 1) {
-                    if (!blockPairs(a, child, lo, hi))
+                    if (!blockPairs(a, child))
                         return false;
                 } else {
                     stack.emplace_back(level - 1, child);
