@@ -144,7 +144,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         scale[k] = hi > lo ? 1023.0 / (hi - lo) : 0.0;
     }
     // Each triangle's place along the curve (of its box's centre, on a grid of 1024 steps
-    // an axis), and its number in the list, in the low half.
+    // an axis), and the triangle, in the low half.
     constexpr int codeBits = 30;
     TrelBigBuffer<std::uint64_t> keys(m), moved(m);
     TrelParallel::forEach(blocks, [&](int b) {
@@ -157,9 +157,10 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                 const double c = (0.5 * (double(lo[k]) + double(hi[k])) - origin[k]) * scale[k];
                 code |= spread(std::uint32_t(std::clamp(c, 0.0, 1023.0))) << (2 - k);
             }
-            keys[i] = std::uint64_t(code) << 32 | i;
+            keys[i] = std::uint64_t(code) << 32 | triangles[i];
         }
     });
+    std::vector<std::uint32_t>().swap(triangles);
     // Sorted by place, least significant digits first, each pass keeping the order of equal
     // digits: counted per block side by side, then moved side by side.
     {
@@ -219,7 +220,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                         const std::size_t e = leaf * lanes + std::size_t(l);
                         float lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
                         if (e < m) {
-                            const std::uint32_t t = triangles[keys[e] & none];
+                            const std::uint32_t t = std::uint32_t(keys[e] & none);
                             boxOf(t, lo, hi);
                             m_triangle[e] = t;
                         }
@@ -245,7 +246,6 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         }
     });
     keys.release();
-    std::vector<std::uint32_t>().swap(triangles);
     // The levels above, few blocks each.
     while (upper > 1) {
         const std::size_t below = upper;
