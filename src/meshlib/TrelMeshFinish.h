@@ -42,13 +42,13 @@ struct TrelMeshFinishOptions
     // not kept, and the search stops once the box tests of the stage's searches, each test
     // of a pair that met counted pairTestWeight times, pass testsPerTriangle for each of
     // the mesh's triangles plus baseTests. A search stopped by either leaves the mesh as it was
-    // (beyondBounds). A whole mesh of even triangles takes about 300 tests a triangle, and a search
+    // (beyondBounds). A whole mesh of even triangles takes about 60 tests a triangle, and a search
     // near a repair's changes fewer.
     int maxCrossingPairs = 1 << 20;
     std::uint64_t testsPerTriangle = 1024;
     std::uint64_t baseTests = std::uint64_t(1) << 27;
     static constexpr std::uint64_t pairTestWeight = 16;
-    // Polled between the steps and through the crossing search, a part of its grid at a
+    // Polled between the steps and through the crossing search, a part of its tree at a
     // time; a cancelled stage leaves the mesh as it was.
     const std::atomic<bool> *cancel = nullptr;
     // When given, one entry per triangle kept in step with the index list like the

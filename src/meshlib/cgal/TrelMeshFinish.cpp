@@ -617,18 +617,6 @@ SharedCorners sharedCorners(const Tri &a, const Tri &b)
     return shared;
 }
 
-// The boxes of two triangles' own corners miss in some axis (corners as doubles or as the
-// kernel's exact points).
-template<typename Point>
-bool cornerBoxesMiss(const Point (&pa)[3], const Point (&pb)[3])
-{
-    for (int k = 0; k < 3; ++k)
-        if (std::max({pa[0][k], pa[1][k], pa[2][k]}) < std::min({pb[0][k], pb[1][k], pb[2][k]})
-            || std::max({pb[0][k], pb[1][k], pb[2][k]}) < std::min({pa[0][k], pa[1][k], pa[2][k]}))
-            return true;
-    return false;
-}
-
 // Every corner but skip strictly on one side of a plane (side gives the orientation of a
 // point to it); one on the plane leaves the question open.
 template<typename Side, typename Corners>
@@ -685,8 +673,6 @@ Verdict quickVerdict(const Work &work, const Tri &a, const Tri &b, const SharedC
             pa[i][k] = double(work.vertices[qsizetype(a[i])][k]);
             pb[i][k] = double(work.vertices[qsizetype(b[i])][k]);
         }
-    if (shared == 0 && cornerBoxesMiss(pa, pb))
-        return Verdict::apart;
     const PlaneSide planeA(pa);
     if (shared == 2) {
         int ob = 0;
@@ -770,11 +756,6 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     const KPoint pb[3] = {work.point(b[0]), work.point(b[1]), work.point(b[2])};
     if (shared >= 3)
         return true; // the same triangle twice
-    // Boxes of their own corners that miss: the grid's boxes are rounded outwards, and
-    // triangles a ring apart on a curved surface pass its test and straddle each other's
-    // planes, which leaves them to the costliest test below.
-    if (shared == 0 && cornerBoxesMiss(pa, pb))
-        return false;
     if (shared == 2) {
         // Folded onto each other: the corners apart lie on one side of the edge, in its plane.
         int oa = 0, ob = 0;
@@ -1064,32 +1045,26 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
         std::sort(search.pairs.begin(), search.pairs.end(), inOrder);
         return search;
     }
-    // The boxes that meet are found on a grid of cells about an edge long, part by part
-    // side by side, and each part's pairs are tested exactly a batch at a time: every
-    // triangle's box meets its neighbours', so the pairs are many more than the triangles
-    // and are never all held. Where the triangles crowd (many on one spot, long ones whose
-    // boxes all meet) the pairs grow with the square of the triangles: the tests spent are
-    // added up across the parts and the stage's searches, and all stop once they pass the
-    // bound.
+    // The boxes that meet are found in a tree of boxes, part by part side by side, and
+    // each part's pairs are tested exactly a batch at a time: every triangle's box meets
+    // its neighbours', so the pairs are many more than the triangles and are never all
+    // held. Where the triangles crowd (many on one spot, long ones whose boxes all meet)
+    // the pairs grow with the square of the triangles: the tests spent are added up across
+    // the parts and the stage's searches, and all stop once they pass the bound.
     // Over the whole mesh, most pairs whose boxes meet share a corner: those round a clear
-    // fan are left out by the grid itself, and count only in the bound. Cells of three
-    // typical edges, not two: fewer cells of more boxes each, and an arch's search took a
-    // tenth less.
+    // fan are left out by the tree itself, and count only in the bound.
     const std::vector<char> clear = whole ? clearFans(work) : std::vector<char>();
-    const TrelBoxPairs grid(work.vertices.constData(), work.tris[0].data(), std::move(filed),
-                            3 * typicalEdge(work), clear.empty() ? nullptr : clear.data());
+    const TrelBoxPairs tree(work.vertices.constData(), work.tris[0].data(), std::move(filed),
+                            clear.empty() ? nullptr : clear.data());
     std::atomic<std::uint64_t> spent{spentBefore}, found{search.found};
     std::atomic<bool> halt{false}, beyondKept{search.beyondKept}, beyondTests{false},
         cancelled{false};
-    std::vector<std::vector<Crossing>> crossedIn(static_cast<std::size_t>(grid.parts()));
-    // The parts are handed out from the last: the coarser levels' cells come last, and each
-    // of their long boxes looks down through the finer levels, the longest parts of all.
-    TrelParallel::forEach(grid.parts(), [&](int turn) {
-        const int part = grid.parts() - 1 - turn;
+    std::vector<std::vector<Crossing>> crossedIn(static_cast<std::size_t>(tree.parts()));
+    TrelParallel::forEach(tree.parts(), [&](int part) {
         if (halt.load(std::memory_order_relaxed))
             return;
         std::vector<Crossing> &crossed = crossedIn[std::size_t(part)];
-        grid.pairsOf(
+        tree.pairsOf(
             part, 4096,
             [&](const std::vector<TrelBoxPairs::Pair> &candidates, std::uint64_t tests,
                 std::uint64_t partedByFans) {

@@ -14,10 +14,11 @@
 #include <random>
 #include <vector>
 
-// The grid search for triangles whose boxes meet, against CGAL's box search on the same
-// single-precision boxes, on meshes that strain a grid: long thin triangles over a fine
-// surface (a flat base under a scan), many triangles on one spot, and sizes of every scale
-// far from the origin.
+// The tree search for triangles whose boxes meet, against CGAL's box search on the same
+// single-precision boxes, on meshes that strain a tree of boxes: long thin triangles over a
+// fine surface (a flat base under a scan), many triangles on one spot, sizes of every scale
+// far from the origin, a flat sheet whose boxes only touch, and counts on either side of
+// the tree's blocks and parts.
 
 // Named apart: the batch compiles its units together.
 namespace BoxPairsFixtures {
@@ -144,18 +145,41 @@ std::vector<Pair> cgalPairs(const Soup &s, const std::vector<std::uint32_t> &fil
     return pairs;
 }
 
-// How far apart two boxes lie: 0 when they meet.
-float gap(const std::array<float, 6> &a, const std::array<float, 6> &b)
+// A flat sheet of n x n squares of side 1 in the plane z = 0, each cut in two: the boxes
+// have no height, and those of squares side by side only touch.
+Soup flatSheet(int n)
 {
-    float g = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-        g = std::max({g, a[k] - b[k + 3], b[k] - a[k + 3]});
-    return g;
+    Soup s;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            s.vertex(QVector3D(float(i), float(j), 0));
+    const auto at = [n](int i, int j) { return std::uint32_t(i * (n + 1) + j); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            s.triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            s.triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+    return s;
 }
 
-float extent(const std::array<float, 6> &a)
+Soup soupOf(int mesh)
 {
-    return std::max({a[3] - a[0], a[4] - a[1], a[5] - a[2]});
+    return mesh == 0   ? scanOnBase(80, 0.1f)
+           : mesh == 1 ? crowdOnOneSpot(400, 2000, 7)
+           : mesh == 2 ? everyScale(6000, 11)
+           : mesh == 3 ? scanOnBase(300, 0.1f)
+                       : flatSheet(40);
+}
+
+bool sharesAMark(const Soup &s, const Pair &p, const std::vector<char> &marks)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const std::uint32_t v = s.corners[3 * p.first + std::size_t(i)];
+            if (marks[v] && v == s.corners[3 * p.second + std::size_t(j)])
+                return true;
+        }
+    return false;
 }
 
 } // namespace BoxPairsFixtures
@@ -167,71 +191,145 @@ class tst_BoxPairs : public QObject
 private slots:
     void meetsWhatCgalMeets_data();
     void meetsWhatCgalMeets();
+    void countsRoundTheBlocks_data();
+    void countsRoundTheBlocks();
+    void leavesOutPairsSharingAMark_data();
+    void leavesOutPairsSharingAMark();
 };
 
-void tst_BoxPairs::meetsWhatCgalMeets_data()
-{
-    QTest::addColumn<int>("mesh");
-    QTest::addColumn<double>("cell");
-    QTest::addColumn<int>("everyNth"); // the triangles filed: every nth
-    // Cells far larger than the triangles round their boxes by more than the triangles'
-    // gaps: the extra pairs are then many, though each within the rounding.
-    QTest::addColumn<bool>("fewExtra");
-    QTest::newRow("scan on a base of long triangles") << 0 << 0.1 << 1 << true;
-    QTest::newRow("scan on a base, coarse cells") << 0 << 1.0 << 1 << true;
-    QTest::newRow("scan on a base, a third filed") << 0 << 0.1 << 3 << true;
-    QTest::newRow("many triangles on one spot") << 1 << 0.02 << 1 << true;
-    QTest::newRow("many on one spot, cells far too large") << 1 << 50.0 << 1 << false;
-    QTest::newRow("every scale far from the origin") << 2 << 0.05 << 1 << true;
-    QTest::newRow("every scale, cells far too small") << 2 << 1e-6 << 1 << true;
-    // More triangles than the grid files in one step: their cells are sorted across steps.
-    QTest::newRow("scan of many filing steps") << 3 << 0.1 << 1 << true;
-    QTest::newRow("many filing steps, a third filed") << 3 << 0.1 << 3 << true;
-}
-
-// Every pair CGAL's search meets, each once, lower triangle first; any other pair is one
-// whose boxes miss by less than the rounding of their cells.
-void tst_BoxPairs::meetsWhatCgalMeets()
+// Exactly the pairs CGAL's search meets on the same boxes, each once, lower triangle first.
+void comparesWithCgal(const BoxPairsFixtures::Soup &s, const std::vector<std::uint32_t> &filed)
 {
     using namespace BoxPairsFixtures;
-    QFETCH(int, mesh);
-    QFETCH(double, cell);
-    QFETCH(int, everyNth);
-    QFETCH(bool, fewExtra);
-    const Soup s = mesh == 0   ? scanOnBase(80, 0.1f)
-                   : mesh == 1 ? crowdOnOneSpot(400, 2000, 7)
-                   : mesh == 2 ? everyScale(6000, 11)
-                               : scanOnBase(300, 0.1f);
-    std::vector<std::uint32_t> filed;
-    for (std::size_t t = 0; t < s.triangles(); t += std::size_t(everyNth))
-        filed.push_back(std::uint32_t(t));
     const std::vector<Pair> expected = cgalPairs(s, filed);
-    QVERIFY(expected.size() > filed.size());
-
-    const TrelBoxPairs grid(s.vertices.data(), s.corners.data(), filed, cell);
-    QVERIFY(grid.parts() >= 1);
-    std::vector<Pair> found = grid.allPairs();
+    const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filed);
+    QCOMPARE(tree.parts() >= 1, !filed.empty());
+    std::vector<Pair> found = tree.allPairs();
     for (const Pair &p : found)
         QVERIFY(p.first < p.second);
     std::sort(found.begin(), found.end());
     QVERIFY(std::adjacent_find(found.begin(), found.end()) == found.end());
-
     std::vector<Pair> missing, extra;
     std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
                         std::back_inserter(missing));
     std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
                         std::back_inserter(extra));
     QCOMPARE(missing.size(), std::size_t(0));
-    for (const Pair &p : extra) {
-        const std::array<float, 6> a = s.box(p.first), b = s.box(p.second);
-        // A box is rounded by 1/128 of a cell of its level, which is under twice its size
-        // or the finest cell.
-        const float rounding
-            = float(std::max(cell, 1e-4)) / 32 + std::max(extent(a), extent(b)) / 32;
-        QVERIFY2(gap(a, b) <= rounding, qPrintable(QString("%1 %2").arg(p.first).arg(p.second)));
+    QCOMPARE(extra.size(), std::size_t(0));
+}
+
+void tst_BoxPairs::meetsWhatCgalMeets_data()
+{
+    QTest::addColumn<int>("mesh");
+    QTest::addColumn<int>("everyNth"); // the triangles filed: every nth
+    QTest::newRow("scan on a base of long triangles") << 0 << 1;
+    QTest::newRow("scan on a base, a third filed") << 0 << 3;
+    QTest::newRow("many triangles on one spot") << 1 << 1;
+    QTest::newRow("many on one spot, every second filed") << 1 << 2;
+    QTest::newRow("every scale far from the origin") << 2 << 1;
+    QTest::newRow("every scale, a seventh filed") << 2 << 7;
+    // More triangles than the tree files in one step: their places are sorted across steps.
+    QTest::newRow("scan of many filing steps") << 3 << 1;
+    QTest::newRow("many filing steps, a third filed") << 3 << 3;
+    QTest::newRow("flat sheet of touching boxes") << 4 << 1;
+    QTest::newRow("flat sheet, every second filed") << 4 << 2;
+}
+
+void tst_BoxPairs::meetsWhatCgalMeets()
+{
+    using namespace BoxPairsFixtures;
+    QFETCH(int, mesh);
+    QFETCH(int, everyNth);
+    const Soup s = soupOf(mesh);
+    std::vector<std::uint32_t> filed;
+    for (std::size_t t = 0; t < s.triangles(); t += std::size_t(everyNth))
+        filed.push_back(std::uint32_t(t));
+    QVERIFY(cgalPairs(s, filed).size() > filed.size());
+    comparesWithCgal(s, filed);
+}
+
+void tst_BoxPairs::countsRoundTheBlocks_data()
+{
+    // Blocks of eight, eight blocks to a box of the level above, sixteen blocks to a part.
+    QTest::addColumn<int>("count");
+    for (const int count : {1, 2, 7, 8, 9, 63, 64, 65, 127, 128, 129, 513, 4097})
+        QTest::addRow("%d triangles", count) << count;
+}
+
+// Half of them crowded on one spot, half sprinkled round it: pairs within a block, across
+// blocks, parts and levels, and triangles that meet none.
+void tst_BoxPairs::countsRoundTheBlocks()
+{
+    using namespace BoxPairsFixtures;
+    QFETCH(int, count);
+    const Soup s = crowdOnOneSpot(count / 2, count - count / 2, unsigned(count));
+    std::vector<std::uint32_t> filed(s.triangles());
+    for (std::size_t t = 0; t < filed.size(); ++t)
+        filed[t] = std::uint32_t(t);
+    comparesWithCgal(s, filed);
+}
+
+void tst_BoxPairs::leavesOutPairsSharingAMark_data()
+{
+    QTest::addColumn<int>("mesh");
+    QTest::addColumn<int>("everyNthMarked"); // 0: none
+    QTest::addColumn<int>("batch");
+    QTest::newRow("scan, every vertex marked") << 0 << 1 << 4096;
+    QTest::newRow("scan, every third marked, batches of five") << 0 << 3 << 5;
+    QTest::newRow("scan, none marked, batches of one") << 0 << 0 << 1;
+    QTest::newRow("flat sheet, every second marked") << 4 << 2 << 64;
+}
+
+// The pairs that share a marked vertex are only counted, all the others handed on, in
+// batches of at most the batch asked; a taker that says stop ends the part there.
+void tst_BoxPairs::leavesOutPairsSharingAMark()
+{
+    using namespace BoxPairsFixtures;
+    QFETCH(int, mesh);
+    QFETCH(int, everyNthMarked);
+    QFETCH(int, batch);
+    const Soup s = soupOf(mesh);
+    std::vector<std::uint32_t> filed(s.triangles());
+    for (std::size_t t = 0; t < filed.size(); ++t)
+        filed[t] = std::uint32_t(t);
+    std::vector<char> marks(s.vertices.size(), 0);
+    for (std::size_t v = 0; everyNthMarked && v < marks.size(); v += std::size_t(everyNthMarked))
+        marks[v] = 1;
+    std::vector<Pair> kept;
+    std::uint64_t expectedLeft = 0;
+    for (const Pair &p : cgalPairs(s, filed)) {
+        if (sharesAMark(s, p, marks))
+            ++expectedLeft;
+        else
+            kept.push_back(p);
     }
-    if (fewExtra)
-        QVERIFY(extra.size() <= expected.size() / 10 + 16);
+    QVERIFY(everyNthMarked == 0 || expectedLeft > 0);
+
+    const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filed, marks.data());
+    std::vector<Pair> handed;
+    std::uint64_t left = 0;
+    std::size_t largest = 0;
+    for (int part = 0; part < tree.parts(); ++part)
+        QVERIFY(tree.pairsOf(part, std::size_t(batch),
+                             [&](const std::vector<Pair> &pairs, std::uint64_t, std::uint64_t out) {
+                                 largest = std::max(largest, pairs.size());
+                                 handed.insert(handed.end(), pairs.begin(), pairs.end());
+                                 left += out;
+                                 return true;
+                             }));
+    std::sort(handed.begin(), handed.end());
+    QCOMPARE(handed, kept);
+    QCOMPARE(left, expectedLeft);
+    QVERIFY(largest <= std::size_t(batch));
+
+    // Stopped at its first batch, a part hands on no more.
+    int after = 0;
+    QVERIFY(!tree.pairsOf(0, std::size_t(batch),
+                          [&](const std::vector<Pair> &, std::uint64_t, std::uint64_t) {
+                              ++after;
+                              return false;
+                          }));
+    QCOMPARE(after, 1);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_BoxPairs)
