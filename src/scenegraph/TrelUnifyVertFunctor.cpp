@@ -954,26 +954,18 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
         // the first of each run of one face stays. The bucket is sorted where it lies: a
         // table of its own on each core would give every worker thread a heap arena,
         // resident for the rest of the process.
-        constexpr size_t perStep = 16;
-        run(
-            int((groups + perStep - 1) / perStep),
-            [&](int step) {
-                for (size_t b = size_t(step) * perStep;
-                     b < std::min(groups, size_t(step + 1) * perStep); ++b) {
-                    Face *begin = faces.data() + bucketStart[b];
-                    Face *end = faces.data() + bucketStart[b + 1];
-                    if (end - begin < 2)
-                        continue;
-                    std::sort(begin, end, [](const Face &l, const Face &r) {
-                        return std::tie(l.sorted.x, l.sorted.y, l.sorted.z, l.triangle)
-                               < std::tie(r.sorted.x, r.sorted.y, r.sorted.z, r.triangle);
-                    });
-                    for (const Face *f = begin + 1; f != end; ++f)
-                        if (sameFace(f[-1].sorted, f->sorted))
-                            stays[f->triangle] = 0;
-                }
+        sortEachBucket(
+            faces, bucketStart,
+            [](const Face &l, const Face &r) {
+                return std::tie(l.sorted.x, l.sorted.y, l.sorted.z, l.triangle)
+                       < std::tie(r.sorted.x, r.sorted.y, r.sorted.z, r.triangle);
             },
-            0.88f, 0.92f);
+            [&](const Face *begin, const Face *end) {
+                for (const Face *f = begin; f != end; ++f)
+                    if (f != begin && sameFace(f[-1].sorted, f->sorted))
+                        stays[f->triangle] = 0;
+            },
+            run, 0.88f, 0.92f);
         faces.release();
     } catch (...) {
         indices->resize(before); // as it was
