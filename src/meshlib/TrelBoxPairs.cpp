@@ -19,12 +19,14 @@ constexpr int laneBits = 3;
 // end together), entries a step of the sort's passes (whose counts are summed on one
 // thread, a row per step), and blocks of level 0 a part of the search.
 constexpr std::size_t fileBlock = std::size_t(1) << 12;
-constexpr std::size_t sortBlock = std::size_t(1) << 14;
+constexpr std::size_t sortBlock = std::size_t(1) << 13;
+// Triangles whose boxes bound the curve's grid, about.
+constexpr std::size_t samples = std::size_t(1) << 15;
 constexpr std::uint32_t blocksPerPart = 16;
 constexpr float inf = std::numeric_limits<float>::infinity();
 
 // The 10 low bits of v spread to every third bit.
-std::uint32_t spread(std::uint32_t v)
+constexpr std::uint32_t spread(std::uint32_t v)
 {
     v &= 0x3ff;
     v = (v | (v << 16)) & 0x030000ff;
@@ -34,9 +36,22 @@ std::uint32_t spread(std::uint32_t v)
     return v;
 }
 
+// The same for every v of 10 bits, looked up: the curve's places are made three a triangle.
+struct Spread
+{
+    std::uint32_t of[1024];
+    constexpr Spread()
+        : of()
+    {
+        for (std::uint32_t v = 0; v < 1024; ++v)
+            of[v] = spread(v);
+    }
+};
+constexpr Spread spreadOf;
+
 } // namespace
 
-void TrelBoxPairs::boxOf(std::uint32_t triangle, float lo[3], float hi[3]) const
+inline void TrelBoxPairs::boxOf(std::uint32_t triangle, float lo[3], float hi[3]) const
 {
     const std::uint32_t *c = m_corners + 3 * std::size_t(triangle);
     const QVector3D &a = m_vertices[c[0]], &b = m_vertices[c[1]], &d = m_vertices[c[2]];
@@ -115,15 +130,16 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     if (m == 0)
         return;
     m_count = std::uint32_t(m);
+    // The bounds of a sample of the filed triangles, per block side by side and then in
+    // block order: they only scale the curve's grid, and a triangle outside them takes the
+    // cell at their edge, which costs the tree some closeness but no pair.
     const int blocks = int((m + fileBlock - 1) / fileBlock);
-    // The filed triangles' bounds, per block side by side and then in block order.
+    const std::size_t stride = std::max<std::size_t>(1, m / samples);
     std::vector<std::array<float, 6>> bounds(static_cast<std::size_t>(blocks));
     TrelParallel::forEach(blocks, [&](int b) {
-        // Kept here and stored once: the blocks' bounds share cache lines, and a store
-        // of every triangle's made the threads wait on each other.
         std::array<float, 6> r = {inf, inf, inf, -inf, -inf, -inf};
         const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
-        for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i) {
+        for (std::size_t i = std::size_t(b) * fileBlock; i < end; i += stride) {
             float lo[3], hi[3];
             boxOf(triangles[i], lo, hi);
             for (int k = 0; k < 3; ++k) {
@@ -144,66 +160,81 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         scale[k] = hi > lo ? 1023.0 / (hi - lo) : 0.0;
     }
     // Each triangle's place along the curve (of its box's centre, on a grid of 1024 steps
-    // an axis), and the triangle, in the low half.
-    constexpr int codeBits = 30;
-    TrelBigBuffer<std::uint64_t> keys(m), moved(m);
-    TrelParallel::forEach(blocks, [&](int b) {
-        const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
-        for (std::size_t i = std::size_t(b) * fileBlock; i < end; ++i) {
+    // an axis), and the triangle, in the low half; counted by the place's top digit per
+    // block, the blocks side by side.
+    constexpr int codeBits = 30, topBits = 10, lowBits = codeBits - topBits, digitBits = 10;
+    constexpr std::size_t digits = std::size_t(1) << digitBits;
+    constexpr std::size_t buckets = std::size_t(1) << topBits;
+    const std::size_t sortBlocks = (m + sortBlock - 1) / sortBlock;
+    // Per top digit, each block's count and then where its entries go, the blocks in turn.
+    std::vector<std::uint32_t> at(sortBlocks * buckets);
+    TrelBigBuffer<std::uint64_t> keys(m), sorted(m);
+    TrelParallel::forEach(int(sortBlocks), [&](int b) {
+        std::uint32_t count[buckets] = {};
+        const std::size_t end = std::min(m, (std::size_t(b) + 1) * sortBlock);
+        for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i) {
             float lo[3], hi[3];
             boxOf(triangles[i], lo, hi);
             std::uint32_t code = 0;
             for (int k = 0; k < 3; ++k) {
                 const double c = (0.5 * (double(lo[k]) + double(hi[k])) - origin[k]) * scale[k];
-                code |= spread(std::uint32_t(std::clamp(c, 0.0, 1023.0))) << (2 - k);
+                code |= spreadOf.of[int(std::clamp(c, 0.0, 1023.0))] << (2 - k);
             }
             keys[i] = std::uint64_t(code) << 32 | triangles[i];
+            ++count[code >> lowBits];
         }
+        for (std::size_t d = 0; d < buckets; ++d)
+            at[d * sortBlocks + std::size_t(b)] = count[d];
     });
     std::vector<std::uint32_t>().swap(triangles);
-    // Sorted by place, least significant digits first, each pass keeping the order of equal
-    // digits: counted per block side by side, then moved side by side.
+    // Sorted by the places' top two digits, a cell of 1/128 of the bounds an axis, which
+    // holds a few triangles of a scan: in a cell they stay in their filing order (sorted
+    // finer, the tree's search took as long, and the sort half as long again). Moved once
+    // by the top digit (each block's entries of a digit after every lower digit's and the
+    // earlier blocks' of the same), then each digit's run, small enough to stay in cache,
+    // by the next digit on its own, the runs side by side.
     {
-        constexpr int digitBits = 10;
-        constexpr std::size_t digits = std::size_t(1) << digitBits;
-        const int sortBlocks = int((m + sortBlock - 1) / sortBlock);
-        std::vector<std::uint32_t> at(static_cast<std::size_t>(sortBlocks) * digits);
-        for (int shift = 32; shift < 32 + codeBits; shift += digitBits) {
-            const auto digitOf
-                = [shift](std::uint64_t key) { return std::size_t((key >> shift) & (digits - 1)); };
-            TrelParallel::forEach(sortBlocks, [&](int b) {
-                std::uint32_t *count = at.data() + std::size_t(b) * digits;
-                std::fill(count, count + digits, 0u);
-                const std::size_t end = std::min(m, (std::size_t(b) + 1) * sortBlock);
-                for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i)
-                    ++count[digitOf(keys[i])];
-            });
-            // Where each block's entries of a digit go: after every lower digit, and after
-            // the earlier blocks' entries of the same digit.
-            std::uint32_t sum = 0;
-            for (std::size_t d = 0; d < digits; ++d)
-                for (int b = 0; b < sortBlocks; ++b) {
-                    std::uint32_t &slot = at[std::size_t(b) * digits + d];
-                    const std::uint32_t n = slot;
-                    slot = sum;
-                    sum += n;
-                }
-            TrelParallel::forEach(sortBlocks, [&](int b) {
-                std::uint32_t *next = at.data() + std::size_t(b) * digits;
-                const std::size_t end = std::min(m, (std::size_t(b) + 1) * sortBlock);
-                for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i)
-                    moved[next[digitOf(keys[i])]++] = keys[i];
-            });
-            std::swap(keys, moved);
+        std::vector<std::uint32_t> bucketStart(buckets + 1);
+        std::uint32_t sum = 0;
+        for (std::size_t d = 0; d < buckets; ++d) {
+            bucketStart[d] = sum;
+            for (std::size_t b = 0; b < sortBlocks; ++b)
+                sum += std::exchange(at[d * sortBlocks + b], sum);
         }
+        bucketStart[buckets] = sum;
+        TrelParallel::forEach(int(sortBlocks), [&](int b) {
+            std::uint32_t next[buckets];
+            for (std::size_t d = 0; d < buckets; ++d)
+                next[d] = at[d * sortBlocks + std::size_t(b)];
+            const std::size_t end = std::min(m, (std::size_t(b) + 1) * sortBlock);
+            for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i)
+                sorted[next[keys[i] >> (32 + lowBits)]++] = keys[i];
+        });
+        constexpr std::size_t bucketsPerStep = 8;
+        TrelParallel::forEach(int(buckets / bucketsPerStep), [&](int step) {
+            for (std::size_t d = std::size_t(step) * bucketsPerStep;
+                 d < (std::size_t(step) + 1) * bucketsPerStep; ++d) {
+                const std::uint64_t *run = sorted.data() + bucketStart[d];
+                std::uint64_t *to = keys.data() + bucketStart[d];
+                const std::size_t n = bucketStart[d + 1] - bucketStart[d];
+                constexpr int shift = 32 + lowBits - digitBits;
+                std::uint32_t next[digits] = {};
+                for (std::size_t i = 0; i < n; ++i)
+                    ++next[(run[i] >> shift) & (digits - 1)];
+                std::uint32_t total = 0;
+                for (std::size_t k = 0; k < digits; ++k)
+                    total += std::exchange(next[k], total);
+                for (std::size_t i = 0; i < n; ++i)
+                    to[next[(run[i] >> shift) & (digits - 1)]++] = run[i];
+            }
+        });
     }
-    moved.release();
+    sorted.release();
     // Level 0 and the boxes round its blocks (level 1), a block of level 1 a step.
     const std::size_t leafBlocks = (m + lanes - 1) / lanes;
     std::size_t upper = (leafBlocks + lanes - 1) / lanes;
     m_levels.emplace_back(leafBlocks);
     m_levels.emplace_back(upper);
-    m_triangle = TrelBigBuffer<std::uint32_t>(m);
     if (m_leaveOut)
         m_marked = TrelBigBuffer<Marks>(leafBlocks);
     constexpr std::size_t groupsPerStep = fileBlock / (lanes * lanes);
@@ -219,15 +250,14 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                     for (int l = 0; l < lanes; ++l) {
                         const std::size_t e = leaf * lanes + std::size_t(l);
                         float lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
-                        if (e < m) {
-                            const std::uint32_t t = std::uint32_t(keys[e] & none);
-                            boxOf(t, lo, hi);
-                            m_triangle[e] = t;
-                        }
+                        if (e < m)
+                            boxOf(std::uint32_t(keys[e]), lo, hi);
                         if (m_leaveOut)
                             for (int k = 0; k < 3; ++k) {
                                 const std::uint32_t v
-                                    = e < m ? m_corners[3 * std::size_t(m_triangle[e]) + k] : none;
+                                    = e < m ? m_corners[3 * std::size_t(std::uint32_t(keys[e]))
+                                                        + std::size_t(k)]
+                                            : none;
                                 m_marked[leaf].corner[k][l] = v != none && m_leaveOut[v] ? v : none;
                             }
                         for (int k = 0; k < 3; ++k) {
@@ -245,7 +275,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
             }
         }
     });
-    keys.release();
+    m_sorted = std::move(keys);
     // The levels above, few blocks each.
     while (upper > 1) {
         const std::size_t below = upper;
@@ -329,7 +359,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
             while (mask) {
                 const std::uint32_t f = b * lanes + std::uint32_t(__builtin_ctz(mask));
                 mask &= mask - 1;
-                const std::uint32_t s = m_triangle[e], t = m_triangle[f];
+                const std::uint32_t s = std::uint32_t(m_sorted[e]), t = std::uint32_t(m_sorted[f]);
                 out.emplace_back(std::min(s, t), std::max(s, t));
                 if (out.size() >= batch && !flush())
                     return false;
@@ -337,36 +367,81 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
         }
         return tests < testsPerBatch || flush();
     };
+    // Sought a block of level 1 at a time, whose blocks of level 0 are near each other: the
+    // blocks of level 1 whose boxes meet its box are found once, down from the top, and
+    // each is met with its eight blocks' boxes at once before with theirs.
     const int top = int(m_levels.size()) - 1;
-    // The blocks still to look into: level and block.
+    const auto boxIn = [](const Block &b, std::uint32_t lane, float lo[3], float hi[3]) {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = b.lo[k][lane];
+            hi[k] = b.hi[k][lane];
+        }
+    };
+    // The blocks still to look into (level and block), and the blocks of level 1 found.
     std::vector<std::pair<int, std::uint32_t>> stack;
-    for (std::uint32_t a = range.first; a < range.last; ++a) {
-        const Block &whole = m_levels[1][a >> laneBits];
-        const int lane = int(a & (lanes - 1));
-        const float lo[3] = {whole.lo[0][lane], whole.lo[1][lane], whole.lo[2][lane]},
-                    hi[3] = {whole.hi[0][lane], whole.hi[1][lane], whole.hi[2][lane]};
-        stack.clear();
-        stack.emplace_back(top, 0);
-        while (!stack.empty()) {
-            const auto [level, g] = stack.back();
-            stack.pop_back();
-            unsigned mask = meets(m_levels[std::size_t(level)][g], lo, hi);
-            tests += lanes;
-            // Only entries that hold blocks at or after a: those before gave their pairs
-            // with a already.
-            const std::uint32_t least = a >> (laneBits * (level - 1));
-            if (g * lanes + lanes <= least)
-                mask = 0;
-            else if (g * lanes < least)
-                mask &= ~0u << (least - g * lanes);
-            while (mask) {
-                const std::uint32_t child = g * lanes + std::uint32_t(__builtin_ctz(mask));
-                mask &= mask - 1;
-                if (level == 1) {
-                    if (!blockPairs(a, child))
+    std::vector<std::uint32_t> near;
+    for (std::uint32_t g = range.first >> laneBits; g * lanes < range.last; ++g) {
+        near.clear();
+        float glo[3], ghi[3];
+        if (top == 1) {
+            near.push_back(0);
+        } else {
+            boxIn(m_levels[2][g >> laneBits], g & (lanes - 1), glo, ghi);
+            stack.clear();
+            stack.emplace_back(top, 0);
+            while (!stack.empty()) {
+                const auto [level, n] = stack.back();
+                stack.pop_back();
+                unsigned mask = meets(m_levels[std::size_t(level)][n], glo, ghi);
+                tests += lanes;
+                // Only entries that hold blocks of level 1 at or after g: those before gave
+                // their pairs with g already.
+                const std::uint32_t least = g >> (laneBits * (level - 2));
+                if (n * lanes + lanes <= least)
+                    mask = 0;
+                else if (n * lanes < least)
+                    mask &= ~0u << (least - n * lanes);
+                while (mask) {
+                    const std::uint32_t child = n * lanes + std::uint32_t(__builtin_ctz(mask));
+                    mask &= mask - 1;
+                    if (level == 2)
+                        near.push_back(child);
+                    else
+                        stack.emplace_back(level - 1, child);
+                }
+                if (tests >= testsPerBatch && !flush())
+                    return false;
+            }
+        }
+        // The lanes of g's block whose blocks of level 0 belong to the part.
+        const std::uint32_t from = std::max(range.first, g * lanes) - g * lanes,
+                            to = std::min(range.last, g * lanes + lanes) - g * lanes;
+        const unsigned ours = ((1u << to) - 1) & (~0u << from);
+        const Block &mine = m_levels[1][g];
+        for (const std::uint32_t h : near) {
+            const Block &theirs = m_levels[1][h];
+            unsigned meeting = ours;
+            if (h != g) {
+                float hlo[3], hhi[3];
+                boxIn(m_levels[2][h >> laneBits], h & (lanes - 1), hlo, hhi);
+                meeting &= meets(mine, hlo, hhi);
+                tests += lanes;
+            }
+            while (meeting) {
+                const std::uint32_t lane = std::uint32_t(__builtin_ctz(meeting));
+                meeting &= meeting - 1;
+                const std::uint32_t a = g * lanes + lane;
+                float lo[3], hi[3];
+                boxIn(mine, lane, lo, hi);
+                unsigned mask = meets(theirs, lo, hi);
+                tests += lanes;
+                if (h == g)
+                    mask &= ~0u << lane;
+                while (mask) {
+                    const std::uint32_t b = h * lanes + std::uint32_t(__builtin_ctz(mask));
+                    mask &= mask - 1;
+                    if (!blockPairs(a, b))
                         return false;
-                } else {
-                    stack.emplace_back(level - 1, child);
                 }
             }
             if (tests >= testsPerBatch && !flush())

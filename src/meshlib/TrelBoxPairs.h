@@ -28,9 +28,11 @@ inline std::uint64_t trelCellSlot(std::uint64_t k)
 // The triangles are taken in the order of their boxes' centres along a curve that keeps
 // near places near, eight to a block, so that a block is a small patch of a surface; the
 // boxes round eight blocks make a block of the level above, up to a level of one block.
-// Each block's box is sought down the tree, through the blocks whose boxes it meets, and
-// met with theirs eight at a time: a grid of cells made about 300 box tests a triangle on
-// a scanned arch, the tree about 60, and its blocks sort with one key a triangle, however
+// Each block of the level above the triangles' is sought down the tree once, through the
+// blocks whose boxes it meets, so that its eight blocks share the descent; those found are
+// met with its eight blocks' boxes at once, and then box with box eight at a time: a grid
+// of cells made about 300 box tests a triangle on a scanned arch, the tree about 60 (one
+// descent a block of triangles), and its blocks sort with one key a triangle, however
 // long (a flat base's triangles take one entry, as any other). The boxes are the corners'
 // own, unrounded: exactly the pairs whose boxes meet come out.
 //
@@ -90,10 +92,11 @@ private:
     // small patch); each level above holds the boxes round the blocks of the one below,
     // eight a block, up to a level of one block.
     std::vector<TrelBigBuffer<Block>> m_levels;
-    // Per entry of level 0: its triangle, and with leaveOut its marked corners (others
-    // `none`), so that two entries sharing a marked corner share it in these; side by side
-    // in blocks as the boxes.
-    TrelBigBuffer<std::uint32_t> m_triangle;
+    // Per entry of level 0: its place on the curve and its triangle, in the low half (the
+    // sort's own output, kept rather than copied); and with leaveOut its marked corners
+    // (others `none`), so that two entries sharing a marked corner share it in these, side
+    // by side in blocks as the boxes.
+    TrelBigBuffer<std::uint64_t> m_sorted;
     const char *m_leaveOut = nullptr;
     struct alignas(16) Marks
     {
