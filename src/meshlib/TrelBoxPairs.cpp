@@ -3,11 +3,16 @@
 #include "scenegraph/TrelParallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TREL_WIDE_LANES 1
 #endif
 
 namespace {
@@ -22,6 +27,9 @@ constexpr std::size_t fileBlock = std::size_t(1) << 12;
 constexpr std::size_t sortBlock = std::size_t(1) << 13;
 // Triangles whose boxes bound the curve's grid, about.
 constexpr std::size_t samples = std::size_t(1) << 15;
+// Entries of the curve's order whose corners are asked for before they are needed: the
+// triangles along the curve come from all over the mesh.
+constexpr std::size_t ahead = 16;
 constexpr std::uint32_t blocksPerPart = 16;
 constexpr float inf = std::numeric_limits<float>::infinity();
 
@@ -61,7 +69,8 @@ inline void TrelBoxPairs::boxOf(std::uint32_t triangle, float lo[3], float hi[3]
     }
 }
 
-inline unsigned TrelBoxPairs::meets(const Block &b, const float lo[3], const float hi[3])
+template<>
+inline unsigned TrelBoxPairs::meets<false>(const Block &b, const float lo[3], const float hi[3])
 {
 #if defined(__SSE2__)
     __m128 m0 = _mm_castsi128_ps(_mm_set1_epi32(-1)), m1 = m0;
@@ -85,7 +94,8 @@ inline unsigned TrelBoxPairs::meets(const Block &b, const float lo[3], const flo
 #endif
 }
 
-inline unsigned TrelBoxPairs::sharing(std::uint32_t e, std::uint32_t b) const
+template<>
+inline unsigned TrelBoxPairs::sharing<false>(std::uint32_t e, std::uint32_t b) const
 {
     const Marks &p = m_marked[e >> laneBits], &q = m_marked[b];
     const int lane = int(e & (lanes - 1));
@@ -117,6 +127,58 @@ inline unsigned TrelBoxPairs::sharing(std::uint32_t e, std::uint32_t b) const
                     mask |= unsigned(q.corner[r][j] == v) << j;
     }
     return mask;
+#endif
+}
+
+#if defined(TREL_WIDE_LANES)
+// The same tests, the eight lanes at once: the walk is made twice, the wide one only taken
+// where the processor says it has the lanes.
+template<>
+__attribute__((target("avx2"))) inline unsigned
+TrelBoxPairs::meets<true>(const Block &b, const float lo[3], const float hi[3])
+{
+    __m256 m = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    for (int k = 0; k < 3; ++k)
+        m = _mm256_and_ps(
+            m, _mm256_and_ps(
+                   _mm256_cmp_ps(_mm256_loadu_ps(b.lo[k]), _mm256_set1_ps(hi[k]), _CMP_LE_OQ),
+                   _mm256_cmp_ps(_mm256_set1_ps(lo[k]), _mm256_loadu_ps(b.hi[k]), _CMP_LE_OQ)));
+    return unsigned(_mm256_movemask_ps(m));
+}
+
+template<>
+__attribute__((target("avx2"))) inline unsigned TrelBoxPairs::sharing<true>(std::uint32_t e,
+                                                                            std::uint32_t b) const
+{
+    const Marks &p = m_marked[e >> laneBits], &q = m_marked[b];
+    const int lane = int(e & (lanes - 1));
+    __m256i s = _mm256_setzero_si256();
+    for (int k = 0; k < 3; ++k) {
+        const std::uint32_t v = p.corner[k][lane];
+        if (v == none)
+            continue;
+        const __m256i c = _mm256_set1_epi32(int(v));
+        for (int r = 0; r < 3; ++r)
+            s = _mm256_or_si256(
+                s, _mm256_cmpeq_epi32(
+                       c, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q.corner[r]))));
+    }
+    return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(s)));
+}
+#endif
+
+namespace {
+#if defined(TREL_WIDE_LANES)
+std::atomic<bool> wideAllowed{true};
+#endif
+} // namespace
+
+void TrelBoxPairs::allowWideLanes(bool allowed)
+{
+#if defined(TREL_WIDE_LANES)
+    wideAllowed = allowed;
+#else
+    (void)allowed;
 #endif
 }
 
@@ -238,6 +300,14 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     if (m_leaveOut)
         m_marked = TrelBigBuffer<Marks>(leafBlocks);
     constexpr std::size_t groupsPerStep = fileBlock / (lanes * lanes);
+    const auto prefetchCorners = [this](std::uint32_t t) {
+        const std::uint32_t *c = m_corners + 3 * std::size_t(t);
+        for (int k = 0; k < 3; ++k) {
+            __builtin_prefetch(m_vertices + c[k]);
+            if (m_leaveOut)
+                __builtin_prefetch(m_leaveOut + c[k]);
+        }
+    };
     TrelParallel::forEach(int((upper + groupsPerStep - 1) / groupsPerStep), [&](int step) {
         const std::size_t groupEnd = std::min(upper, (std::size_t(step) + 1) * groupsPerStep);
         for (std::size_t g = std::size_t(step) * groupsPerStep; g < groupEnd; ++g) {
@@ -250,6 +320,11 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                     for (int l = 0; l < lanes; ++l) {
                         const std::size_t e = leaf * lanes + std::size_t(l);
                         float lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
+                        if (e + 2 * ahead < m)
+                            __builtin_prefetch(
+                                m_corners + 3 * std::size_t(std::uint32_t(keys[e + 2 * ahead])));
+                        if (e + ahead < m)
+                            prefetchCorners(std::uint32_t(keys[e + ahead]));
                         if (e < m)
                             boxOf(std::uint32_t(keys[e]), lo, hi);
                         if (m_leaveOut)
@@ -313,6 +388,26 @@ void TrelBoxPairs::pairsOf(int part, std::vector<Pair> &out) const
 
 bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
 {
+#if defined(TREL_WIDE_LANES)
+    static const bool wideHere = __builtin_cpu_supports("avx2");
+    if (wideHere && wideAllowed.load(std::memory_order_relaxed))
+        return walkWide(part, batch, take);
+#endif
+    return walk<false>(part, batch, take);
+}
+
+#if defined(TREL_WIDE_LANES)
+// Everything it calls is made here, for the wide lanes: the walk and its tests.
+__attribute__((target("avx2"), flatten)) bool TrelBoxPairs::walkWide(int part, std::size_t batch,
+                                                                     const Take &take) const
+{
+    return walk<true>(part, batch, take);
+}
+#endif
+
+template<bool wide>
+bool TrelBoxPairs::walk(int part, std::size_t batch, const Take &take) const
+{
     const Part &range = m_parts[std::size_t(part)];
     std::vector<Pair> out;
     out.reserve(batch);
@@ -336,7 +431,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
             const int lane = int(b & (lanes - 1));
             const float wlo[3] = {whole.lo[0][lane], whole.lo[1][lane], whole.lo[2][lane]},
                         whi[3] = {whole.hi[0][lane], whole.hi[1][lane], whole.hi[2][lane]};
-            near &= meets(p, wlo, whi);
+            near &= meets<wide>(p, wlo, whi);
             tests += lanes;
         }
         while (near) {
@@ -344,13 +439,13 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
             near &= near - 1;
             const float elo[3] = {p.lo[0][i], p.lo[1][i], p.lo[2][i]},
                         ehi[3] = {p.hi[0][i], p.hi[1][i], p.hi[2][i]};
-            unsigned mask = meets(q, elo, ehi);
+            unsigned mask = meets<wide>(q, elo, ehi);
             if (a == b)
                 mask &= ~((2u << i) - 1);
             tests += lanes;
             const std::uint32_t e = a * lanes + i;
             if (m_leaveOut && mask) {
-                const unsigned shared = mask & sharing(e, b);
+                const unsigned shared = mask & sharing<wide>(e, b);
                 unsigned bits = shared - ((shared >> 1) & 0x55u);
                 bits = (bits & 0x33u) + ((bits >> 2) & 0x33u);
                 left += (bits + (bits >> 4)) & 0x0fu;
@@ -392,7 +487,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
             while (!stack.empty()) {
                 const auto [level, n] = stack.back();
                 stack.pop_back();
-                unsigned mask = meets(m_levels[std::size_t(level)][n], glo, ghi);
+                unsigned mask = meets<wide>(m_levels[std::size_t(level)][n], glo, ghi);
                 tests += lanes;
                 // Only entries that hold blocks of level 1 at or after g: those before gave
                 // their pairs with g already.
@@ -424,7 +519,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
             if (h != g) {
                 float hlo[3], hhi[3];
                 boxIn(m_levels[2][h >> laneBits], h & (lanes - 1), hlo, hhi);
-                meeting &= meets(mine, hlo, hhi);
+                meeting &= meets<wide>(mine, hlo, hhi);
                 tests += lanes;
             }
             while (meeting) {
@@ -433,7 +528,7 @@ bool TrelBoxPairs::pairsOf(int part, std::size_t batch, const Take &take) const
                 const std::uint32_t a = g * lanes + lane;
                 float lo[3], hi[3];
                 boxIn(mine, lane, lo, hi);
-                unsigned mask = meets(theirs, lo, hi);
+                unsigned mask = meets<wide>(theirs, lo, hi);
                 tests += lanes;
                 if (h == g)
                     mask &= ~0u << lane;

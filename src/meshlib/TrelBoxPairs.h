@@ -68,6 +68,9 @@ public:
 
     // Every pair of the table (the parts in turn), for tests.
     std::vector<Pair> allPairs() const;
+    // For tests: false holds the search to four lanes a register even on a processor with
+    // eight, whose search is otherwise taken.
+    static void allowWideLanes(bool allowed);
 
 private:
     // Eight boxes side by side, each side a row of its own, so that one box is met with
@@ -77,12 +80,22 @@ private:
         float lo[3][8];
         float hi[3][8];
     };
-    // The lanes of b whose boxes meet the box (lo, hi), a bit each.
+    // The lanes of b whose boxes meet the box (lo, hi), a bit each; wide with the eight
+    // lanes in one register.
+    template<bool wide>
     static unsigned meets(const Block &b, const float lo[3], const float hi[3]);
 
     void boxOf(std::uint32_t triangle, float lo[3], float hi[3]) const;
     // The lanes of block b whose entries share a marked corner with entry e.
+    template<bool wide>
     unsigned sharing(std::uint32_t e, std::uint32_t b) const;
+    // pairsOf's search, and the same made for a processor with eight lanes a register.
+    template<bool wide>
+    bool walk(int part, std::size_t batch, const Take &take) const;
+#if defined(__x86_64__) && defined(__GNUC__)
+    __attribute__((target("avx2"))) bool walkWide(int part, std::size_t batch,
+                                                  const Take &take) const;
+#endif
 
     const QVector3D *m_vertices;
     const std::uint32_t *m_corners;

@@ -162,13 +162,30 @@ Soup flatSheet(int n)
     return s;
 }
 
+// A large scan with a few pairs of crossing triangles far outside it, each way, filed among
+// the last: the tree's grid is bounded by a sample of the triangles, which misses most of them.
+Soup scanWithStrays()
+{
+    Soup s = scanOnBase(300, 0.1f);
+    const QVector3D far[] = {{-400.f, 10.f, 0.f}, {600.f, 15.f, 1.f},   {15.f, -300.f, 0.f},
+                             {12.f, 900.f, 0.f},  {14.f, 14.f, -250.f}, {14.f, 14.f, 700.f}};
+    for (const QVector3D &c : far)
+        for (int k = 0; k < 2; ++k) {
+            const QVector3D d(0.1f * float(k), 0.05f, 0.02f * float(k));
+            s.triangle(s.vertex(c + d), s.vertex(c + d + QVector3D(1.f, 0.2f, 0.f)),
+                       s.vertex(c + d + QVector3D(0.3f, 1.f, 0.5f)));
+        }
+    return s;
+}
+
 Soup soupOf(int mesh)
 {
     return mesh == 0   ? scanOnBase(80, 0.1f)
            : mesh == 1 ? crowdOnOneSpot(400, 2000, 7)
            : mesh == 2 ? everyScale(6000, 11)
            : mesh == 3 ? scanOnBase(300, 0.1f)
-                       : flatSheet(40);
+           : mesh == 4 ? flatSheet(40)
+                       : scanWithStrays();
 }
 
 bool sharesAMark(const Soup &s, const Pair &p, const std::vector<char> &marks)
@@ -197,25 +214,30 @@ private slots:
     void leavesOutPairsSharingAMark();
 };
 
-// Exactly the pairs CGAL's search meets on the same boxes, each once, lower triangle first.
+// Exactly the pairs CGAL's search meets on the same boxes, each once, lower triangle first,
+// with the processor's widest lanes and with four a register.
 void comparesWithCgal(const BoxPairsFixtures::Soup &s, const std::vector<std::uint32_t> &filed)
 {
     using namespace BoxPairsFixtures;
     const std::vector<Pair> expected = cgalPairs(s, filed);
     const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filed);
     QCOMPARE(tree.parts() >= 1, !filed.empty());
-    std::vector<Pair> found = tree.allPairs();
-    for (const Pair &p : found)
-        QVERIFY(p.first < p.second);
-    std::sort(found.begin(), found.end());
-    QVERIFY(std::adjacent_find(found.begin(), found.end()) == found.end());
-    std::vector<Pair> missing, extra;
-    std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
-                        std::back_inserter(missing));
-    std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
-                        std::back_inserter(extra));
-    QCOMPARE(missing.size(), std::size_t(0));
-    QCOMPARE(extra.size(), std::size_t(0));
+    for (const bool wide : {true, false}) {
+        TrelBoxPairs::allowWideLanes(wide);
+        std::vector<Pair> found = tree.allPairs();
+        TrelBoxPairs::allowWideLanes(true);
+        for (const Pair &p : found)
+            QVERIFY(p.first < p.second);
+        std::sort(found.begin(), found.end());
+        QVERIFY(std::adjacent_find(found.begin(), found.end()) == found.end());
+        std::vector<Pair> missing, extra;
+        std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
+                            std::back_inserter(missing));
+        std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
+                            std::back_inserter(extra));
+        QCOMPARE(missing.size(), std::size_t(0));
+        QCOMPARE(extra.size(), std::size_t(0));
+    }
 }
 
 void tst_BoxPairs::meetsWhatCgalMeets_data()
@@ -233,6 +255,7 @@ void tst_BoxPairs::meetsWhatCgalMeets_data()
     QTest::newRow("many filing steps, a third filed") << 3 << 3;
     QTest::newRow("flat sheet of touching boxes") << 4 << 1;
     QTest::newRow("flat sheet, every second filed") << 4 << 2;
+    QTest::newRow("strays far outside a large scan") << 5 << 1;
 }
 
 void tst_BoxPairs::meetsWhatCgalMeets()
@@ -306,21 +329,29 @@ void tst_BoxPairs::leavesOutPairsSharingAMark()
     QVERIFY(everyNthMarked == 0 || expectedLeft > 0);
 
     const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filed, marks.data());
-    std::vector<Pair> handed;
-    std::uint64_t left = 0;
-    std::size_t largest = 0;
-    for (int part = 0; part < tree.parts(); ++part)
-        QVERIFY(tree.pairsOf(part, std::size_t(batch),
-                             [&](const std::vector<Pair> &pairs, std::uint64_t, std::uint64_t out) {
-                                 largest = std::max(largest, pairs.size());
-                                 handed.insert(handed.end(), pairs.begin(), pairs.end());
-                                 left += out;
-                                 return true;
-                             }));
-    std::sort(handed.begin(), handed.end());
-    QCOMPARE(handed, kept);
-    QCOMPARE(left, expectedLeft);
-    QVERIFY(largest <= std::size_t(batch));
+    for (const bool wide : {true, false}) {
+        TrelBoxPairs::allowWideLanes(wide);
+        std::vector<Pair> handed;
+        std::uint64_t left = 0;
+        std::size_t largest = 0;
+        bool whole = true;
+        for (int part = 0; part < tree.parts(); ++part)
+            whole = whole
+                    && tree.pairsOf(
+                        part, std::size_t(batch),
+                        [&](const std::vector<Pair> &pairs, std::uint64_t, std::uint64_t out) {
+                            largest = std::max(largest, pairs.size());
+                            handed.insert(handed.end(), pairs.begin(), pairs.end());
+                            left += out;
+                            return true;
+                        });
+        TrelBoxPairs::allowWideLanes(true);
+        QVERIFY(whole);
+        std::sort(handed.begin(), handed.end());
+        QCOMPARE(handed, kept);
+        QCOMPARE(left, expectedLeft);
+        QVERIFY(largest <= std::size_t(batch));
+    }
 
     // Stopped at its first batch, a part hands on no more.
     int after = 0;
