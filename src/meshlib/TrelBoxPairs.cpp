@@ -26,7 +26,7 @@ constexpr int laneBits = 3;
 constexpr std::size_t fileBlock = std::size_t(1) << 12;
 constexpr std::size_t sortBlock = std::size_t(1) << 13;
 // Triangles whose boxes bound the curve's grid, about.
-constexpr std::size_t samples = std::size_t(1) << 15;
+constexpr std::size_t samples = std::size_t(1) << 13;
 // Entries of the curve's order whose corners are asked for before they are needed: the
 // triangles along the curve come from all over the mesh.
 constexpr std::size_t ahead = 16;
@@ -192,34 +192,37 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     if (m == 0)
         return;
     m_count = std::uint32_t(m);
-    // The bounds of a sample of the filed triangles, per block side by side and then in
-    // block order: they only scale the curve's grid, and a triangle outside them takes the
-    // cell at their edge, which costs the tree some closeness but no pair.
-    const int blocks = int((m + fileBlock - 1) / fileBlock);
-    const std::size_t stride = std::max<std::size_t>(1, m / samples);
-    std::vector<std::array<float, 6>> bounds(static_cast<std::size_t>(blocks));
-    TrelParallel::forEach(blocks, [&](int b) {
-        std::array<float, 6> r = {inf, inf, inf, -inf, -inf, -inf};
-        const std::size_t end = std::min(m, (std::size_t(b) + 1) * fileBlock);
-        for (std::size_t i = std::size_t(b) * fileBlock; i < end; i += stride) {
-            float lo[3], hi[3];
-            boxOf(triangles[i], lo, hi);
-            for (int k = 0; k < 3; ++k) {
-                r[std::size_t(k)] = std::min(r[std::size_t(k)], lo[k]);
-                r[std::size_t(k) + 3] = std::max(r[std::size_t(k) + 3], hi[k]);
-            }
-        }
-        bounds[std::size_t(b)] = r;
-    });
+    // The bounds of a sample of the filed triangles, a few runs of it side by side: they
+    // only scale the curve's grid, and a triangle outside them takes the cell at their edge,
+    // which costs the tree some closeness but no pair.
     double origin[3], scale[3];
-    for (int k = 0; k < 3; ++k) {
-        double lo = std::numeric_limits<double>::max(), hi = -std::numeric_limits<double>::max();
-        for (const auto &r : bounds) {
-            lo = std::min(lo, double(r[std::size_t(k)]));
-            hi = std::max(hi, double(r[std::size_t(k) + 3]));
+    {
+        constexpr int runs = 32;
+        const std::size_t stride = std::max<std::size_t>(1, m / samples),
+                          perRun = (m + runs - 1) / runs;
+        std::array<std::array<float, 6>, runs> bounds;
+        TrelParallel::forEach(runs, [&](int r) {
+            std::array<float, 6> bound = {inf, inf, inf, -inf, -inf, -inf};
+            const std::size_t end = std::min(m, (std::size_t(r) + 1) * perRun);
+            for (std::size_t i = std::size_t(r) * perRun; i < end; i += stride) {
+                float lo[3], hi[3];
+                boxOf(triangles[i], lo, hi);
+                for (int k = 0; k < 3; ++k) {
+                    bound[std::size_t(k)] = std::min(bound[std::size_t(k)], lo[k]);
+                    bound[std::size_t(k) + 3] = std::max(bound[std::size_t(k) + 3], hi[k]);
+                }
+            }
+            bounds[std::size_t(r)] = bound;
+        });
+        for (int k = 0; k < 3; ++k) {
+            float lo = inf, hi = -inf;
+            for (const auto &bound : bounds) {
+                lo = std::min(lo, bound[std::size_t(k)]);
+                hi = std::max(hi, bound[std::size_t(k) + 3]);
+            }
+            origin[k] = lo;
+            scale[k] = hi > lo ? 1023.0 / (double(hi) - lo) : 0.0;
         }
-        origin[k] = lo;
-        scale[k] = hi > lo ? 1023.0 / (hi - lo) : 0.0;
     }
     // Each triangle's place along the curve (of its box's centre, on a grid of 1024 steps
     // an axis), and the triangle, in the low half; counted by the place's top digit per
@@ -292,11 +295,33 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         });
     }
     sorted.release();
-    // Level 0 and the boxes round its blocks (level 1), a block of level 1 a step.
+    // Level 0 and the boxes round its blocks (level 1), a block of level 1 a step, and
+    // those round the step's blocks of level 1 (level 2).
     const std::size_t leafBlocks = (m + lanes - 1) / lanes;
     std::size_t upper = (leafBlocks + lanes - 1) / lanes;
+    const std::size_t second = upper > 1 ? (upper + lanes - 1) / lanes : 0;
     m_levels.emplace_back(leafBlocks);
     m_levels.emplace_back(upper);
+    if (second)
+        m_levels.emplace_back(second);
+    // Block g of the level above level `from` (of `below` blocks), round its eight's boxes.
+    const auto round = [this](int from, std::size_t below, std::size_t g) {
+        const TrelBigBuffer<Block> &children = m_levels[std::size_t(from)];
+        Block &block = m_levels[std::size_t(from) + 1][g];
+        for (int j = 0; j < lanes; ++j) {
+            const std::size_t child = g * lanes + std::size_t(j);
+            for (int k = 0; k < 3; ++k) {
+                float lo = inf, hi = -inf;
+                if (child < below)
+                    for (int l = 0; l < lanes; ++l) {
+                        lo = std::min(lo, children[child].lo[k][l]);
+                        hi = std::max(hi, children[child].hi[k][l]);
+                    }
+                block.lo[k][j] = lo;
+                block.hi[k][j] = hi;
+            }
+        }
+    };
     if (m_leaveOut)
         m_marked = TrelBigBuffer<Marks>(leafBlocks);
     constexpr std::size_t groupsPerStep = fileBlock / (lanes * lanes);
@@ -349,29 +374,21 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                 }
             }
         }
+        static_assert(groupsPerStep % lanes == 0, "a step holds whole blocks of level 2");
+        for (std::size_t g = std::size_t(step) * (groupsPerStep / lanes);
+             g < std::min(second, (std::size_t(step) + 1) * (groupsPerStep / lanes)); ++g)
+            round(1, upper, g);
     });
     m_sorted = std::move(keys);
     // The levels above, few blocks each.
+    if (second)
+        upper = second;
     while (upper > 1) {
         const std::size_t below = upper;
         upper = (below + lanes - 1) / lanes;
-        TrelBigBuffer<Block> level(upper);
-        const TrelBigBuffer<Block> &from = m_levels.back();
+        m_levels.emplace_back(upper);
         for (std::size_t g = 0; g < upper; ++g)
-            for (int j = 0; j < lanes; ++j) {
-                const std::size_t child = g * lanes + std::size_t(j);
-                for (int k = 0; k < 3; ++k) {
-                    float lo = inf, hi = -inf;
-                    if (child < below)
-                        for (int l = 0; l < lanes; ++l) {
-                            lo = std::min(lo, from[child].lo[k][l]);
-                            hi = std::max(hi, from[child].hi[k][l]);
-                        }
-                    level[g].lo[k][j] = lo;
-                    level[g].hi[k][j] = hi;
-                }
-            }
-        m_levels.push_back(std::move(level));
+            round(int(m_levels.size()) - 2, below, g);
     }
     for (std::uint32_t first = 0; first < leafBlocks; first += blocksPerPart)
         m_parts.push_back({first, std::min(std::uint32_t(leafBlocks), first + blocksPerPart)});
