@@ -31,10 +31,10 @@ inline std::uint64_t trelCellSlot(std::uint64_t k)
 // Each block of the level above the triangles' is sought down the tree once, through the
 // blocks whose boxes it meets, so that its eight blocks share the descent; those found are
 // met with its eight blocks' boxes at once, and then box with box eight at a time: a grid
-// of cells made about 300 box tests a triangle on a scanned arch, the tree about 60 (one
-// descent a block of triangles), and its blocks sort with one key a triangle, however
-// long (a flat base's triangles take one entry, as any other). The boxes are the corners'
-// own, unrounded: exactly the pairs whose boxes meet come out.
+// of cells made about 300 box tests a triangle on a scanned arch, the tree about 60, and
+// its blocks sort with one key a triangle, however long (a flat base's triangles take one
+// entry, as any other). The boxes are the corners' own, unrounded: exactly the pairs whose
+// boxes meet come out.
 //
 // The tree is only read once built, so its parts can be searched side by side; every
 // pair whose boxes meet comes out of exactly one part, lower triangle first.
