@@ -235,7 +235,9 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     std::vector<std::uint32_t> at(sortBlocks * buckets);
     TrelBigBuffer<std::uint64_t> keys(m), sorted(m);
     TrelParallel::forEach(int(sortBlocks), [&](int b) {
-        std::uint32_t count[buckets] = {};
+        // Counted a run of equal digits at a time: neighbours in the filing are mostly near,
+        // and a count raised entry by entry waits on its own last store.
+        std::uint32_t count[buckets] = {}, digit = 0, run = 0;
         const std::size_t end = std::min(m, (std::size_t(b) + 1) * sortBlock);
         for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i) {
             float lo[3], hi[3];
@@ -246,8 +248,14 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                 code |= spreadOf.of[int(std::clamp(c, 0.0, 1023.0))] << (2 - k);
             }
             keys[i] = std::uint64_t(code) << 32 | triangles[i];
-            ++count[code >> lowBits];
+            if (code >> lowBits != digit) {
+                count[digit] += run;
+                digit = code >> lowBits;
+                run = 0;
+            }
+            ++run;
         }
+        count[digit] += run;
         for (std::size_t d = 0; d < buckets; ++d)
             at[d * sortBlocks + std::size_t(b)] = count[d];
     });
