@@ -22,7 +22,7 @@ constexpr int lanes = 8;
 constexpr int laneBits = 3;
 // Triangles a step of the filing passes takes (small enough that the steps of many cores
 // end together), entries a step of the sort's passes (whose counts are summed on one
-// thread, a row per step), and blocks of level 0 a part of the search.
+// thread), and blocks of level 0 a part of the search.
 constexpr std::size_t fileBlock = std::size_t(1) << 12;
 constexpr std::size_t sortBlock = std::size_t(1) << 13;
 // Triangles whose boxes bound the curve's grid, about.
@@ -578,3 +578,5 @@ std::vector<TrelBoxPairs::Pair> TrelBoxPairs::allPairs() const
         pairsOf(part, pairs);
     return pairs;
 }
+
+#undef TREL_WIDE_LANES
