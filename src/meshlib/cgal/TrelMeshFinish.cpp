@@ -467,24 +467,6 @@ int filteredOrientation2(const double (&p)[3], const double (&q)[3], const doubl
     return det > eps ? 1 : det < -eps ? -1 : 0;
 }
 
-// Whether a triangle's corners lie on one line, as CGAL::collinear tells it. They do only
-// where the shadows along all three axes are flat: a shadow that the filter above shows
-// turned (its bound holds for these differences and products of the corners' coordinates)
-// settles it for most, and the kernel decides the rest.
-bool collinear(const Work &work, const Tri &tri)
-{
-    double p[3][3];
-    for (int c = 0; c < 3; ++c) {
-        const QVector3D &at = work.vertices[qsizetype(tri[c])];
-        for (int k = 0; k < 3; ++k)
-            p[c][k] = double(at[k]);
-    }
-    for (const int drop : {2, 0, 1})
-        if (filteredOrientation2(p[0], p[1], p[2], drop) != 0)
-            return false;
-    return CGAL::collinear(work.point(tri[0]), work.point(tri[1]), work.point(tri[2]));
-}
-
 // Whether the filter shows triangles x and y apart as seen along axis `drop`: the line of an
 // edge of one with the other's corners all strictly on the side away from its own third
 // corner. Triangles whose shadows part cannot meet.
@@ -1095,7 +1077,7 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
             if (!takesPart(t))
                 continue;
             const Tri &tri = work.tris[t];
-            if (collinear(work, tri))
+            if (CGAL::collinear(work.point(tri[0]), work.point(tri[1]), work.point(tri[2])))
                 pairsHere.push_back({std::uint32_t(t), std::uint32_t(t), isNear(tri)});
             else
                 ++count;
