@@ -503,67 +503,129 @@ std::vector<char> clearFans(const Work &work)
 {
     const std::size_t n = work.tris.size(), vertexCount = std::size_t(work.vertices.size());
     std::vector<char> clear(vertexCount, 0);
-    // The live triangles round each vertex, counted and filed side by side: a vertex's slot
-    // holds its count, then where its run begins, and the filing moves it on to the run's
-    // end, so that the run of v is then [start[v - 1], start[v]) (start[-1] is 0). The
-    // buffers are the kernel's zeroed pages, first touched by the threads that fill them.
-    TrelBigBuffer<std::uint32_t> counted(vertexCount + 1);
-    std::uint32_t *const start = counted.data() + 1;
+    // The live triangles round each vertex, counted and filed side by side, each as its two
+    // far corners in its own turn from the vertex (taken where the triangles are read in
+    // turn; looked up from the vertex, they cost the test a third of its time). A vertex's
+    // slot holds its count, then where its run begins, so that the run of v is
+    // [begin[v], begin[v + 1]). The buffers are the kernel's zeroed pages, first touched by
+    // the threads that fill them.
+    TrelBigBuffer<std::uint32_t> begin(vertexCount + 1);
     // Small enough that the steps of many cores end together.
     constexpr std::size_t block = std::size_t(1) << 12;
     const int blocks = int((n + block - 1) / block);
+    // A block's triangles mostly use vertices numbered near each other: their corners in a
+    // window round the first one are counted in the step's own slots, and each vertex's count
+    // is added in once, which tells where the block's entries start in the vertex's run (a
+    // fifth of the atomic adds of one a corner, and none in the filing). Corners outside the
+    // window are counted one by one, each keeping its own place.
+    constexpr std::uint32_t window = 1u << 13;
+    struct Places
+    {
+        std::uint32_t base = 0, lo = 0;
+        std::vector<std::uint32_t> inWindow; // from lo on
+        std::vector<std::uint32_t> outside;  // in the order of the corners
+    };
+    std::vector<Places> placesIn(static_cast<std::size_t>(blocks));
+    const auto blockEnd = [n](int b) { return std::min(n, (std::size_t(b) + 1) * block); };
     TrelParallel::forEach(blocks, [&](int b) {
-        const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
-        for (std::size_t t = std::size_t(b) * block; t < end; ++t)
-            if (!work.dead[t])
-                for (const std::uint32_t v : work.tris[t])
-                    __atomic_fetch_add(&start[v], 1u, __ATOMIC_RELAXED);
+        const std::size_t end = blockEnd(b);
+        Places places;
+        const std::uint32_t first = work.tris[std::size_t(b) * block][0];
+        places.base = first > window / 2 ? first - window / 2 : 0;
+        std::uint32_t local[window];
+        std::memset(local, 0, sizeof local);
+        std::uint32_t lo = window, hi = 0;
+        for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
+            if (work.dead[t])
+                continue;
+            for (const std::uint32_t v : work.tris[t]) {
+                const std::uint32_t at = v - places.base;
+                if (at < window) {
+                    ++local[at];
+                    lo = std::min(lo, at);
+                    hi = std::max(hi, at + 1);
+                } else {
+                    places.outside.push_back(__atomic_fetch_add(&begin[v], 1u, __ATOMIC_RELAXED));
+                }
+            }
+        }
+        if (lo < hi) {
+            places.lo = lo;
+            places.inWindow.assign(local + lo, local + hi);
+            for (std::uint32_t &count : places.inWindow)
+                if (count != 0)
+                    count = __atomic_fetch_add(
+                        &begin[places.base + lo + std::uint32_t(&count - places.inWindow.data())],
+                        count, __ATOMIC_RELAXED);
+        }
+        placesIn[std::size_t(b)] = std::move(places);
     });
     std::uint32_t sum = 0;
-    for (std::size_t v = 0; v < vertexCount; ++v)
-        sum += std::exchange(start[v], sum);
-    TrelBigBuffer<std::uint32_t> round(sum);
+    for (std::size_t v = 0; v <= vertexCount; ++v)
+        sum += std::exchange(begin[v], sum);
+    TrelBigBuffer<std::uint64_t> round(sum);
     TrelParallel::forEach(blocks, [&](int b) {
-        const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
-        for (std::size_t t = std::size_t(b) * block; t < end; ++t)
-            if (!work.dead[t])
-                for (const std::uint32_t v : work.tris[t])
-                    round[__atomic_fetch_add(&start[v], 1u, __ATOMIC_RELAXED)] = std::uint32_t(t);
+        const std::size_t end = blockEnd(b);
+        Places &places = placesIn[std::size_t(b)];
+        std::uint32_t at[window];
+        for (std::size_t i = 0; i < places.inWindow.size(); ++i)
+            at[places.lo + i] = begin[places.base + places.lo + i] + places.inWindow[i];
+        const std::uint32_t *outside = places.outside.data();
+        for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
+            if (work.dead[t])
+                continue;
+            const Tri &tri = work.tris[t];
+            for (int k = 0; k < 3; ++k) {
+                // The far corners, the one after the vertex in the low half.
+                const std::uint64_t far = std::uint64_t(tri[k == 2 ? 0 : k + 1])
+                                          | std::uint64_t(tri[k == 0 ? 2 : k - 1]) << 32;
+                const std::uint32_t v = tri[k], in = v - places.base;
+                if (in < window)
+                    round[at[in]++] = far;
+                else
+                    round[begin[v] + *outside++] = far;
+            }
+        }
+        places = Places();
     });
     const QVector3D *vertex = work.vertices.constData();
-    const auto point = [vertex](std::uint32_t v, double(&p)[3]) {
-        for (int k = 0; k < 3; ++k)
-            p[k] = double(vertex[v][k]);
-    };
-    const int vertexBlocks = int((vertexCount + block - 1) / block);
+    // Fewer vertices a step than triangles: a vertex costs more than a triangle's filing.
+    constexpr std::size_t vertexBlock = std::size_t(1) << 10;
+    const int vertexBlocks = int((vertexCount + vertexBlock - 1) / vertexBlock);
     TrelParallel::forEach(vertexBlocks, [&](int b) {
-        const std::size_t end = std::min(vertexCount, (std::size_t(b) + 1) * block);
-        std::vector<std::uint32_t> from, to;
-        for (std::size_t v = std::size_t(b) * block; v < end; ++v) {
-            const std::uint32_t first = start[std::ptrdiff_t(v) - 1], last = start[v];
-            if (last - first < 3 || last - first > 64)
+        const std::size_t end = std::min(vertexCount, (std::size_t(b) + 1) * vertexBlock);
+        constexpr std::uint32_t widest = 64;
+        std::uint32_t from[widest], to[widest];
+        QVector3D fromAt[widest], toAt[widest];
+        for (std::size_t v = std::size_t(b) * vertexBlock; v < end; ++v) {
+            const std::uint32_t first = begin[v], m = begin[v + 1] - first;
+            if (m < 3 || m > widest)
                 continue;
-            // Each triangle as its two far corners, in its own turn from the vertex.
-            from.clear();
-            to.clear();
+            const QVector3D centre = vertex[v];
             QVector3D normal;
-            for (std::uint32_t e = first; e < last; ++e) {
-                const Tri &tri = work.tris[round[e]];
-                const int at = tri[0] == v ? 0 : tri[1] == v ? 1 : 2;
-                from.push_back(tri[(at + 1) % 3]);
-                to.push_back(tri[(at + 2) % 3]);
-                normal += QVector3D::crossProduct(vertex[from.back()] - vertex[v],
-                                                  vertex[to.back()] - vertex[v]);
+            bool apart = true; // no far corner is the vertex itself
+            for (std::uint32_t i = 0; i < m; ++i) {
+                from[i] = std::uint32_t(round[first + i]);
+                to[i] = std::uint32_t(round[first + i] >> 32);
+                apart = apart && from[i] != v && to[i] != v;
+                fromAt[i] = vertex[from[i]];
+                toAt[i] = vertex[to[i]];
+                normal += QVector3D::crossProduct(fromAt[i] - centre, toAt[i] - centre);
             }
-            const std::size_t m = from.size();
+            if (!apart)
+                continue;
+            // One loop, each far corner once at either end: with each far end matched to
+            // the first near end that is the same vertex, the matches take every triangle
+            // once exactly where the near ends differ and the far ends are the same corners.
+            std::uint64_t matched = 0;
             bool loop = true;
-            for (std::size_t i = 0; i < m && loop; ++i) {
-                int asFrom = 0, asTo = 0;
-                for (std::size_t j = 0; j < m; ++j) {
-                    asFrom += from[j] == from[i];
-                    asTo += to[j] == from[i];
-                }
-                loop = asFrom == 1 && asTo == 1 && from[i] != v && to[i] != v;
+            for (std::uint32_t i = 0; i < m && loop; ++i) {
+                std::uint32_t j = 0;
+                while (j < m && from[j] != to[i])
+                    ++j;
+                const std::uint64_t bit = std::uint64_t(1) << (j & (widest - 1));
+                loop = j < m && !(matched & bit);
+                matched |= bit;
             }
             if (!loop)
                 continue;
@@ -571,26 +633,30 @@ std::vector<char> clearFans(const Work &work)
                         nz = std::abs(normal.z());
             const int drop = nx >= ny && nx >= nz ? 0 : ny >= nz ? 1 : 2;
             const int x = drop == 0 ? 1 : 0, y = drop == 2 ? 1 : 2;
-            double c[3];
-            point(std::uint32_t(v), c);
-            const auto above = [&c, x, y](const double(&p)[3]) {
-                return p[y] > c[y] || (p[y] == c[y] && p[x] > c[x]);
-            };
-            int turn = 0, winding = 0;
-            bool alike = true;
-            for (std::size_t i = 0; i < m && alike; ++i) {
-                double p[3], q[3];
-                point(from[i], p);
-                point(to[i], q);
-                const int o = filteredOrientation2(c, p, q, drop);
-                alike = o != 0 && (turn == 0 || o == turn);
-                turn = o;
+            const double cx = double(centre[x]), cy = double(centre[y]);
+            // The turns as filteredOrientation2(centre, from, to, drop) gives them, from the
+            // same differences, all at once. A difference in double of two coordinates is 0
+            // exactly where they are equal and has the sign of theirs, so the side of the
+            // half-line is read from it too.
+            std::uint32_t positive = 0, negative = 0, winding = 0;
+            for (std::uint32_t i = 0; i < m; ++i) {
+                const double ux = double(fromAt[i][x]) - cx, uy = double(fromAt[i][y]) - cy,
+                             vx = double(toAt[i][x]) - cx, vy = double(toAt[i][y]) - cy;
+                const double mx = std::max(std::abs(ux), std::abs(vx)),
+                             my = std::max(std::abs(uy), std::abs(vy));
+                const bool filtered = std::min(mx, my) >= 1e-146 && std::max(mx, my) < 1e153;
+                const double det = ux * vy - uy * vx;
+                const double eps = 1.7774411474518560e-15 * mx * my;
+                const bool up = filtered && det > eps, down = filtered && det < -eps;
+                positive += up;
+                negative += down;
+                const bool fromAbove = uy > 0 || (uy == 0 && ux > 0),
+                           toAbove = vy > 0 || (vy == 0 && vx > 0);
                 // Counter-clockwise, a far edge passes the half-line from below to above;
                 // clockwise, from above to below.
-                if (above(p) != above(q) && above(o > 0 ? q : p))
-                    ++winding;
+                winding += fromAbove != toAbove && (up ? toAbove : fromAbove);
             }
-            clear[v] = alike && winding == 1;
+            clear[v] = (positive == m || negative == m) && winding == 1;
         }
     });
     return clear;
@@ -991,53 +1057,58 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     if (n == 0)
         return search;
     const std::uint64_t maxKept = std::uint64_t(std::max(0, options.maxCrossingPairs));
-    // Which triangles take part, and which are degenerate, per block side by side and then
-    // in block order.
+    // Which triangles take part, and which are degenerate: counted per block side by side,
+    // then filed side by side where the counts before them put each block's. Degenerate
+    // ones are few, a list of their own per block that has any.
     // Small enough that the steps of many cores end together.
     constexpr std::size_t block = std::size_t(1) << 12;
     const int blocks = int((n + block - 1) / block);
-    std::vector<std::vector<std::uint32_t>> filedIn(static_cast<std::size_t>(blocks));
+    std::vector<std::size_t> filedBefore(static_cast<std::size_t>(blocks) + 1, 0);
     std::vector<std::vector<Crossing>> pairsIn(static_cast<std::size_t>(blocks));
+    const auto takesPart
+        = [&](std::size_t t) { return !work.dead[t] && (whole || isNear(work.tris[t])); };
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
-        // Filled here and moved in once: the lists of neighbouring blocks share cache lines,
-        // and growing them in place made the threads wait on each other.
-        std::vector<std::uint32_t> filedHere;
+        std::size_t count = 0;
+        // Moved in once: the lists of neighbouring blocks share cache lines, and growing
+        // them in place made the threads wait on each other.
         std::vector<Crossing> pairsHere;
-        filedHere.reserve(end - std::size_t(b) * block);
         for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
-            if (work.dead[t])
+            if (!takesPart(t))
                 continue;
             const Tri &tri = work.tris[t];
-            if (!whole && !isNear(tri))
-                continue;
             if (CGAL::collinear(work.point(tri[0]), work.point(tri[1]), work.point(tri[2])))
                 pairsHere.push_back({std::uint32_t(t), std::uint32_t(t), isNear(tri)});
             else
-                filedHere.push_back(std::uint32_t(t));
+                ++count;
         }
-        filedIn[std::size_t(b)] = std::move(filedHere);
-        pairsIn[std::size_t(b)] = std::move(pairsHere);
+        filedBefore[std::size_t(b) + 1] = count;
+        if (!pairsHere.empty())
+            pairsIn[std::size_t(b)] = std::move(pairsHere);
     });
-    std::vector<std::uint32_t> filed;
-    {
-        std::size_t filedCount = 0;
-        for (int b = 0; b < blocks; ++b) {
-            filedCount += filedIn[std::size_t(b)].size();
-            search.found += pairsIn[std::size_t(b)].size();
-        }
-        filed.reserve(filedCount);
-        for (int b = 0; b < blocks; ++b) {
-            filed.insert(filed.end(), filedIn[std::size_t(b)].begin(),
-                         filedIn[std::size_t(b)].end());
-            std::vector<std::uint32_t>().swap(filedIn[std::size_t(b)]);
-            for (const Crossing &pair : pairsIn[std::size_t(b)])
-                if (search.pairs.size() < maxKept)
-                    search.pairs.push_back(pair);
-            std::vector<Crossing>().swap(pairsIn[std::size_t(b)]);
-        }
-        search.beyondKept = search.found > maxKept;
+    for (int b = 0; b < blocks; ++b) {
+        filedBefore[std::size_t(b) + 1] += filedBefore[std::size_t(b)];
+        search.found += pairsIn[std::size_t(b)].size();
+        for (const Crossing &pair : pairsIn[std::size_t(b)])
+            if (search.pairs.size() < maxKept)
+                search.pairs.push_back(pair);
     }
+    search.beyondKept = search.found > maxKept;
+    std::vector<std::uint32_t> filed(filedBefore.back());
+    TrelParallel::forEach(blocks, [&](int b) {
+        const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
+        std::uint32_t *into = filed.data() + filedBefore[std::size_t(b)];
+        auto degenerate = pairsIn[std::size_t(b)].cbegin();
+        for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
+            if (!takesPart(t))
+                continue;
+            if (degenerate != pairsIn[std::size_t(b)].cend() && degenerate->first == t)
+                ++degenerate;
+            else
+                *into++ = std::uint32_t(t);
+        }
+    });
+    pairsIn = {};
     const auto inOrder = [](const Crossing &a, const Crossing &b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     };

@@ -186,6 +186,8 @@ private slots:
     void crossingsAFloatStepApartAsCgalCounts();
     void fansRoundACornerAsCgalCounts_data();
     void fansRoundACornerAsCgalCounts();
+    void fansAmongManyAsCgalCounts_data();
+    void fansAmongManyAsCgalCounts();
 };
 
 void tst_ToolResultsCgal::markAgreesWithCgal_data()
@@ -379,6 +381,42 @@ void tst_ToolResultsCgal::fansRoundACornerAsCgalCounts()
     QFETCH(QList<unsigned int>, indices);
     QFETCH(int, pairs);
     countsAsCgal(vertices, indices, pairs);
+}
+
+void tst_ToolResultsCgal::fansAmongManyAsCgalCounts_data()
+{
+    fansRoundACornerAsCgalCounts_data();
+}
+
+// The same fans among thousands of loose triangles: the first half of a fan's triangles
+// after the first loose one, the rest after all the others, and its vertices numbered after
+// theirs, so that the search meets a fan's corner in triangles far apart in the list and
+// numbered far from the triangles round them.
+void tst_ToolResultsCgal::fansAmongManyAsCgalCounts()
+{
+    QFETCH(QList<QVector3D>, vertices);
+    QFETCH(QList<unsigned int>, indices);
+    QFETCH(int, pairs);
+    constexpr unsigned loose = 5000;
+    QList<QVector3D> many;
+    QList<unsigned int> manyIndices;
+    const auto addLoose = [&](unsigned from, unsigned to) {
+        for (unsigned i = from; i < to; ++i)
+            manyIndices << 3 * i << 3 * i + 1 << 3 * i + 2;
+    };
+    for (unsigned i = 0; i < loose; ++i) {
+        const QVector3D at(20.0f + 2.0f * float(i % 100), 20.0f + 2.0f * float(i / 100), 0);
+        many << at << at + QVector3D(1, 0, 0) << at + QVector3D(0, 1, 0);
+    }
+    many += vertices;
+    const qsizetype half = indices.size() / 6 * 3;
+    addLoose(0, 1);
+    for (qsizetype k = 0; k < half; ++k)
+        manyIndices << 3 * loose + indices[k];
+    addLoose(1, loose);
+    for (qsizetype k = half; k < indices.size(); ++k)
+        manyIndices << 3 * loose + indices[k];
+    countsAsCgal(many, manyIndices, pairs);
 }
 
 void tst_ToolResultsCgal::crossingsInOnePlaneAsCgalCounts()
