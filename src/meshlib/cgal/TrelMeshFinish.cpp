@@ -28,6 +28,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using Kernel = CGAL::Epick;
@@ -808,6 +812,186 @@ Verdict quickVerdict(const Work &work, const Tri &a, const Tri &b, const SharedC
     return open ? Verdict::open : Verdict::apart;
 }
 
+// Two triangles' shadows along an axis, lying apart each side of the line of an edge of one:
+// the pairs of a smooth surface that share no corner are its neighbours' neighbours, and a
+// flat base's lie in one plane, far from the plane tests' reach (the corners lie on both
+// sides of the other's plane, or in it) but plainly apart in the shadow along the axis
+// the first faces most. The turns are filtered as filteredOrientation2 filters them (the
+// kernel's bound for the orientation of three points, twice over), but with one bound for
+// all of a pair's turns, over the spans of its six corners in place of the differences of
+// each turn: no difference of two of them is longer, rounded or not, and a larger bound
+// only decides less. The range keeps the products clear of underflow and overflow, so that
+// the bound holds; out of it the bound is infinite. The differences between the two
+// triangles' corners serve both triangles' edges (b - a is -(a - b) to the bit, so a turn
+// about b's edge is the negated product of the same differences), and a triangle's own turn,
+// the same about each of its edges, is taken once. A lane of the kernel is a pair: where
+// the processor takes two doubles a step, two pairs go at once.
+template<typename V>
+struct ShadowLanes;
+
+template<>
+struct ShadowLanes<double>
+{
+    static double min(double a, double b) { return b < a ? b : a; }
+    static double max(double a, double b) { return a < b ? b : a; }
+    // +1, -1 or 0 (undecided) by the bound.
+    static double sign(double det, double eps) { return det > eps ? 1.0 : det < -eps ? -1.0 : 0.0; }
+    static double bound(double spanX, double spanY)
+    {
+        const bool inRange = min(spanX, spanY) >= 1e-146 && max(spanX, spanY) < 1e153;
+        return inRange ? 1.7774411474518560e-15 * spanX * spanY
+                       : std::numeric_limits<double>::infinity();
+    }
+    static unsigned apart(double ma, double mb, double eps) { return (ma < -eps) | (mb > eps); }
+};
+
+#if defined(__SSE2__)
+struct Two
+{
+    __m128d v;
+};
+inline Two operator-(Two a, Two b)
+{
+    return {_mm_sub_pd(a.v, b.v)};
+}
+inline Two operator*(Two a, Two b)
+{
+    return {_mm_mul_pd(a.v, b.v)};
+}
+
+template<>
+struct ShadowLanes<Two>
+{
+    static Two min(Two a, Two b) { return {_mm_min_pd(b.v, a.v)}; }
+    static Two max(Two a, Two b) { return {_mm_max_pd(b.v, a.v)}; }
+    static Two sign(Two det, Two eps)
+    {
+        const __m128d above = _mm_cmpgt_pd(det.v, eps.v),
+                      below = _mm_cmplt_pd(det.v, _mm_xor_pd(eps.v, _mm_set1_pd(-0.0)));
+        return {
+            _mm_or_pd(_mm_and_pd(above, _mm_set1_pd(1.0)), _mm_and_pd(below, _mm_set1_pd(-1.0)))};
+    }
+    static Two bound(Two spanX, Two spanY)
+    {
+        const __m128d least = _mm_min_pd(spanX.v, spanY.v), most = _mm_max_pd(spanX.v, spanY.v);
+        const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(least, _mm_set1_pd(1e-146)),
+                                           _mm_cmplt_pd(most, _mm_set1_pd(1e153)));
+        const __m128d eps
+            = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(1.7774411474518560e-15), spanX.v), spanY.v);
+        return {_mm_or_pd(
+            _mm_and_pd(inRange, eps),
+            _mm_andnot_pd(inRange, _mm_set1_pd(std::numeric_limits<double>::infinity())))};
+    }
+    static unsigned apart(Two ma, Two mb, Two eps)
+    {
+        const __m128d minusEps = _mm_xor_pd(eps.v, _mm_set1_pd(-0.0));
+        return unsigned(
+            _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(ma.v, minusEps), _mm_cmpgt_pd(mb.v, eps.v))));
+    }
+};
+#endif
+
+// The lanes (a bit each) whose shadows lie apart: x, y of a's corners, u, w of b's.
+template<typename V>
+unsigned shadowsApartIn(const V (&x)[3], const V (&y)[3], const V (&u)[3], const V (&w)[3])
+{
+    using L = ShadowLanes<V>;
+    const V loX = L::min(L::min(L::min(x[0], x[1]), L::min(x[2], u[0])), L::min(u[1], u[2]));
+    const V hiX = L::max(L::max(L::max(x[0], x[1]), L::max(x[2], u[0])), L::max(u[1], u[2]));
+    const V loY = L::min(L::min(L::min(y[0], y[1]), L::min(y[2], w[0])), L::min(w[1], w[2]));
+    const V hiY = L::max(L::max(L::max(y[0], y[1]), L::max(y[2], w[0])), L::max(w[1], w[2]));
+    const V eps = L::bound(hiX - loX, hiY - loY);
+    // The edges, each from its own corner to the next; a triangle's own turn from corner
+    // 0 (to 1, then to 2 as the negated edge back from 2).
+    const V aex[3] = {x[1] - x[0], x[2] - x[1], x[0] - x[2]},
+            aey[3] = {y[1] - y[0], y[2] - y[1], y[0] - y[2]};
+    const V bex[3] = {u[1] - u[0], u[2] - u[1], u[0] - u[2]},
+            bey[3] = {w[1] - w[0], w[2] - w[1], w[0] - w[2]};
+    const V ta = L::sign(aex[2] * aey[0] - aey[2] * aex[0], eps);
+    const V tb = L::sign(bex[2] * bey[0] - bey[2] * bex[0], eps);
+    // dx[c][k], dy[c][k]: b's corner k less a's corner c.
+    V dx[3][3], dy[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k) {
+            dx[c][k] = u[k] - x[c];
+            dy[c][k] = w[k] - y[c];
+        }
+    // b's corners beyond the line of a's edge e (the side away from a's own turn, ta): the
+    // largest of their turns times ta below -eps; a's beyond b's edge e, their turns about
+    // it the negated ones of the same differences: the least times tb above eps. An
+    // undecided own turn is 0, which leaves its edges deciding nothing.
+    V ma = {}, mb = {};
+    for (int e = 0; e < 3; ++e) {
+        V wa = (aex[e] * dy[e][0] - aey[e] * dx[e][0]) * ta;
+        V wb = (bex[e] * dy[0][e] - bey[e] * dx[0][e]) * tb;
+        for (int k = 1; k < 3; ++k) {
+            wa = L::max(wa, (aex[e] * dy[e][k] - aey[e] * dx[e][k]) * ta);
+            wb = L::min(wb, (bex[e] * dy[k][e] - bey[e] * dx[k][e]) * tb);
+        }
+        ma = e == 0 ? wa : L::min(ma, wa);
+        mb = e == 0 ? wb : L::max(mb, wb);
+    }
+    return L::apart(ma, mb, eps);
+}
+
+// Per pair of `pairs`, whether it shares no corner and its shadows lie apart (1, else 0).
+void shadowsApartBatch(const Work &work, const TrelBoxPairs::Pair *pairs, std::size_t count,
+                       char *apart)
+{
+    // The corners a batch at a time, a row per coordinate, so that the kernel reads lanes
+    // side by side; a pair that shares a corner gets no span, which decides nothing.
+    constexpr std::size_t lanes = 64;
+    const QVector3D *vertex = work.vertices.constData();
+    alignas(16) double ax[3][lanes], ay[3][lanes], bx[3][lanes], by[3][lanes];
+    for (std::size_t first = 0; first < count; first += lanes) {
+        const std::size_t m = std::min(lanes, count - first);
+        for (std::size_t q = 0; q < m; ++q) {
+            const Tri &a = work.tris[pairs[first + q].first],
+                      &b = work.tris[pairs[first + q].second];
+            bool shared = false;
+            for (int c = 0; c < 3; ++c)
+                shared |= (a[c] == b[0]) | (a[c] == b[1]) | (a[c] == b[2]);
+            const QVector3D &a0 = vertex[a[0]];
+            const QVector3D n = QVector3D::crossProduct(vertex[a[1]] - a0, vertex[a[2]] - a0);
+            const float nx = std::abs(n.x()), ny = std::abs(n.y()), nz = std::abs(n.z());
+            const int drop = nx >= ny && nx >= nz ? 0 : ny >= nz ? 1 : 2;
+            const int i = drop == 0 ? 1 : 0, j = drop == 2 ? 1 : 2;
+            for (int c = 0; c < 3; ++c) {
+                const QVector3D &p = vertex[a[c]], &r = vertex[b[c]];
+                ax[c][q] = shared ? 0.0 : double(p[i]);
+                ay[c][q] = shared ? 0.0 : double(p[j]);
+                bx[c][q] = shared ? 0.0 : double(r[i]);
+                by[c][q] = shared ? 0.0 : double(r[j]);
+            }
+        }
+        std::size_t q = 0;
+#if defined(__SSE2__)
+        for (; q + 2 <= m; q += 2) {
+            Two x[3], y[3], u[3], w[3];
+            for (int c = 0; c < 3; ++c) {
+                x[c].v = _mm_load_pd(&ax[c][q]);
+                y[c].v = _mm_load_pd(&ay[c][q]);
+                u[c].v = _mm_load_pd(&bx[c][q]);
+                w[c].v = _mm_load_pd(&by[c][q]);
+            }
+            const unsigned both = shadowsApartIn(x, y, u, w);
+            apart[first + q] = char(both & 1);
+            apart[first + q + 1] = char(both >> 1 & 1);
+        }
+#endif
+        for (; q < m; ++q) {
+            double x[3], y[3], u[3], w[3];
+            for (int c = 0; c < 3; ++c) {
+                x[c] = ax[c][q];
+                y[c] = ay[c][q];
+                u[c] = bx[c][q];
+                w[c] = by[c][q];
+            }
+            apart[first + q] = char(shadowsApartIn(x, y, u, w));
+        }
+    }
+}
+
 // Whether two live triangles cross beyond the corners and edge they share, as CGAL's test
 // of a surface mesh counts them.
 bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
@@ -1135,6 +1319,7 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
         if (halt.load(std::memory_order_relaxed))
             return;
         std::vector<Crossing> &crossed = crossedIn[std::size_t(part)];
+        std::vector<char> apart;
         tree.pairsOf(
             part, 4096,
             [&](const std::vector<TrelBoxPairs::Pair> &candidates, std::uint64_t tests,
@@ -1154,8 +1339,13 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
                     halt = true;
                     return false;
                 }
-                for (const auto &[s, t] : candidates) {
-                    if (!crossing(work, s, t))
+                // Most pairs share no corner, and their shadows show them apart, two at a
+                // time.
+                apart.resize(candidates.size());
+                shadowsApartBatch(work, candidates.data(), candidates.size(), apart.data());
+                for (std::size_t k = 0; k < candidates.size(); ++k) {
+                    const auto &[s, t] = candidates[k];
+                    if (apart[k] || !crossing(work, s, t))
                         continue;
                     if (found.fetch_add(1, std::memory_order_relaxed) < maxKept)
                         crossed.push_back({s, t, isNear(work.tris[s]) || isNear(work.tris[t])});

@@ -18,9 +18,11 @@
 #include <QSharedPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -148,8 +150,10 @@ CgalVerdict cgalVerdictOf(const TrelModelData &data)
 
 } // namespace
 
-// CGAL's count of crossing pairs is `pairs`, and so is the mark's search.
-void countsAsCgal(const QList<QVector3D> &vertices, const QList<unsigned int> &indices, int pairs)
+// CGAL's count of crossing pairs is `pairs` (any, where -1; told in counted), and so is the
+// mark's search.
+void countsAsCgal(const QList<QVector3D> &vertices, const QList<unsigned int> &indices, int pairs,
+                  int *counted = nullptr)
 {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
     using Point = Kernel::Point_3;
@@ -165,7 +169,12 @@ void countsAsCgal(const QList<QVector3D> &vertices, const QList<unsigned int> &i
     PMP::polygon_soup_to_polygon_mesh(points, faces, mesh);
     std::vector<std::pair<Mesh::Face_index, Mesh::Face_index>> cgal;
     PMP::self_intersections(mesh, std::back_inserter(cgal));
-    QCOMPARE(int(cgal.size()), pairs);
+    // -1: whatever CGAL counts.
+    if (pairs >= 0)
+        QCOMPARE(int(cgal.size()), pairs);
+    pairs = int(cgal.size());
+    if (counted)
+        *counted = pairs;
     const TrelCrossingSearch found = trelFindCrossings(*toolMeshOf(vertices, indices));
     QVERIFY(found.complete);
     QCOMPARE(found.pairs, pairs);
@@ -188,6 +197,8 @@ private slots:
     void fansRoundACornerAsCgalCounts();
     void fansAmongManyAsCgalCounts_data();
     void fansAmongManyAsCgalCounts();
+    void crowdedLooseTrianglesAsCgalCounts_data();
+    void crowdedLooseTrianglesAsCgalCounts();
 };
 
 void tst_ToolResultsCgal::markAgreesWithCgal_data()
@@ -417,6 +428,75 @@ void tst_ToolResultsCgal::fansAmongManyAsCgalCounts()
     for (qsizetype k = half; k < indices.size(); ++k)
         manyIndices << 3 * loose + indices[k];
     countsAsCgal(many, manyIndices, pairs);
+}
+
+// Loose triangles (no corner shared) crowded in a small box, their corners on a grid of a
+// few steps an axis: many pairs whose shadows along an axis touch, overlap or miss by a
+// step (corners on the lines of the other's edges, edges along one line) while in space
+// they lie above each other, meet or cross. Far from the origin the steps are tenths, which
+// floats round (near a line is then not on it, and the filters must leave what they cannot
+// tell to the exact tests), or a float's own step; a flat row keeps every corner in one
+// plane, a slab row in two.
+void tst_ToolResultsCgal::crowdedLooseTrianglesAsCgalCounts_data()
+{
+    QTest::addColumn<QList<QVector3D>>("vertices");
+    QTest::addColumn<QList<unsigned int>>("indices");
+    const auto crowd = [](unsigned seed, int triangles, float origin, float step,
+                          std::array<int, 3> steps) {
+        std::mt19937 random(seed);
+        QList<QVector3D> vertices;
+        QList<unsigned int> indices;
+        while (vertices.size() < 3 * triangles) {
+            // Corners within a reach of three steps of a place in the box.
+            std::array<int, 3> place, reach;
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+                reach[axis] = std::min(3, steps[axis]);
+                place[axis] = int(random() % unsigned(steps[axis] - reach[axis] + 1));
+            }
+            std::array<std::array<int, 3>, 3> k;
+            for (auto &corner : k)
+                for (std::size_t axis = 0; axis < 3; ++axis)
+                    corner[axis] = place[axis] + int(random() % unsigned(reach[axis] + 1));
+            // No corners on one line: those are pairs with themselves, not with each other.
+            const std::array<long, 3> u{k[1][0] - k[0][0], k[1][1] - k[0][1], k[1][2] - k[0][2]},
+                v{k[2][0] - k[0][0], k[2][1] - k[0][1], k[2][2] - k[0][2]};
+            if (u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0
+                && u[0] * v[1] - u[1] * v[0] == 0)
+                continue;
+            for (const auto &corner : k) {
+                indices << unsigned(vertices.size());
+                vertices << QVector3D(origin + step * float(corner[0]),
+                                      origin + step * float(corner[1]),
+                                      origin + step * float(corner[2]));
+            }
+        }
+        return std::pair{vertices, indices};
+    };
+    // The step of a float at 1024.
+    const float ulp = std::nextafter(1024.0f, 2048.0f) - 1024.0f;
+    const auto row = [&](const char *name, unsigned seed, int triangles, float origin, float step,
+                         std::array<int, 3> steps) {
+        const auto [vertices, indices] = crowd(seed, triangles, origin, step, steps);
+        QTest::newRow(name) << vertices << indices;
+    };
+    row("in space", 1, 80, 0, 1, {6, 6, 6});
+    row("in space, tenths far from the origin", 2, 80, 1000, 0.1f, {6, 6, 6});
+    row("in one plane", 3, 80, 0, 1, {12, 12, 0});
+    row("in one upright plane, tenths far from the origin", 4, 80, 1000, 0.1f, {0, 12, 12});
+    row("in a thin slab", 5, 80, 0, 1, {10, 10, 1});
+    row("in a thin slab, a float's step apart", 6, 80, 1024, ulp, {10, 1, 10});
+}
+
+void tst_ToolResultsCgal::crowdedLooseTrianglesAsCgalCounts()
+{
+    QFETCH(QList<QVector3D>, vertices);
+    QFETCH(QList<unsigned int>, indices);
+    int pairs = 0;
+    countsAsCgal(vertices, indices, -1, &pairs);
+    // Crowded enough to cross, loose enough to leave most pairs apart.
+    const int triangles = int(indices.size() / 3);
+    QVERIFY(pairs > 0);
+    QVERIFY(pairs < triangles * (triangles - 1) / 4);
 }
 
 void tst_ToolResultsCgal::crossingsInOnePlaneAsCgalCounts()
