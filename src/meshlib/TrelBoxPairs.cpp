@@ -283,14 +283,28 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
             for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i)
                 sorted[next[keys[i] >> (32 + lowBits)]++] = keys[i];
         });
-        constexpr std::size_t bucketsPerStep = 8;
-        TrelParallel::forEach(int(buckets / bucketsPerStep), [&](int step) {
+        // Steps of a few digits' runs, fewer for fewer triangles; a short run is sorted by
+        // insertion (stable as the counts), rather than counted in a table longer than it.
+        const std::size_t sortSteps = std::clamp<std::size_t>(m / sortBlock, 1, buckets / 8),
+                          bucketsPerStep = (buckets + sortSteps - 1) / sortSteps;
+        TrelParallel::forEach(int((buckets + bucketsPerStep - 1) / bucketsPerStep), [&](int step) {
             for (std::size_t d = std::size_t(step) * bucketsPerStep;
-                 d < (std::size_t(step) + 1) * bucketsPerStep; ++d) {
+                 d < std::min(buckets, (std::size_t(step) + 1) * bucketsPerStep); ++d) {
                 const std::uint64_t *run = sorted.data() + bucketStart[d];
                 std::uint64_t *to = keys.data() + bucketStart[d];
                 const std::size_t n = bucketStart[d + 1] - bucketStart[d];
                 constexpr int shift = 32 + lowBits - digitBits;
+                const auto digitOf
+                    = [](std::uint64_t key) { return (key >> shift) & (digits - 1); };
+                if (n < 64) {
+                    for (std::size_t i = 0; i < n; ++i) {
+                        std::size_t j = i;
+                        for (; j > 0 && digitOf(to[j - 1]) > digitOf(run[i]); --j)
+                            to[j] = to[j - 1];
+                        to[j] = run[i];
+                    }
+                    continue;
+                }
                 std::uint32_t next[digits] = {};
                 for (std::size_t i = 0; i < n; ++i)
                     ++next[(run[i] >> shift) & (digits - 1)];
