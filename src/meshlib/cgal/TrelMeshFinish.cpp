@@ -948,9 +948,10 @@ void shadowsApartBatch(const Work &work, const TrelBoxPairs::Pair *pairs, std::s
         for (std::size_t q = 0; q < m; ++q) {
             const Tri &a = work.tris[pairs[first + q].first],
                       &b = work.tris[pairs[first + q].second];
-            bool shared = false;
+            // Counted rather than tested one by one: nine compares with no branch between.
+            int shared = 0;
             for (int c = 0; c < 3; ++c)
-                shared |= (a[c] == b[0]) | (a[c] == b[1]) | (a[c] == b[2]);
+                shared += int(a[c] == b[0]) + int(a[c] == b[1]) + int(a[c] == b[2]);
             const QVector3D &a0 = vertex[a[0]];
             const QVector3D n = QVector3D::crossProduct(vertex[a[1]] - a0, vertex[a[2]] - a0);
             const float nx = std::abs(n.x()), ny = std::abs(n.y()), nz = std::abs(n.z());
