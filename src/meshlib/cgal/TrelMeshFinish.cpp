@@ -385,6 +385,11 @@ bool sameSideInPlane(const KPoint &p, const KPoint &q, const KPoint &r, const KP
 // The bound of the kernel's float filter for an orientation of four points, doubled for the
 // order in which the tests below evaluate it, over the product of the coordinates' spans.
 constexpr double orientationBound = 1.0221425565994660e-14;
+// The same for an orientation of three points in a plane (the shadows' turns), over the
+// product of the two coordinates' spans, and the spans within which it holds: outside them
+// such a test decides nothing.
+constexpr double orientation2Bound = 1.7774411474518560e-15;
+constexpr double orientation2Least = 1e-146, orientation2Most = 1e153;
 
 // The side of points to the plane through a triangle's corners, as CGAL::orientation tells
 // it, with the plane's edges and their cross product taken once for all the points asked:
@@ -464,10 +469,10 @@ int filteredOrientation2(const double (&p)[3], const double (&q)[3], const doubl
     const double mx = std::max(std::abs(ux), std::abs(vx)),
                  my = std::max(std::abs(uy), std::abs(vy));
     const double least = std::min(mx, my), most = std::max(mx, my);
-    if (!(least >= 1e-146 && most < 1e153))
+    if (!(least >= orientation2Least && most < orientation2Most))
         return 0;
     const double det = ux * vy - uy * vx;
-    const double eps = 1.7774411474518560e-15 * mx * my;
+    const double eps = orientation2Bound * mx * my;
     return det > eps ? 1 : det < -eps ? -1 : 0;
 }
 
@@ -648,9 +653,10 @@ std::vector<char> clearFans(const Work &work)
                              vx = double(toAt[i][x]) - cx, vy = double(toAt[i][y]) - cy;
                 const double mx = std::max(std::abs(ux), std::abs(vx)),
                              my = std::max(std::abs(uy), std::abs(vy));
-                const bool filtered = std::min(mx, my) >= 1e-146 && std::max(mx, my) < 1e153;
+                const bool filtered
+                    = std::min(mx, my) >= orientation2Least && std::max(mx, my) < orientation2Most;
                 const double det = ux * vy - uy * vx;
-                const double eps = 1.7774411474518560e-15 * mx * my;
+                const double eps = orientation2Bound * mx * my;
                 const bool up = filtered && det > eps, down = filtered && det < -eps;
                 positive += up;
                 negative += down;
@@ -838,8 +844,9 @@ struct ShadowLanes<double>
     static double sign(double det, double eps) { return det > eps ? 1.0 : det < -eps ? -1.0 : 0.0; }
     static double bound(double spanX, double spanY)
     {
-        const bool inRange = min(spanX, spanY) >= 1e-146 && max(spanX, spanY) < 1e153;
-        return inRange ? 1.7774411474518560e-15 * spanX * spanY
+        const bool inRange
+            = min(spanX, spanY) >= orientation2Least && max(spanX, spanY) < orientation2Most;
+        return inRange ? orientation2Bound * spanX * spanY
                        : std::numeric_limits<double>::infinity();
     }
     static unsigned apart(double ma, double mb, double eps) { return (ma < -eps) | (mb > eps); }
@@ -874,10 +881,10 @@ struct ShadowLanes<Two>
     static Two bound(Two spanX, Two spanY)
     {
         const __m128d least = _mm_min_pd(spanX.v, spanY.v), most = _mm_max_pd(spanX.v, spanY.v);
-        const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(least, _mm_set1_pd(1e-146)),
-                                           _mm_cmplt_pd(most, _mm_set1_pd(1e153)));
+        const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(least, _mm_set1_pd(orientation2Least)),
+                                           _mm_cmplt_pd(most, _mm_set1_pd(orientation2Most)));
         const __m128d eps
-            = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(1.7774411474518560e-15), spanX.v), spanY.v);
+            = _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(orientation2Bound), spanX.v), spanY.v);
         return {_mm_or_pd(
             _mm_and_pd(inRange, eps),
             _mm_andnot_pd(inRange, _mm_set1_pd(std::numeric_limits<double>::infinity())))};
