@@ -233,7 +233,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     const std::size_t sortBlocks = (m + sortBlock - 1) / sortBlock;
     // Per top digit, each block's count and then where its entries go, the blocks in turn.
     std::vector<std::uint32_t> at(sortBlocks * buckets);
-    TrelBigBuffer<std::uint64_t> keys(m), sorted(m);
+    TrelBigBuffer<std::uint64_t> keys(m, trelWrittenFirst), sorted(m, trelWrittenFirst);
     TrelParallel::forEach(int(sortBlocks), [&](int b) {
         // Counted a run of equal digits at a time: neighbours in the filing are mostly near,
         // and a count raised entry by entry waits on its own last store.
@@ -322,10 +322,10 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     const std::size_t leafBlocks = (m + lanes - 1) / lanes;
     std::size_t upper = (leafBlocks + lanes - 1) / lanes;
     const std::size_t second = upper > 1 ? (upper + lanes - 1) / lanes : 0;
-    m_levels.emplace_back(leafBlocks);
-    m_levels.emplace_back(upper);
+    m_levels.emplace_back(leafBlocks, trelWrittenFirst);
+    m_levels.emplace_back(upper, trelWrittenFirst);
     if (second)
-        m_levels.emplace_back(second);
+        m_levels.emplace_back(second, trelWrittenFirst);
     // Block g of the level above level `from` (of `below` blocks), round its eight's boxes.
     const auto round = [this](int from, std::size_t below, std::size_t g) {
         const TrelBigBuffer<Block> &children = m_levels[std::size_t(from)];
@@ -345,7 +345,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         }
     };
     if (m_leaveOut)
-        m_marked = TrelBigBuffer<Marks>(leafBlocks);
+        m_marked = TrelBigBuffer<Marks>(leafBlocks, trelWrittenFirst);
     constexpr std::size_t groupsPerStep = fileBlock / (lanes * lanes);
     const auto prefetchCorners = [this](std::uint32_t t) {
         const std::uint32_t *c = m_corners + 3 * std::size_t(t);
@@ -408,7 +408,7 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     while (upper > 1) {
         const std::size_t below = upper;
         upper = (below + lanes - 1) / lanes;
-        m_levels.emplace_back(upper);
+        m_levels.emplace_back(upper, trelWrittenFirst);
         for (std::size_t g = 0; g < upper; ++g)
             round(int(m_levels.size()) - 2, below, g);
     }

@@ -11,12 +11,26 @@
 // malloc serves a freed block of many megabytes again from the heap (glibc raises its
 // mapping threshold to the largest block freed), so one large scratch array made the
 // meshes that follow share fragmented heaps: a tray held about 40 MB more while slicing.
-// Pages taken here go back when the buffer ends, and large ones ask for huge pages, whose
-// faults cost a fraction of small pages' per byte.
+// Pages taken here go back when the buffer ends (a write-first buffer's a moment later),
+// and large ones ask for huge pages, whose faults cost a fraction of small pages' per byte.
 namespace TrelBigBufferDetail {
 void *map(size_t bytes);
 void unmap(void *data, size_t bytes);
+// For arrays written before they are read: memory of `mapped` bytes (0: an ordinary
+// allocation), perhaps pages a buffer of the same kind let go of a moment before.
+void *take(size_t bytes, size_t &mapped);
+void giveBack(void *data, size_t mapped);
 } // namespace TrelBigBufferDetail
+
+// Tells a buffer that its every value is written before any is read: its memory may then
+// be a buffer of the same kind that ended a moment before, whose pages are not cleared and
+// faulted in again (a search run twice on a large mesh, one pass's output after another's),
+// and its values are left as they were. Such buffers are kept for about a second after
+// they end, to no more than a bound in all.
+struct TrelWrittenFirst
+{
+};
+inline constexpr TrelWrittenFirst trelWrittenFirst{};
 
 // Asks for huge pages for the untouched memory of a large array that is about to be
 // filled (after reserve, before the writes); a hint only, without effect on small ones.
@@ -49,12 +63,21 @@ public:
         : m_data(static_cast<T *>(TrelBigBufferDetail::map(bytesOf(count))))
         , m_size(count)
     {}
+    // Not zero-filled: see TrelWrittenFirst.
+    TrelBigBuffer(size_t count, TrelWrittenFirst)
+        : m_writtenFirst(true)
+    {
+        m_data = static_cast<T *>(TrelBigBufferDetail::take(bytesOf(count), m_mapped));
+        m_size = count;
+    }
     ~TrelBigBuffer() { release(); }
     TrelBigBuffer(const TrelBigBuffer &) = delete;
     TrelBigBuffer &operator=(const TrelBigBuffer &) = delete;
     TrelBigBuffer(TrelBigBuffer &&other) noexcept
         : m_data(std::exchange(other.m_data, nullptr))
         , m_size(std::exchange(other.m_size, 0))
+        , m_mapped(std::exchange(other.m_mapped, 0))
+        , m_writtenFirst(std::exchange(other.m_writtenFirst, false))
     {}
     TrelBigBuffer &operator=(TrelBigBuffer &&other) noexcept
     {
@@ -62,6 +85,8 @@ public:
             release();
             m_data = std::exchange(other.m_data, nullptr);
             m_size = std::exchange(other.m_size, 0);
+            m_mapped = std::exchange(other.m_mapped, 0);
+            m_writtenFirst = std::exchange(other.m_writtenFirst, false);
         }
         return *this;
     }
@@ -79,9 +104,14 @@ public:
     // Gives the memory back now.
     void release()
     {
-        TrelBigBufferDetail::unmap(m_data, m_size * sizeof(T));
+        if (m_writtenFirst)
+            TrelBigBufferDetail::giveBack(m_data, m_mapped);
+        else
+            TrelBigBufferDetail::unmap(m_data, m_size * sizeof(T));
         m_data = nullptr;
         m_size = 0;
+        m_mapped = 0;
+        m_writtenFirst = false;
     }
 
 private:
@@ -94,4 +124,6 @@ private:
 
     T *m_data = nullptr;
     size_t m_size = 0;
+    size_t m_mapped = 0;
+    bool m_writtenFirst = false;
 };

@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #if defined(__linux__)
+#include <cerrno>
 #include <sched.h>
+#include <sys/mman.h>
 #endif
 #include <stdexcept>
 #include <vector>
@@ -33,6 +36,9 @@ private slots:
     void touchingPagesStaysInsideTheRange();
     void zeroingLazilyStaysInsideTheRange_data();
     void zeroingLazilyStaysInsideTheRange();
+    void writtenFirstBufferServesTheNextOfItsSize_data();
+    void writtenFirstBufferServesTheNextOfItsSize();
+    void keptBuffersGoBackToTheSystem();
 };
 
 void tst_Parallel::passReportsItsStageAndCancels()
@@ -326,6 +332,93 @@ void tst_Parallel::zeroingLazilyStaysInsideTheRange()
     // Written again afterwards like any memory.
     range[bytes / 2] = 7;
     QCOMPARE(range[bytes / 2], (unsigned char)7);
+}
+
+void tst_Parallel::writtenFirstBufferServesTheNextOfItsSize_data()
+{
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("second");
+    QTest::addColumn<bool>("served");
+    const qint64 mb = qint64(1) << 20;
+    QTest::newRow("an ordinary allocation") << qint64(100 * 1024) << qint64(100 * 1024) << false;
+    QTest::newRow("the same size") << 5 * mb + 3 << 5 * mb + 3 << true;
+    QTest::newRow("a little smaller") << 9 * mb << 7 * mb + mb / 2 << true;
+    QTest::newRow("much smaller") << 20 * mb << 4 * mb << false;
+    QTest::newRow("larger") << 5 * mb << 9 * mb << false;
+}
+
+// A write-first buffer that ended serves the next one of about its size with its pages, and
+// a zero-filled buffer, which never takes kept pages, reads zeros after it.
+void tst_Parallel::writtenFirstBufferServesTheNextOfItsSize()
+{
+    QFETCH(qint64, first);
+    QFETCH(qint64, second);
+    QFETCH(bool, served);
+    const void *ended = nullptr;
+    {
+        TrelBigBuffer<unsigned char> buffer(size_t(first), trelWrittenFirst);
+        QCOMPARE(buffer.size(), size_t(first));
+        std::memset(buffer.data(), 0xA5, buffer.size());
+        TrelBigBuffer<unsigned char> moved(std::move(buffer));
+        QVERIFY(!buffer.data());
+        QCOMPARE(moved[size_t(first) - 1], (unsigned char)0xA5);
+        ended = moved.data();
+    }
+    {
+        TrelBigBuffer<unsigned char> zeroed(static_cast<size_t>(first));
+        for (const unsigned char v : zeroed)
+            if (v != 0)
+                QFAIL("a zero-filled buffer holds another's values");
+    }
+    TrelBigBuffer<unsigned char> next(size_t(second), trelWrittenFirst);
+    QCOMPARE(next.size(), size_t(second));
+#if defined(__linux__)
+    // The one that ended is kept (or served): a fresh mapping cannot take its place. (An
+    // ordinary allocation may well be the same memory again.)
+    if (first >= qint64(1) << 20)
+        QCOMPARE(next.data() == ended, served);
+#else
+    Q_UNUSED(ended);
+#endif
+    std::memset(next.data(), 1, next.size());
+    QCOMPARE(next[size_t(second) - 1], (unsigned char)1);
+}
+
+// Kept pages go back a moment after their buffer ended, and at once where keeping them
+// would pass the bound.
+void tst_Parallel::keptBuffersGoBackToTheSystem()
+{
+#if defined(__linux__)
+    const auto mapped = [](const void *data, size_t bytes) {
+        std::vector<unsigned char> resident((bytes + 4095) / 4096);
+        return mincore(const_cast<void *>(data), bytes, resident.data()) == 0 || errno != ENOMEM;
+    };
+    const size_t bytes = size_t(8) << 20;
+    const void *ended = nullptr;
+    {
+        TrelBigBuffer<unsigned char> buffer(bytes, trelWrittenFirst);
+        buffer[0] = 1;
+        ended = buffer.data();
+    }
+    QVERIFY(mapped(ended, bytes));
+    QTRY_VERIFY_WITH_TIMEOUT(!mapped(ended, bytes), 5000);
+
+    // Untouched, these cost no memory; three of them pass the bound.
+    const size_t large = size_t(120) << 20;
+    std::vector<const void *> ends;
+    {
+        std::vector<TrelBigBuffer<unsigned char>> buffers;
+        for (int k = 0; k < 3; ++k) {
+            buffers.emplace_back(large, trelWrittenFirst);
+            ends.push_back(buffers.back().data());
+        }
+    }
+    QVERIFY(!mapped(ends[0], large));
+    QVERIFY(mapped(ends[1], large));
+    QVERIFY(mapped(ends[2], large));
+#else
+    QSKIP("pages are kept on Linux only");
+#endif
 }
 
 TREL_TEST_GUILESS_MAIN(tst_Parallel)

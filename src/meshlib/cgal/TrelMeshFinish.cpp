@@ -572,7 +572,7 @@ std::vector<char> clearFans(const Work &work)
     std::uint32_t sum = 0;
     for (std::size_t v = 0; v <= vertexCount; ++v)
         sum += std::exchange(begin[v], sum);
-    TrelBigBuffer<std::uint64_t> round(sum);
+    TrelBigBuffer<std::uint64_t> round(sum, trelWrittenFirst);
     TrelParallel::forEach(blocks, [&](int b) {
         const std::size_t end = blockEnd(b);
         Places &places = placesIn[std::size_t(b)];
