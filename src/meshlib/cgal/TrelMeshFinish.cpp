@@ -1242,8 +1242,10 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
                         const TrelMeshFinishOptions &options, std::uint64_t budget,
                         std::uint64_t &spentBefore)
 {
-    const auto isNear
-        = [&near](const Tri &tri) { return near[tri[0]] || near[tri[1]] || near[tri[2]]; };
+    // A whole search may be given no places to be near (an empty list).
+    const auto isNear = [&near](const Tri &tri) {
+        return !near.empty() && (near[tri[0]] || near[tri[1]] || near[tri[2]]);
+    };
     const std::size_t n = work.tris.size();
     Crossings search;
     if (n == 0)
@@ -1967,7 +1969,8 @@ TrelCrossingSearch trelFindCrossings(const TrelModelData &mesh,
                     {},
                     {},
                     nullptr};
-    std::vector<char> near(std::size_t(vertexCount), 0);
+    // The whole search asks of no places: it fills no list.
+    std::vector<char> near(within ? std::size_t(vertexCount) : 0, 0);
     if (within)
         for (qsizetype v = 0; v < vertexCount; ++v) {
             const QVector3D &p = (*vertices)[v];
