@@ -283,13 +283,20 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
             for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i)
                 sorted[next[keys[i] >> (32 + lowBits)]++] = keys[i];
         });
-        // Steps of a few digits' runs, fewer for fewer triangles; a short run is sorted by
-        // insertion (stable as the counts), rather than counted in a table longer than it.
+        // Steps of a few digits' runs, fewer for fewer triangles, each of about as many
+        // entries: a surface fills few of its bounds' cells, and steps of as many digits
+        // left most of the entries to a few of them. A short run is sorted by insertion
+        // (stable as the counts), rather than counted in a table longer than it.
         const std::size_t sortSteps = std::clamp<std::size_t>(m / sortBlock, 1, buckets / 8),
-                          bucketsPerStep = (buckets + sortSteps - 1) / sortSteps;
-        TrelParallel::forEach(int((buckets + bucketsPerStep - 1) / bucketsPerStep), [&](int step) {
-            for (std::size_t d = std::size_t(step) * bucketsPerStep;
-                 d < std::min(buckets, (std::size_t(step) + 1) * bucketsPerStep); ++d) {
+                          perStep = (m + sortSteps - 1) / sortSteps;
+        std::vector<std::uint32_t> stepFirst{0};
+        for (std::size_t d = 1; d < buckets; ++d)
+            if (bucketStart[d] >= stepFirst.size() * perStep)
+                stepFirst.push_back(std::uint32_t(d));
+        stepFirst.push_back(std::uint32_t(buckets));
+        TrelParallel::forEach(int(stepFirst.size() - 1), [&](int step) {
+            for (std::size_t d = stepFirst[std::size_t(step)]; d < stepFirst[std::size_t(step) + 1];
+                 ++d) {
                 const std::uint64_t *run = sorted.data() + bucketStart[d];
                 std::uint64_t *to = keys.data() + bucketStart[d];
                 const std::size_t n = bucketStart[d + 1] - bucketStart[d];
