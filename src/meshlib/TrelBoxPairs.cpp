@@ -183,7 +183,8 @@ void TrelBoxPairs::allowWideLanes(bool allowed)
 }
 
 TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners,
-                           std::vector<std::uint32_t> triangles, const char *leaveOut)
+                           std::vector<std::uint32_t> triangles, const char *leaveOut,
+                           const Bounds *bounds)
     : m_vertices(vertices)
     , m_corners(corners)
     , m_leaveOut(leaveOut)
@@ -192,15 +193,24 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
     if (m == 0)
         return;
     m_count = std::uint32_t(m);
-    // The bounds of a sample of the filed triangles, a few runs of it side by side: they
-    // only scale the curve's grid, and a triangle outside them takes the cell at their edge,
-    // which costs the tree some closeness but no pair.
+    // The bounds given, else those of a sample of the filed triangles, a few runs of it side
+    // by side (a pass mostly spent starting its threads): they only scale the curve's grid,
+    // and a triangle outside them takes the cell at their edge, which costs the tree some
+    // closeness but no pair.
     double origin[3], scale[3];
-    {
+    const auto scaleTo = [&](const Bounds &box) {
+        for (int k = 0; k < 3; ++k) {
+            origin[k] = box.lo[k];
+            scale[k] = box.hi[k] > box.lo[k] ? 1023.0 / (double(box.hi[k]) - box.lo[k]) : 0.0;
+        }
+    };
+    if (bounds) {
+        scaleTo(*bounds);
+    } else {
         constexpr int runs = 32;
         const std::size_t stride = std::max<std::size_t>(1, m / samples),
                           perRun = (m + runs - 1) / runs;
-        std::array<std::array<float, 6>, runs> bounds;
+        std::array<std::array<float, 6>, runs> runBounds;
         TrelParallel::forEach(runs, [&](int r) {
             std::array<float, 6> bound = {inf, inf, inf, -inf, -inf, -inf};
             const std::size_t end = std::min(m, (std::size_t(r) + 1) * perRun);
@@ -212,17 +222,15 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                     bound[std::size_t(k) + 3] = std::max(bound[std::size_t(k) + 3], hi[k]);
                 }
             }
-            bounds[std::size_t(r)] = bound;
+            runBounds[std::size_t(r)] = bound;
         });
-        for (int k = 0; k < 3; ++k) {
-            float lo = inf, hi = -inf;
-            for (const auto &bound : bounds) {
-                lo = std::min(lo, bound[std::size_t(k)]);
-                hi = std::max(hi, bound[std::size_t(k) + 3]);
+        Bounds sampled = {{inf, inf, inf}, {-inf, -inf, -inf}};
+        for (const auto &bound : runBounds)
+            for (int k = 0; k < 3; ++k) {
+                sampled.lo[k] = std::min(sampled.lo[k], bound[std::size_t(k)]);
+                sampled.hi[k] = std::max(sampled.hi[k], bound[std::size_t(k) + 3]);
             }
-            origin[k] = lo;
-            scale[k] = hi > lo ? 1023.0 / (double(hi) - lo) : 0.0;
-        }
+        scaleTo(sampled);
     }
     // Each triangle's place along the curve (of its box's centre, on a grid of 1024 steps
     // an axis), and the triangle, in the low half; counted by the place's top digit per

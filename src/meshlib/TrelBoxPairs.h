@@ -43,12 +43,23 @@ class TrelBoxPairs
 public:
     using Pair = std::pair<std::uint32_t, std::uint32_t>;
 
+    // A box, lowest and highest corner.
+    struct Bounds
+    {
+        float lo[3];
+        float hi[3];
+    };
+
     // corners: three vertex numbers per triangle; triangles: the triangles to file, each
     // once, with finite corners. leaveOut, where given, marks vertices (a byte each, not 0):
     // pairs of triangles that share a marked vertex are not handed on, only counted (a
     // caller that knows such neighbours apart spares the most numerous pairs of a surface).
+    // bounds, where given, the box of the filed triangles' corners, from a caller that has
+    // read them all anyway; otherwise the tree reads a sample of them. Bounds only scale
+    // the order the triangles are filed in: any finite box yields the same pairs.
     TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners,
-                 std::vector<std::uint32_t> triangles, const char *leaveOut = nullptr);
+                 std::vector<std::uint32_t> triangles, const char *leaveOut = nullptr,
+                 const Bounds *bounds = nullptr);
 
     int parts() const { return int(m_parts.size()); }
     // Appends the pairs of part k to out.

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -212,15 +213,19 @@ private slots:
     void countsRoundTheBlocks();
     void leavesOutPairsSharingAMark_data();
     void leavesOutPairsSharingAMark();
+    void meetsTheSameWithBoundsGiven_data();
+    void meetsTheSameWithBoundsGiven();
 };
 
 // Exactly the pairs CGAL's search meets on the same boxes, each once, lower triangle first,
-// with the processor's widest lanes and with four a register.
-void comparesWithCgal(const BoxPairsFixtures::Soup &s, const std::vector<std::uint32_t> &filed)
+// with the processor's widest lanes and with four a register; the tree's grid over the
+// bounds given, where given.
+void comparesWithCgal(const BoxPairsFixtures::Soup &s, const std::vector<std::uint32_t> &filed,
+                      const TrelBoxPairs::Bounds *bounds = nullptr)
 {
     using namespace BoxPairsFixtures;
     const std::vector<Pair> expected = cgalPairs(s, filed);
-    const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filed);
+    const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filed, nullptr, bounds);
     QCOMPARE(tree.parts() >= 1, !filed.empty());
     for (const bool wide : {true, false}) {
         TrelBoxPairs::allowWideLanes(wide);
@@ -361,6 +366,55 @@ void tst_BoxPairs::leavesOutPairsSharingAMark()
                               return false;
                           }));
     QCOMPARE(after, 1);
+}
+
+void tst_BoxPairs::meetsTheSameWithBoundsGiven_data()
+{
+    QTest::addColumn<int>("mesh");
+    QTest::addColumn<int>("everyNth"); // the triangles filed: every nth
+    // The box the tree is given: 0 that of the filed corners, 1 round the low quarter of
+    // it, 2 ten times as wide, 3 its lowest corner alone.
+    QTest::addColumn<int>("bounds");
+    QTest::newRow("scan on a base, its own bounds") << 0 << 1 << 0;
+    QTest::newRow("scan on a base, a third filed, its own bounds") << 0 << 3 << 0;
+    QTest::newRow("strays far outside a scan, its own bounds") << 5 << 1 << 0;
+    QTest::newRow("many filing steps, bounds round a quarter") << 3 << 1 << 1;
+    QTest::newRow("every scale, bounds ten times as wide") << 2 << 1 << 2;
+    QTest::newRow("many on one spot, bounds of one point") << 1 << 1 << 3;
+    QTest::newRow("flat sheet, its own bounds, flat") << 4 << 1 << 0;
+}
+
+// A caller that has read the filed corners gives the tree their box: any box, too small,
+// too wide or of no size, only orders the triangles, and the pairs stay those CGAL meets.
+void tst_BoxPairs::meetsTheSameWithBoundsGiven()
+{
+    using namespace BoxPairsFixtures;
+    QFETCH(int, mesh);
+    QFETCH(int, everyNth);
+    QFETCH(int, bounds);
+    const Soup s = soupOf(mesh);
+    std::vector<std::uint32_t> filed;
+    for (std::size_t t = 0; t < s.triangles(); t += std::size_t(everyNth))
+        filed.push_back(std::uint32_t(t));
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    TrelBoxPairs::Bounds box = {{inf, inf, inf}, {-inf, -inf, -inf}};
+    for (const std::uint32_t t : filed) {
+        const std::array<float, 6> b = s.box(t);
+        for (int k = 0; k < 3; ++k) {
+            box.lo[k] = std::min(box.lo[k], b[std::size_t(k)]);
+            box.hi[k] = std::max(box.hi[k], b[std::size_t(k) + 3]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const float lo = box.lo[k], size = box.hi[k] - lo;
+        box.hi[k] = bounds == 1   ? lo + 0.25f * size
+                    : bounds == 2 ? lo + 10.f * size
+                    : bounds == 3 ? lo
+                                  : box.hi[k];
+        if (bounds == 2)
+            box.lo[k] = lo - 9.f * size;
+    }
+    comparesWithCgal(s, filed, &box);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_BoxPairs)
