@@ -61,6 +61,28 @@ public:
                  std::vector<std::uint32_t> triangles, const char *leaveOut = nullptr,
                  const Bounds *bounds = nullptr);
 
+    // The filing of a caller that reads the triangles in a pass of its own, which becomes
+    // the tree's first: each run of the filing is written where the caller reads its
+    // triangles and placed on the curve while it is at hand, the runs side by side.
+    struct Filing
+    {
+        // Run r's triangles take the places [starts[r], starts[r + 1]) of the filing.
+        std::vector<std::size_t> starts;
+        // Writes run r's triangles, each once, in turn from into on, a number in each slot.
+        std::function<void(int run, std::uint64_t *into)> run;
+        // The box of the filed triangles' corners.
+        Bounds bounds;
+        // Steps of the caller's own that follow the runs, made side by side with the tree's
+        // next pass rather than in one of their own; all done before the tree reads
+        // leaveOut, which they may fill. sideDone, where given, is made once they are all
+        // done, side by side with the pass after (to let go of what they read).
+        int sideSteps = 0;
+        std::function<void(int)> side;
+        std::function<void()> sideDone;
+    };
+    TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners, const Filing &filing,
+                 const char *leaveOut = nullptr);
+
     int parts() const { return int(m_parts.size()); }
     // Appends the pairs of part k to out.
     void pairsOf(int part, std::vector<Pair> &out) const;
@@ -84,6 +106,9 @@ public:
     static void allowWideLanes(bool allowed);
 
 private:
+    static Filing filingOf(const QVector3D *vertices, const std::uint32_t *corners,
+                           const std::vector<std::uint32_t> &triangles, const Bounds *bounds);
+
     // Eight boxes side by side, each side a row of its own, so that one box is met with
     // all eight at once.
     struct alignas(16) Block

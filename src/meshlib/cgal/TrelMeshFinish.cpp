@@ -523,8 +523,12 @@ public:
     // Files block b's live triangles, each handed to take(t, tri) in turn.
     template<typename Take>
     [[gnu::always_inline]] inline void file(int b, const Take &take);
-    // Once every block is filed: per vertex, whether its fan is clear (the runs then go).
-    std::vector<char> clear();
+    // Once every block is filed, side by side: per vertex of step b's, whether its fan is
+    // clear. Fewer vertices a step than triangles: a vertex costs more than a triangle's
+    // filing.
+    static constexpr std::size_t vertexBlock = std::size_t(1) << 10;
+    int testSteps() const;
+    void test(int b, char *clear) const;
 
 private:
     // A block's triangles mostly use vertices numbered near each other: their corners in a
@@ -631,6 +635,11 @@ void Fans::file(int b, const Take &take)
     places = Places();
 }
 
+int Fans::testSteps() const
+{
+    return int((m_vertexCount + vertexBlock - 1) / vertexBlock);
+}
+
 // Per vertex, whether the live triangles round it lie as one fan that its shadow along an
 // axis shows without overlap: each triangle turned the same way in the shadow, the far edges
 // closing one loop (each corner once at either end) that winds round the vertex once. Two
@@ -640,85 +649,75 @@ void Fans::file(int b, const Take &take)
 // the fan unclear); the winding counts the far edges that pass the shadow's half-line from
 // the vertex along the first axis kept, from below to above, which a turn of less than half
 // a circle can do only there.
-std::vector<char> Fans::clear()
+void Fans::test(int b, char *clear) const
 {
     const std::size_t vertexCount = m_vertexCount;
-    std::vector<char> clear(vertexCount, 0);
     const QVector3D *vertex = m_work.vertices.constData();
-    // Fewer vertices a step than triangles: a vertex costs more than a triangle's filing.
-    constexpr std::size_t vertexBlock = std::size_t(1) << 10;
-    const int vertexBlocks = int((vertexCount + vertexBlock - 1) / vertexBlock);
-    TrelParallel::forEach(vertexBlocks, [&](int b) {
-        const std::size_t end = std::min(vertexCount, (std::size_t(b) + 1) * vertexBlock);
-        constexpr std::uint32_t widest = 64;
-        std::uint32_t from[widest], to[widest];
-        QVector3D fromAt[widest], toAt[widest];
-        for (std::size_t v = std::size_t(b) * vertexBlock; v < end; ++v) {
-            const std::uint32_t first = begin[v], m = begin[v + 1] - first;
-            if (m < 3 || m > widest)
-                continue;
-            const QVector3D centre = vertex[v];
-            QVector3D normal;
-            bool apart = true; // no far corner is the vertex itself
-            for (std::uint32_t i = 0; i < m; ++i) {
-                from[i] = std::uint32_t(round[first + i]);
-                to[i] = std::uint32_t(round[first + i] >> 32);
-                apart = apart && from[i] != v && to[i] != v;
-                fromAt[i] = vertex[from[i]];
-                toAt[i] = vertex[to[i]];
-                normal += QVector3D::crossProduct(fromAt[i] - centre, toAt[i] - centre);
-            }
-            if (!apart)
-                continue;
-            // One loop, each far corner once at either end: with each far end matched to
-            // the first near end that is the same vertex, the matches take every triangle
-            // once exactly where the near ends differ and the far ends are the same corners.
-            std::uint64_t matched = 0;
-            bool loop = true;
-            for (std::uint32_t i = 0; i < m && loop; ++i) {
-                std::uint32_t j = 0;
-                while (j < m && from[j] != to[i])
-                    ++j;
-                const std::uint64_t bit = std::uint64_t(1) << (j & (widest - 1));
-                loop = j < m && !(matched & bit);
-                matched |= bit;
-            }
-            if (!loop)
-                continue;
-            const float nx = std::abs(normal.x()), ny = std::abs(normal.y()),
-                        nz = std::abs(normal.z());
-            const int drop = nx >= ny && nx >= nz ? 0 : ny >= nz ? 1 : 2;
-            const int x = drop == 0 ? 1 : 0, y = drop == 2 ? 1 : 2;
-            const double cx = double(centre[x]), cy = double(centre[y]);
-            // The turns as filteredOrientation2(centre, from, to, drop) gives them, from the
-            // same differences, all at once. A difference in double of two coordinates is 0
-            // exactly where they are equal and has the sign of theirs, so the side of the
-            // half-line is read from it too.
-            std::uint32_t positive = 0, negative = 0, winding = 0;
-            for (std::uint32_t i = 0; i < m; ++i) {
-                const double ux = double(fromAt[i][x]) - cx, uy = double(fromAt[i][y]) - cy,
-                             vx = double(toAt[i][x]) - cx, vy = double(toAt[i][y]) - cy;
-                const double mx = std::max(std::abs(ux), std::abs(vx)),
-                             my = std::max(std::abs(uy), std::abs(vy));
-                const bool filtered
-                    = std::min(mx, my) >= orientation2Least && std::max(mx, my) < orientation2Most;
-                const double det = ux * vy - uy * vx;
-                const double eps = orientation2Bound * mx * my;
-                const bool up = filtered && det > eps, down = filtered && det < -eps;
-                positive += up;
-                negative += down;
-                const bool fromAbove = uy > 0 || (uy == 0 && ux > 0),
-                           toAbove = vy > 0 || (vy == 0 && vx > 0);
-                // Counter-clockwise, a far edge passes the half-line from below to above;
-                // clockwise, from above to below.
-                winding += fromAbove != toAbove && (up ? toAbove : fromAbove);
-            }
-            clear[v] = (positive == m || negative == m) && winding == 1;
+    const std::size_t end = std::min(vertexCount, (std::size_t(b) + 1) * vertexBlock);
+    constexpr std::uint32_t widest = 64;
+    std::uint32_t from[widest], to[widest];
+    QVector3D fromAt[widest], toAt[widest];
+    for (std::size_t v = std::size_t(b) * vertexBlock; v < end; ++v) {
+        const std::uint32_t first = begin[v], m = begin[v + 1] - first;
+        if (m < 3 || m > widest)
+            continue;
+        const QVector3D centre = vertex[v];
+        QVector3D normal;
+        bool apart = true; // no far corner is the vertex itself
+        for (std::uint32_t i = 0; i < m; ++i) {
+            from[i] = std::uint32_t(round[first + i]);
+            to[i] = std::uint32_t(round[first + i] >> 32);
+            apart = apart && from[i] != v && to[i] != v;
+            fromAt[i] = vertex[from[i]];
+            toAt[i] = vertex[to[i]];
+            normal += QVector3D::crossProduct(fromAt[i] - centre, toAt[i] - centre);
         }
-    });
-    begin.release();
-    round.release();
-    return clear;
+        if (!apart)
+            continue;
+        // One loop, each far corner once at either end: with each far end matched to
+        // the first near end that is the same vertex, the matches take every triangle
+        // once exactly where the near ends differ and the far ends are the same corners.
+        std::uint64_t matched = 0;
+        bool loop = true;
+        for (std::uint32_t i = 0; i < m && loop; ++i) {
+            std::uint32_t j = 0;
+            while (j < m && from[j] != to[i])
+                ++j;
+            const std::uint64_t bit = std::uint64_t(1) << (j & (widest - 1));
+            loop = j < m && !(matched & bit);
+            matched |= bit;
+        }
+        if (!loop)
+            continue;
+        const float nx = std::abs(normal.x()), ny = std::abs(normal.y()), nz = std::abs(normal.z());
+        const int drop = nx >= ny && nx >= nz ? 0 : ny >= nz ? 1 : 2;
+        const int x = drop == 0 ? 1 : 0, y = drop == 2 ? 1 : 2;
+        const double cx = double(centre[x]), cy = double(centre[y]);
+        // The turns as filteredOrientation2(centre, from, to, drop) gives them, from the
+        // same differences, all at once. A difference in double of two coordinates is 0
+        // exactly where they are equal and has the sign of theirs, so the side of the
+        // half-line is read from it too.
+        std::uint32_t positive = 0, negative = 0, winding = 0;
+        for (std::uint32_t i = 0; i < m; ++i) {
+            const double ux = double(fromAt[i][x]) - cx, uy = double(fromAt[i][y]) - cy,
+                         vx = double(toAt[i][x]) - cx, vy = double(toAt[i][y]) - cy;
+            const double mx = std::max(std::abs(ux), std::abs(vx)),
+                         my = std::max(std::abs(uy), std::abs(vy));
+            const bool filtered
+                = std::min(mx, my) >= orientation2Least && std::max(mx, my) < orientation2Most;
+            const double det = ux * vy - uy * vx;
+            const double eps = orientation2Bound * mx * my;
+            const bool up = filtered && det > eps, down = filtered && det < -eps;
+            positive += up;
+            negative += down;
+            const bool fromAbove = uy > 0 || (uy == 0 && ux > 0),
+                       toAbove = vy > 0 || (vy == 0 && vx > 0);
+            // Counter-clockwise, a far edge passes the half-line from below to above;
+            // clockwise, from above to below.
+            winding += fromAbove != toAbove && (up ? toAbove : fromAbove);
+        }
+        clear[v] = (positive == m || negative == m) && winding == 1;
+    }
 }
 
 // How many corners two triangles share, and one shared corner in each (-1 where none).
@@ -1362,28 +1361,10 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
         }
     }
     search.beyondKept = search.found > maxKept;
-    if (fans)
-        fans->counted();
-    std::vector<std::uint32_t> filed(filedBefore.back());
-    TrelParallel::forEach(blocks, [&](int b) {
-        std::uint32_t *into = filed.data() + filedBefore[std::size_t(b)];
-        auto degenerate = pairsIn[std::size_t(b)].cbegin();
-        const auto take = [&](std::size_t t, const Tri &) {
-            if (degenerate != pairsIn[std::size_t(b)].cend() && degenerate->first == t)
-                ++degenerate;
-            else
-                *into++ = std::uint32_t(t);
-        };
-        if (fans)
-            fans->file(b, take);
-        else
-            eachNear(b, take);
-    });
-    pairsIn = {};
     const auto inOrder = [](const Crossing &a, const Crossing &b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     };
-    if (filed.size() < 2) {
+    if (filedBefore.back() < 2) {
         std::sort(search.pairs.begin(), search.pairs.end(), inOrder);
         return search;
     }
@@ -1394,10 +1375,35 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     // the pairs grow with the square of the triangles: the tests spent are added up across
     // the parts and the stage's searches, and all stop once they pass the bound.
     // Over the whole mesh, most pairs whose boxes meet share a corner: those round a clear
-    // fan are left out by the tree itself, and count only in the bound.
-    const std::vector<char> clear = fans ? fans->clear() : std::vector<char>();
-    const TrelBoxPairs tree(work.vertices.constData(), work.tris[0].data(), std::move(filed),
-                            clear.empty() ? nullptr : clear.data(), &bounds);
+    // fan are left out by the tree itself, and count only in the bound. The tree's first
+    // pass is the filing's second, and the fans are tested side by side with its next.
+    TrelBoxPairs::Filing filing;
+    filing.run = [&](int b, std::uint64_t *into) {
+        auto degenerate = pairsIn[std::size_t(b)].cbegin();
+        const auto take = [&](std::size_t t, const Tri &) {
+            if (degenerate != pairsIn[std::size_t(b)].cend() && degenerate->first == t)
+                ++degenerate;
+            else
+                *into++ = t;
+        };
+        if (fans)
+            fans->file(b, take);
+        else
+            eachNear(b, take);
+    };
+    filing.bounds = bounds;
+    std::vector<char> clear;
+    if (fans) {
+        fans->counted();
+        clear.assign(std::size_t(work.vertices.size()), 0);
+        filing.sideSteps = fans->testSteps();
+        filing.side = [&](int b) { fans->test(b, clear.data()); };
+        filing.sideDone = [&] { fans.reset(); };
+    }
+    filing.starts = std::move(filedBefore);
+    const TrelBoxPairs tree(work.vertices.constData(), work.tris[0].data(), filing,
+                            clear.empty() ? nullptr : clear.data());
+    pairsIn = {};
     std::atomic<std::uint64_t> spent{spentBefore}, found{search.found};
     std::atomic<bool> halt{false}, beyondKept{search.beyondKept}, beyondTests{false},
         cancelled{false};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -215,6 +216,8 @@ private slots:
     void leavesOutPairsSharingAMark();
     void meetsTheSameWithBoundsGiven_data();
     void meetsTheSameWithBoundsGiven();
+    void filesTheCallersRuns_data();
+    void filesTheCallersRuns();
 };
 
 // Exactly the pairs CGAL's search meets on the same boxes, each once, lower triangle first,
@@ -415,6 +418,93 @@ void tst_BoxPairs::meetsTheSameWithBoundsGiven()
             box.lo[k] = lo - 9.f * size;
     }
     comparesWithCgal(s, filed, &box);
+}
+
+void tst_BoxPairs::filesTheCallersRuns_data()
+{
+    QTest::addColumn<int>("mesh");
+    QTest::addColumn<int>("longestRun");     // the runs' lengths: from none to this, at random
+    QTest::addColumn<int>("everyNthMarked"); // by the side steps; 0: none
+    QTest::newRow("scan on a base, runs of up to 5000, every third marked") << 0 << 5000 << 3;
+    QTest::newRow("many filing steps, runs of up to 300, all marked") << 3 << 300 << 1;
+    QTest::newRow("many on one spot, runs of one or none, none marked") << 1 << 1 << 0;
+}
+
+// A caller that files the triangles in runs of its own, of any length and some empty, and
+// marks the vertices in side steps: the pairs are those of the plain filing, the marks are
+// read once written, and the side steps' end is told once, after them all.
+void tst_BoxPairs::filesTheCallersRuns()
+{
+    using namespace BoxPairsFixtures;
+    QFETCH(int, mesh);
+    QFETCH(int, longestRun);
+    QFETCH(int, everyNthMarked);
+    const Soup s = soupOf(mesh);
+    std::vector<std::uint32_t> filed(s.triangles());
+    for (std::size_t t = 0; t < filed.size(); ++t)
+        filed[t] = std::uint32_t(t);
+    std::vector<char> expectedMarks(s.vertices.size(), 0);
+    for (std::size_t v = 0; everyNthMarked && v < expectedMarks.size();
+         v += std::size_t(everyNthMarked))
+        expectedMarks[v] = 1;
+    std::vector<Pair> kept;
+    std::uint64_t expectedLeft = 0;
+    for (const Pair &p : cgalPairs(s, filed)) {
+        if (sharesAMark(s, p, expectedMarks))
+            ++expectedLeft;
+        else
+            kept.push_back(p);
+    }
+
+    TrelBoxPairs::Filing filing;
+    std::mt19937 random{unsigned(longestRun)};
+    std::uniform_int_distribution<int> length(0, longestRun);
+    filing.starts.push_back(0);
+    while (filing.starts.back() < filed.size())
+        filing.starts.push_back(
+            std::min(filed.size(), filing.starts.back() + std::size_t(length(random))));
+    filing.run = [&](int r, std::uint64_t *into) {
+        for (std::size_t i = filing.starts[std::size_t(r)]; i < filing.starts[std::size_t(r) + 1];
+             ++i)
+            *into++ = filed[i];
+    };
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    filing.bounds = {{inf, inf, inf}, {-inf, -inf, -inf}};
+    for (const QVector3D &p : s.vertices)
+        for (int k = 0; k < 3; ++k) {
+            filing.bounds.lo[k] = std::min(filing.bounds.lo[k], p[k]);
+            filing.bounds.hi[k] = std::max(filing.bounds.hi[k], p[k]);
+        }
+    std::vector<char> marks(s.vertices.size(), 0);
+    constexpr std::size_t perStep = 64;
+    std::atomic<int> sidesMade{0}, doneTold{0}, madeWhenTold{-1};
+    filing.sideSteps = int((marks.size() + perStep - 1) / perStep);
+    filing.side = [&](int step) {
+        for (std::size_t v = std::size_t(step) * perStep;
+             v < std::min(marks.size(), (std::size_t(step) + 1) * perStep); ++v)
+            marks[v] = expectedMarks[v];
+        ++sidesMade;
+    };
+    filing.sideDone = [&] {
+        ++doneTold;
+        madeWhenTold = sidesMade.load();
+    };
+    const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filing, marks.data());
+    QCOMPARE(doneTold.load(), 1);
+    QCOMPARE(madeWhenTold.load(), filing.sideSteps);
+
+    std::vector<Pair> handed;
+    std::uint64_t left = 0;
+    for (int part = 0; part < tree.parts(); ++part)
+        QVERIFY(tree.pairsOf(part, 4096,
+                             [&](const std::vector<Pair> &pairs, std::uint64_t, std::uint64_t out) {
+                                 handed.insert(handed.end(), pairs.begin(), pairs.end());
+                                 left += out;
+                                 return true;
+                             }));
+    std::sort(handed.begin(), handed.end());
+    QCOMPARE(handed, kept);
+    QCOMPARE(left, expectedLeft);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_BoxPairs)
