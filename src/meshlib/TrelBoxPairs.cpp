@@ -182,72 +182,107 @@ void TrelBoxPairs::allowWideLanes(bool allowed)
 #endif
 }
 
+TrelBoxPairs::Filing TrelBoxPairs::filingOf(const QVector3D *vertices, const std::uint32_t *corners,
+                                            const std::vector<std::uint32_t> &triangles,
+                                            const Bounds *bounds)
+{
+    Filing filing;
+    const std::size_t m = triangles.size();
+    for (std::size_t first = 0; first < m; first += sortBlock)
+        filing.starts.push_back(first);
+    filing.starts.push_back(m);
+    filing.run = [&triangles, m](int r, std::uint64_t *into) {
+        const std::size_t first = std::size_t(r) * sortBlock;
+        std::copy(triangles.begin() + std::ptrdiff_t(first),
+                  triangles.begin() + std::ptrdiff_t(std::min(m, first + sortBlock)), into);
+    };
+    if (bounds) {
+        filing.bounds = *bounds;
+        return filing;
+    }
+    // The bounds of a sample of the filed triangles, a few runs of it side by side (a pass
+    // mostly spent starting its threads): they only scale the curve's grid, and a triangle
+    // outside them takes the cell at their edge, which costs the tree some closeness but
+    // no pair.
+    constexpr int runs = 32;
+    const std::size_t stride = std::max<std::size_t>(1, m / samples),
+                      perRun = (m + runs - 1) / runs;
+    std::array<Bounds, runs> runBounds;
+    TrelParallel::forEach(runs, [&](int r) {
+        Bounds bound = {{inf, inf, inf}, {-inf, -inf, -inf}};
+        const std::size_t end = std::min(m, (std::size_t(r) + 1) * perRun);
+        for (std::size_t i = std::size_t(r) * perRun; i < end; i += stride) {
+            const std::uint32_t *c = corners + 3 * std::size_t(triangles[i]);
+            for (int k = 0; k < 3; ++k)
+                for (int j = 0; j < 3; ++j) {
+                    bound.lo[k] = std::min(bound.lo[k], vertices[c[j]][k]);
+                    bound.hi[k] = std::max(bound.hi[k], vertices[c[j]][k]);
+                }
+        }
+        runBounds[std::size_t(r)] = bound;
+    });
+    filing.bounds = {{inf, inf, inf}, {-inf, -inf, -inf}};
+    for (const Bounds &bound : runBounds)
+        for (int k = 0; k < 3; ++k) {
+            filing.bounds.lo[k] = std::min(filing.bounds.lo[k], bound.lo[k]);
+            filing.bounds.hi[k] = std::max(filing.bounds.hi[k], bound.hi[k]);
+        }
+    return filing;
+}
+
 TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners,
-                           std::vector<std::uint32_t> triangles, const char *leaveOut)
+                           std::vector<std::uint32_t> triangles, const char *leaveOut,
+                           const Bounds *bounds)
+    : TrelBoxPairs(vertices, corners, filingOf(vertices, corners, triangles, bounds), leaveOut)
+{}
+
+TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners,
+                           const Filing &filing, const char *leaveOut)
     : m_vertices(vertices)
     , m_corners(corners)
     , m_leaveOut(leaveOut)
 {
-    const std::size_t m = triangles.size();
-    if (m == 0)
+    const std::size_t m = filing.starts.empty() ? 0 : filing.starts.back();
+    if (m == 0) {
+        TrelParallel::forEach(filing.sideSteps, filing.side);
+        if (filing.sideDone)
+            filing.sideDone();
         return;
+    }
     m_count = std::uint32_t(m);
-    // The bounds of a sample of the filed triangles, a few runs of it side by side: they
-    // only scale the curve's grid, and a triangle outside them takes the cell at their edge,
-    // which costs the tree some closeness but no pair.
     double origin[3], scale[3];
-    {
-        constexpr int runs = 32;
-        const std::size_t stride = std::max<std::size_t>(1, m / samples),
-                          perRun = (m + runs - 1) / runs;
-        std::array<std::array<float, 6>, runs> bounds;
-        TrelParallel::forEach(runs, [&](int r) {
-            std::array<float, 6> bound = {inf, inf, inf, -inf, -inf, -inf};
-            const std::size_t end = std::min(m, (std::size_t(r) + 1) * perRun);
-            for (std::size_t i = std::size_t(r) * perRun; i < end; i += stride) {
-                float lo[3], hi[3];
-                boxOf(triangles[i], lo, hi);
-                for (int k = 0; k < 3; ++k) {
-                    bound[std::size_t(k)] = std::min(bound[std::size_t(k)], lo[k]);
-                    bound[std::size_t(k) + 3] = std::max(bound[std::size_t(k) + 3], hi[k]);
-                }
-            }
-            bounds[std::size_t(r)] = bound;
-        });
-        for (int k = 0; k < 3; ++k) {
-            float lo = inf, hi = -inf;
-            for (const auto &bound : bounds) {
-                lo = std::min(lo, bound[std::size_t(k)]);
-                hi = std::max(hi, bound[std::size_t(k) + 3]);
-            }
-            origin[k] = lo;
-            scale[k] = hi > lo ? 1023.0 / (double(hi) - lo) : 0.0;
-        }
+    for (int k = 0; k < 3; ++k) {
+        const Bounds &box = filing.bounds;
+        origin[k] = box.lo[k];
+        scale[k] = box.hi[k] > box.lo[k] ? 1023.0 / (double(box.hi[k]) - box.lo[k]) : 0.0;
     }
     // Each triangle's place along the curve (of its box's centre, on a grid of 1024 steps
     // an axis), and the triangle, in the low half; counted by the place's top digit per
-    // block, the blocks side by side.
+    // run, the runs side by side, each taken where the filing has just written it.
     constexpr int codeBits = 30, topBits = 10, lowBits = codeBits - topBits, digitBits = 10;
     constexpr std::size_t digits = std::size_t(1) << digitBits;
     constexpr std::size_t buckets = std::size_t(1) << topBits;
-    const std::size_t sortBlocks = (m + sortBlock - 1) / sortBlock;
-    // Per top digit, each block's count and then where its entries go, the blocks in turn.
+    const std::size_t sortBlocks = filing.starts.size() - 1;
+    // Per top digit, each run's count and then where its entries go, the runs in turn.
     std::vector<std::uint32_t> at(sortBlocks * buckets);
     TrelBigBuffer<std::uint64_t> keys(m, trelWrittenFirst), sorted(m, trelWrittenFirst);
     TrelParallel::forEach(int(sortBlocks), [&](int b) {
+        const std::size_t first = filing.starts[std::size_t(b)],
+                          end = filing.starts[std::size_t(b) + 1];
+        filing.run(b, keys.data() + first);
         // Counted a run of equal digits at a time: neighbours in the filing are mostly near,
         // and a count raised entry by entry waits on its own last store.
         std::uint32_t count[buckets] = {}, digit = 0, run = 0;
-        const std::size_t end = std::min(m, (std::size_t(b) + 1) * sortBlock);
-        for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i) {
+        for (std::size_t i = first; i < end; ++i) {
+            const std::uint32_t triangle = std::uint32_t(keys[i]);
             float lo[3], hi[3];
-            boxOf(triangles[i], lo, hi);
+            boxOf(triangle, lo, hi);
             std::uint32_t code = 0;
             for (int k = 0; k < 3; ++k) {
                 const double c = (0.5 * (double(lo[k]) + double(hi[k])) - origin[k]) * scale[k];
                 code |= spreadOf.of[int(std::clamp(c, 0.0, 1023.0))] << (2 - k);
             }
-            keys[i] = std::uint64_t(code) << 32 | triangles[i];
+            keys[i] = std::uint64_t(code) << 32 | triangle;
             if (code >> lowBits != digit) {
                 count[digit] += run;
                 digit = code >> lowBits;
@@ -259,7 +294,6 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
         for (std::size_t d = 0; d < buckets; ++d)
             at[d * sortBlocks + std::size_t(b)] = count[d];
     });
-    std::vector<std::uint32_t>().swap(triangles);
     // Sorted by the places' top two digits, a cell of 1/128 of the bounds an axis, which
     // holds a few triangles of a scan: in a cell they stay in their filing order (sorted
     // finer, the tree's search took as long, and the sort half as long again). Moved once
@@ -275,12 +309,17 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
                 sum += std::exchange(at[d * sortBlocks + b], sum);
         }
         bucketStart[buckets] = sum;
-        TrelParallel::forEach(int(sortBlocks), [&](int b) {
+        // The filing's side steps first, the longer.
+        TrelParallel::forEach(filing.sideSteps + int(sortBlocks), [&](int step) {
+            if (step < filing.sideSteps) {
+                filing.side(step);
+                return;
+            }
+            const std::size_t b = std::size_t(step - filing.sideSteps);
             std::uint32_t next[buckets];
             for (std::size_t d = 0; d < buckets; ++d)
-                next[d] = at[d * sortBlocks + std::size_t(b)];
-            const std::size_t end = std::min(m, (std::size_t(b) + 1) * sortBlock);
-            for (std::size_t i = std::size_t(b) * sortBlock; i < end; ++i)
+                next[d] = at[d * sortBlocks + b];
+            for (std::size_t i = filing.starts[b]; i < filing.starts[b + 1]; ++i)
                 sorted[next[keys[i] >> (32 + lowBits)]++] = keys[i];
         });
         // Steps of a few digits' runs, fewer for fewer triangles, each of about as many
@@ -294,7 +333,14 @@ TrelBoxPairs::TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corne
             if (bucketStart[d] >= stepFirst.size() * perStep)
                 stepFirst.push_back(std::uint32_t(d));
         stepFirst.push_back(std::uint32_t(buckets));
-        TrelParallel::forEach(int(stepFirst.size() - 1), [&](int step) {
+        // And what the side steps leave, let go meanwhile.
+        const int sideDone = filing.sideDone ? 1 : 0, digitSteps = int(stepFirst.size() - 1);
+        TrelParallel::forEach(sideDone + digitSteps, [&](int step) {
+            if (step < sideDone) {
+                filing.sideDone();
+                return;
+            }
+            step -= sideDone;
             for (std::size_t d = stepFirst[std::size_t(step)]; d < stepFirst[std::size_t(step) + 1];
                  ++d) {
                 const std::uint64_t *run = sorted.data() + bucketStart[d];

@@ -43,12 +43,45 @@ class TrelBoxPairs
 public:
     using Pair = std::pair<std::uint32_t, std::uint32_t>;
 
+    // A box, lowest and highest corner.
+    struct Bounds
+    {
+        float lo[3];
+        float hi[3];
+    };
+
     // corners: three vertex numbers per triangle; triangles: the triangles to file, each
     // once, with finite corners. leaveOut, where given, marks vertices (a byte each, not 0):
     // pairs of triangles that share a marked vertex are not handed on, only counted (a
     // caller that knows such neighbours apart spares the most numerous pairs of a surface).
+    // bounds, where given, the box of the filed triangles' corners, from a caller that has
+    // read them all anyway; otherwise the tree reads a sample of them. Bounds only scale
+    // the order the triangles are filed in: any finite box yields the same pairs.
     TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners,
-                 std::vector<std::uint32_t> triangles, const char *leaveOut = nullptr);
+                 std::vector<std::uint32_t> triangles, const char *leaveOut = nullptr,
+                 const Bounds *bounds = nullptr);
+
+    // The filing of a caller that reads the triangles in a pass of its own, which becomes
+    // the tree's first: each run of the filing is written where the caller reads its
+    // triangles and placed on the curve while it is at hand, the runs side by side.
+    struct Filing
+    {
+        // Run r's triangles take the places [starts[r], starts[r + 1]) of the filing.
+        std::vector<std::size_t> starts;
+        // Writes run r's triangles, each once, in turn from into on, a number in each slot.
+        std::function<void(int run, std::uint64_t *into)> run;
+        // The box of the filed triangles' corners.
+        Bounds bounds;
+        // Steps of the caller's own that follow the runs, made side by side with the tree's
+        // next pass rather than in one of their own; all done before the tree reads
+        // leaveOut, which they may fill. sideDone, where given, is made once they are all
+        // done, side by side with the pass after (to let go of what they read).
+        int sideSteps = 0;
+        std::function<void(int)> side;
+        std::function<void()> sideDone;
+    };
+    TrelBoxPairs(const QVector3D *vertices, const std::uint32_t *corners, const Filing &filing,
+                 const char *leaveOut = nullptr);
 
     int parts() const { return int(m_parts.size()); }
     // Appends the pairs of part k to out.
@@ -73,6 +106,9 @@ public:
     static void allowWideLanes(bool allowed);
 
 private:
+    static Filing filingOf(const QVector3D *vertices, const std::uint32_t *corners,
+                           const std::vector<std::uint32_t> &triangles, const Bounds *bounds);
+
     // Eight boxes side by side, each side a row of its own, so that one box is met with
     // all eight at once.
     struct alignas(16) Block

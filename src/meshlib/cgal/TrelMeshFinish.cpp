@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -499,6 +500,146 @@ bool shadowsPart(const double (&x)[3][3], const double (&y)[3][3], int drop)
     return parts(x, y) || parts(y, x);
 }
 
+// The live triangles round each vertex, counted and filed side by side, each as its two
+// far corners in its own turn from the vertex (taken where the triangles are read in turn;
+// looked up from the vertex, they cost the test a third of its time). The whole search
+// counts and files them in its own two passes over the triangles, in the same blocks, each
+// live triangle handed on to it where the fans read it: one loop reads each triangle once
+// for both (a pass of its own cost as much in its threads' start as in its reading).
+class Fans
+{
+public:
+    // Small enough that the steps of many cores end together.
+    static constexpr std::size_t block = std::size_t(1) << 12;
+
+    explicit Fans(const Work &work);
+
+    // Counts block b's live triangles, each handed to take(t, tri) in turn. Made in the
+    // caller's step, whose own counts then stay in registers.
+    template<typename Take>
+    [[gnu::always_inline]] inline void count(int b, const Take &take);
+    // Once every block is counted, before any is filed.
+    void counted();
+    // Files block b's live triangles, each handed to take(t, tri) in turn.
+    template<typename Take>
+    [[gnu::always_inline]] inline void file(int b, const Take &take);
+    // Once every block is filed, side by side: per vertex of step b's, whether its fan is
+    // clear. Fewer vertices a step than triangles: a vertex costs more than a triangle's
+    // filing.
+    static constexpr std::size_t vertexBlock = std::size_t(1) << 10;
+    int testSteps() const;
+    void test(int b, char *clear) const;
+
+private:
+    // A block's triangles mostly use vertices numbered near each other: their corners in a
+    // window round the first one are counted in the step's own slots, and each vertex's count
+    // is added in once, which tells where the block's entries start in the vertex's run (a
+    // fifth of the atomic adds of one a corner, and none in the filing). Corners outside the
+    // window are counted one by one, each keeping its own place.
+    static constexpr std::uint32_t window = 1u << 13;
+    struct Places
+    {
+        std::uint32_t base = 0, lo = 0;
+        std::vector<std::uint32_t> inWindow; // from lo on
+        std::vector<std::uint32_t> outside;  // in the order of the corners
+    };
+
+    const Work &m_work;
+    const std::size_t m_vertexCount;
+    // A vertex's slot holds its count, then where its run begins, so that the run of v is
+    // [begin[v], begin[v + 1]). The buffers are the kernel's zeroed pages, first touched by
+    // the threads that fill them.
+    TrelBigBuffer<std::uint32_t> begin;
+    TrelBigBuffer<std::uint64_t> round;
+    std::vector<Places> placesIn;
+};
+
+Fans::Fans(const Work &work)
+    : m_work(work)
+    , m_vertexCount(std::size_t(work.vertices.size()))
+    , begin(m_vertexCount + 1)
+    , placesIn((work.tris.size() + block - 1) / block)
+{}
+
+template<typename Take>
+void Fans::count(int b, const Take &take)
+{
+    const std::size_t end = std::min(m_work.tris.size(), (std::size_t(b) + 1) * block);
+    Places places;
+    const std::uint32_t first = m_work.tris[std::size_t(b) * block][0];
+    places.base = first > window / 2 ? first - window / 2 : 0;
+    std::uint32_t local[window];
+    std::memset(local, 0, sizeof local);
+    std::uint32_t lo = window, hi = 0;
+    for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
+        if (m_work.dead[t])
+            continue;
+        const Tri &tri = m_work.tris[t];
+        take(t, tri);
+        for (const std::uint32_t v : tri) {
+            const std::uint32_t at = v - places.base;
+            if (at < window) {
+                ++local[at];
+                lo = std::min(lo, at);
+                hi = std::max(hi, at + 1);
+            } else {
+                places.outside.push_back(__atomic_fetch_add(&begin[v], 1u, __ATOMIC_RELAXED));
+            }
+        }
+    }
+    if (lo < hi) {
+        places.lo = lo;
+        places.inWindow.assign(local + lo, local + hi);
+        for (std::uint32_t &count : places.inWindow)
+            if (count != 0)
+                count = __atomic_fetch_add(
+                    &begin[places.base + lo + std::uint32_t(&count - places.inWindow.data())],
+                    count, __ATOMIC_RELAXED);
+    }
+    placesIn[std::size_t(b)] = std::move(places);
+}
+
+void Fans::counted()
+{
+    std::uint32_t sum = 0;
+    for (std::size_t v = 0; v <= m_vertexCount; ++v)
+        sum += std::exchange(begin[v], sum);
+    round = TrelBigBuffer<std::uint64_t>(sum, trelWrittenFirst);
+}
+
+template<typename Take>
+void Fans::file(int b, const Take &take)
+{
+    const std::size_t end = std::min(m_work.tris.size(), (std::size_t(b) + 1) * block);
+    Places &places = placesIn[std::size_t(b)];
+    std::uint32_t at[window];
+    for (std::size_t i = 0; i < places.inWindow.size(); ++i)
+        at[places.lo + i] = begin[places.base + places.lo + i] + places.inWindow[i];
+    const std::uint32_t *outside = places.outside.data();
+    for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
+        if (m_work.dead[t])
+            continue;
+        const Tri &tri = m_work.tris[t];
+        take(t, tri);
+        for (int k = 0; k < 3; ++k) {
+            // The far corners, the one after the vertex in the low half.
+            const std::uint64_t far = std::uint64_t(tri[k == 2 ? 0 : k + 1])
+                                      | std::uint64_t(tri[k == 0 ? 2 : k - 1]) << 32;
+            const std::uint32_t v = tri[k], in = v - places.base;
+            if (in < window)
+                round[at[in]++] = far;
+            else
+                round[begin[v] + *outside++] = far;
+        }
+    }
+    places = Places();
+}
+
+int Fans::testSteps() const
+{
+    return int((m_vertexCount + vertexBlock - 1) / vertexBlock);
+}
+
 // Per vertex, whether the live triangles round it lie as one fan that its shadow along an
 // axis shows without overlap: each triangle turned the same way in the shadow, the far edges
 // closing one loop (each corner once at either end) that winds round the vertex once. Two
@@ -508,168 +649,75 @@ bool shadowsPart(const double (&x)[3][3], const double (&y)[3][3], int drop)
 // the fan unclear); the winding counts the far edges that pass the shadow's half-line from
 // the vertex along the first axis kept, from below to above, which a turn of less than half
 // a circle can do only there.
-std::vector<char> clearFans(const Work &work)
+void Fans::test(int b, char *clear) const
 {
-    const std::size_t n = work.tris.size(), vertexCount = std::size_t(work.vertices.size());
-    std::vector<char> clear(vertexCount, 0);
-    // The live triangles round each vertex, counted and filed side by side, each as its two
-    // far corners in its own turn from the vertex (taken where the triangles are read in
-    // turn; looked up from the vertex, they cost the test a third of its time). A vertex's
-    // slot holds its count, then where its run begins, so that the run of v is
-    // [begin[v], begin[v + 1]). The buffers are the kernel's zeroed pages, first touched by
-    // the threads that fill them.
-    TrelBigBuffer<std::uint32_t> begin(vertexCount + 1);
-    // Small enough that the steps of many cores end together.
-    constexpr std::size_t block = std::size_t(1) << 12;
-    const int blocks = int((n + block - 1) / block);
-    // A block's triangles mostly use vertices numbered near each other: their corners in a
-    // window round the first one are counted in the step's own slots, and each vertex's count
-    // is added in once, which tells where the block's entries start in the vertex's run (a
-    // fifth of the atomic adds of one a corner, and none in the filing). Corners outside the
-    // window are counted one by one, each keeping its own place.
-    constexpr std::uint32_t window = 1u << 13;
-    struct Places
-    {
-        std::uint32_t base = 0, lo = 0;
-        std::vector<std::uint32_t> inWindow; // from lo on
-        std::vector<std::uint32_t> outside;  // in the order of the corners
-    };
-    std::vector<Places> placesIn(static_cast<std::size_t>(blocks));
-    const auto blockEnd = [n](int b) { return std::min(n, (std::size_t(b) + 1) * block); };
-    TrelParallel::forEach(blocks, [&](int b) {
-        const std::size_t end = blockEnd(b);
-        Places places;
-        const std::uint32_t first = work.tris[std::size_t(b) * block][0];
-        places.base = first > window / 2 ? first - window / 2 : 0;
-        std::uint32_t local[window];
-        std::memset(local, 0, sizeof local);
-        std::uint32_t lo = window, hi = 0;
-        for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
-            if (work.dead[t])
-                continue;
-            for (const std::uint32_t v : work.tris[t]) {
-                const std::uint32_t at = v - places.base;
-                if (at < window) {
-                    ++local[at];
-                    lo = std::min(lo, at);
-                    hi = std::max(hi, at + 1);
-                } else {
-                    places.outside.push_back(__atomic_fetch_add(&begin[v], 1u, __ATOMIC_RELAXED));
-                }
-            }
+    const std::size_t vertexCount = m_vertexCount;
+    const QVector3D *vertex = m_work.vertices.constData();
+    const std::size_t end = std::min(vertexCount, (std::size_t(b) + 1) * vertexBlock);
+    constexpr std::uint32_t widest = 64;
+    std::uint32_t from[widest], to[widest];
+    QVector3D fromAt[widest], toAt[widest];
+    for (std::size_t v = std::size_t(b) * vertexBlock; v < end; ++v) {
+        const std::uint32_t first = begin[v], m = begin[v + 1] - first;
+        if (m < 3 || m > widest)
+            continue;
+        const QVector3D centre = vertex[v];
+        QVector3D normal;
+        bool apart = true; // no far corner is the vertex itself
+        for (std::uint32_t i = 0; i < m; ++i) {
+            from[i] = std::uint32_t(round[first + i]);
+            to[i] = std::uint32_t(round[first + i] >> 32);
+            apart = apart && from[i] != v && to[i] != v;
+            fromAt[i] = vertex[from[i]];
+            toAt[i] = vertex[to[i]];
+            normal += QVector3D::crossProduct(fromAt[i] - centre, toAt[i] - centre);
         }
-        if (lo < hi) {
-            places.lo = lo;
-            places.inWindow.assign(local + lo, local + hi);
-            for (std::uint32_t &count : places.inWindow)
-                if (count != 0)
-                    count = __atomic_fetch_add(
-                        &begin[places.base + lo + std::uint32_t(&count - places.inWindow.data())],
-                        count, __ATOMIC_RELAXED);
+        if (!apart)
+            continue;
+        // One loop, each far corner once at either end: with each far end matched to
+        // the first near end that is the same vertex, the matches take every triangle
+        // once exactly where the near ends differ and the far ends are the same corners.
+        std::uint64_t matched = 0;
+        bool loop = true;
+        for (std::uint32_t i = 0; i < m && loop; ++i) {
+            std::uint32_t j = 0;
+            while (j < m && from[j] != to[i])
+                ++j;
+            const std::uint64_t bit = std::uint64_t(1) << (j & (widest - 1));
+            loop = j < m && !(matched & bit);
+            matched |= bit;
         }
-        placesIn[std::size_t(b)] = std::move(places);
-    });
-    std::uint32_t sum = 0;
-    for (std::size_t v = 0; v <= vertexCount; ++v)
-        sum += std::exchange(begin[v], sum);
-    TrelBigBuffer<std::uint64_t> round(sum, trelWrittenFirst);
-    TrelParallel::forEach(blocks, [&](int b) {
-        const std::size_t end = blockEnd(b);
-        Places &places = placesIn[std::size_t(b)];
-        std::uint32_t at[window];
-        for (std::size_t i = 0; i < places.inWindow.size(); ++i)
-            at[places.lo + i] = begin[places.base + places.lo + i] + places.inWindow[i];
-        const std::uint32_t *outside = places.outside.data();
-        for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
-            if (work.dead[t])
-                continue;
-            const Tri &tri = work.tris[t];
-            for (int k = 0; k < 3; ++k) {
-                // The far corners, the one after the vertex in the low half.
-                const std::uint64_t far = std::uint64_t(tri[k == 2 ? 0 : k + 1])
-                                          | std::uint64_t(tri[k == 0 ? 2 : k - 1]) << 32;
-                const std::uint32_t v = tri[k], in = v - places.base;
-                if (in < window)
-                    round[at[in]++] = far;
-                else
-                    round[begin[v] + *outside++] = far;
-            }
+        if (!loop)
+            continue;
+        const float nx = std::abs(normal.x()), ny = std::abs(normal.y()), nz = std::abs(normal.z());
+        const int drop = nx >= ny && nx >= nz ? 0 : ny >= nz ? 1 : 2;
+        const int x = drop == 0 ? 1 : 0, y = drop == 2 ? 1 : 2;
+        const double cx = double(centre[x]), cy = double(centre[y]);
+        // The turns as filteredOrientation2(centre, from, to, drop) gives them, from the
+        // same differences, all at once. A difference in double of two coordinates is 0
+        // exactly where they are equal and has the sign of theirs, so the side of the
+        // half-line is read from it too.
+        std::uint32_t positive = 0, negative = 0, winding = 0;
+        for (std::uint32_t i = 0; i < m; ++i) {
+            const double ux = double(fromAt[i][x]) - cx, uy = double(fromAt[i][y]) - cy,
+                         vx = double(toAt[i][x]) - cx, vy = double(toAt[i][y]) - cy;
+            const double mx = std::max(std::abs(ux), std::abs(vx)),
+                         my = std::max(std::abs(uy), std::abs(vy));
+            const bool filtered
+                = std::min(mx, my) >= orientation2Least && std::max(mx, my) < orientation2Most;
+            const double det = ux * vy - uy * vx;
+            const double eps = orientation2Bound * mx * my;
+            const bool up = filtered && det > eps, down = filtered && det < -eps;
+            positive += up;
+            negative += down;
+            const bool fromAbove = uy > 0 || (uy == 0 && ux > 0),
+                       toAbove = vy > 0 || (vy == 0 && vx > 0);
+            // Counter-clockwise, a far edge passes the half-line from below to above;
+            // clockwise, from above to below.
+            winding += fromAbove != toAbove && (up ? toAbove : fromAbove);
         }
-        places = Places();
-    });
-    const QVector3D *vertex = work.vertices.constData();
-    // Fewer vertices a step than triangles: a vertex costs more than a triangle's filing.
-    constexpr std::size_t vertexBlock = std::size_t(1) << 10;
-    const int vertexBlocks = int((vertexCount + vertexBlock - 1) / vertexBlock);
-    TrelParallel::forEach(vertexBlocks, [&](int b) {
-        const std::size_t end = std::min(vertexCount, (std::size_t(b) + 1) * vertexBlock);
-        constexpr std::uint32_t widest = 64;
-        std::uint32_t from[widest], to[widest];
-        QVector3D fromAt[widest], toAt[widest];
-        for (std::size_t v = std::size_t(b) * vertexBlock; v < end; ++v) {
-            const std::uint32_t first = begin[v], m = begin[v + 1] - first;
-            if (m < 3 || m > widest)
-                continue;
-            const QVector3D centre = vertex[v];
-            QVector3D normal;
-            bool apart = true; // no far corner is the vertex itself
-            for (std::uint32_t i = 0; i < m; ++i) {
-                from[i] = std::uint32_t(round[first + i]);
-                to[i] = std::uint32_t(round[first + i] >> 32);
-                apart = apart && from[i] != v && to[i] != v;
-                fromAt[i] = vertex[from[i]];
-                toAt[i] = vertex[to[i]];
-                normal += QVector3D::crossProduct(fromAt[i] - centre, toAt[i] - centre);
-            }
-            if (!apart)
-                continue;
-            // One loop, each far corner once at either end: with each far end matched to
-            // the first near end that is the same vertex, the matches take every triangle
-            // once exactly where the near ends differ and the far ends are the same corners.
-            std::uint64_t matched = 0;
-            bool loop = true;
-            for (std::uint32_t i = 0; i < m && loop; ++i) {
-                std::uint32_t j = 0;
-                while (j < m && from[j] != to[i])
-                    ++j;
-                const std::uint64_t bit = std::uint64_t(1) << (j & (widest - 1));
-                loop = j < m && !(matched & bit);
-                matched |= bit;
-            }
-            if (!loop)
-                continue;
-            const float nx = std::abs(normal.x()), ny = std::abs(normal.y()),
-                        nz = std::abs(normal.z());
-            const int drop = nx >= ny && nx >= nz ? 0 : ny >= nz ? 1 : 2;
-            const int x = drop == 0 ? 1 : 0, y = drop == 2 ? 1 : 2;
-            const double cx = double(centre[x]), cy = double(centre[y]);
-            // The turns as filteredOrientation2(centre, from, to, drop) gives them, from the
-            // same differences, all at once. A difference in double of two coordinates is 0
-            // exactly where they are equal and has the sign of theirs, so the side of the
-            // half-line is read from it too.
-            std::uint32_t positive = 0, negative = 0, winding = 0;
-            for (std::uint32_t i = 0; i < m; ++i) {
-                const double ux = double(fromAt[i][x]) - cx, uy = double(fromAt[i][y]) - cy,
-                             vx = double(toAt[i][x]) - cx, vy = double(toAt[i][y]) - cy;
-                const double mx = std::max(std::abs(ux), std::abs(vx)),
-                             my = std::max(std::abs(uy), std::abs(vy));
-                const bool filtered
-                    = std::min(mx, my) >= orientation2Least && std::max(mx, my) < orientation2Most;
-                const double det = ux * vy - uy * vx;
-                const double eps = orientation2Bound * mx * my;
-                const bool up = filtered && det > eps, down = filtered && det < -eps;
-                positive += up;
-                negative += down;
-                const bool fromAbove = uy > 0 || (uy == 0 && ux > 0),
-                           toAbove = vy > 0 || (vy == 0 && vx > 0);
-                // Counter-clockwise, a far edge passes the half-line from below to above;
-                // clockwise, from above to below.
-                winding += fromAbove != toAbove && (up ? toAbove : fromAbove);
-            }
-            clear[v] = (positive == m || negative == m) && winding == 1;
-        }
-    });
-    return clear;
+        clear[v] = (positive == m || negative == m) && winding == 1;
+    }
 }
 
 // How many corners two triangles share, and one shared corner in each (-1 where none).
@@ -1253,60 +1301,72 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     const std::uint64_t maxKept = std::uint64_t(std::max(0, options.maxCrossingPairs));
     // Which triangles take part, and which are degenerate: counted per block side by side,
     // then filed side by side where the counts before them put each block's. Degenerate
-    // ones are few, a list of their own per block that has any.
-    // Small enough that the steps of many cores end together.
-    constexpr std::size_t block = std::size_t(1) << 12;
+    // ones are few, a list of their own per block that has any. The count bounds the filed
+    // triangles' corners for the tree; over the whole mesh, where every live triangle takes
+    // part, the fans are counted and filed in the same two passes, which read each triangle
+    // once for both (a pass costs its threads' start even when it has little to do).
+    constexpr std::size_t block = Fans::block;
     const int blocks = int((n + block - 1) / block);
     std::vector<std::size_t> filedBefore(static_cast<std::size_t>(blocks) + 1, 0);
     std::vector<std::vector<Crossing>> pairsIn(static_cast<std::size_t>(blocks));
-    const auto takesPart
-        = [&](std::size_t t) { return !work.dead[t] && (whole || isNear(work.tris[t])); };
-    TrelParallel::forEach(blocks, [&](int b) {
+    std::vector<TrelBoxPairs::Bounds> boundsIn(static_cast<std::size_t>(blocks));
+    std::optional<Fans> fans;
+    if (whole)
+        fans.emplace(work);
+    // Over the whole mesh every live triangle takes part, handed on where the fans read it;
+    // else those near the places.
+    const auto eachNear = [&](int b, const auto &take) {
         const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
+        for (std::size_t t = std::size_t(b) * block; t < end; ++t)
+            if (!work.dead[t] && isNear(work.tris[t]))
+                take(t, work.tris[t]);
+    };
+    const QVector3D *vertex = work.vertices.constData();
+    TrelParallel::forEach(blocks, [&](int b) {
         std::size_t count = 0;
         // Moved in once: the lists of neighbouring blocks share cache lines, and growing
         // them in place made the threads wait on each other.
         std::vector<Crossing> pairsHere;
-        for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
-            if (!takesPart(t))
-                continue;
-            const Tri &tri = work.tris[t];
-            if (CGAL::collinear(work.point(tri[0]), work.point(tri[1]), work.point(tri[2])))
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        TrelBoxPairs::Bounds box = {{inf, inf, inf}, {-inf, -inf, -inf}};
+        const auto take = [&](std::size_t t, const Tri &tri) {
+            if (CGAL::collinear(work.point(tri[0]), work.point(tri[1]), work.point(tri[2]))) {
                 pairsHere.push_back({std::uint32_t(t), std::uint32_t(t), isNear(tri)});
-            else
-                ++count;
-        }
+                return;
+            }
+            ++count;
+            const QVector3D &p = vertex[tri[0]], &q = vertex[tri[1]], &r = vertex[tri[2]];
+            for (int k = 0; k < 3; ++k) {
+                box.lo[k] = std::min({box.lo[k], p[k], q[k], r[k]});
+                box.hi[k] = std::max({box.hi[k], p[k], q[k], r[k]});
+            }
+        };
+        if (fans)
+            fans->count(b, take);
+        else
+            eachNear(b, take);
         filedBefore[std::size_t(b) + 1] = count;
+        boundsIn[std::size_t(b)] = box;
         if (!pairsHere.empty())
             pairsIn[std::size_t(b)] = std::move(pairsHere);
     });
+    TrelBoxPairs::Bounds bounds = boundsIn[0];
     for (int b = 0; b < blocks; ++b) {
         filedBefore[std::size_t(b) + 1] += filedBefore[std::size_t(b)];
         search.found += pairsIn[std::size_t(b)].size();
         for (const Crossing &pair : pairsIn[std::size_t(b)])
             if (search.pairs.size() < maxKept)
                 search.pairs.push_back(pair);
+        for (int k = 0; k < 3; ++k) {
+            bounds.lo[k] = std::min(bounds.lo[k], boundsIn[std::size_t(b)].lo[k]);
+            bounds.hi[k] = std::max(bounds.hi[k], boundsIn[std::size_t(b)].hi[k]);
+        }
     }
     search.beyondKept = search.found > maxKept;
-    std::vector<std::uint32_t> filed(filedBefore.back());
-    TrelParallel::forEach(blocks, [&](int b) {
-        const std::size_t end = std::min(n, (std::size_t(b) + 1) * block);
-        std::uint32_t *into = filed.data() + filedBefore[std::size_t(b)];
-        auto degenerate = pairsIn[std::size_t(b)].cbegin();
-        for (std::size_t t = std::size_t(b) * block; t < end; ++t) {
-            if (!takesPart(t))
-                continue;
-            if (degenerate != pairsIn[std::size_t(b)].cend() && degenerate->first == t)
-                ++degenerate;
-            else
-                *into++ = std::uint32_t(t);
-        }
-    });
-    pairsIn = {};
     const auto inOrder = [](const Crossing &a, const Crossing &b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     };
-    if (filed.size() < 2) {
+    if (filedBefore.back() < 2) {
         std::sort(search.pairs.begin(), search.pairs.end(), inOrder);
         return search;
     }
@@ -1317,10 +1377,35 @@ Crossings findCrossings(const Work &work, bool whole, const std::vector<char> &n
     // the pairs grow with the square of the triangles: the tests spent are added up across
     // the parts and the stage's searches, and all stop once they pass the bound.
     // Over the whole mesh, most pairs whose boxes meet share a corner: those round a clear
-    // fan are left out by the tree itself, and count only in the bound.
-    const std::vector<char> clear = whole ? clearFans(work) : std::vector<char>();
-    const TrelBoxPairs tree(work.vertices.constData(), work.tris[0].data(), std::move(filed),
+    // fan are left out by the tree itself, and count only in the bound. The tree's first
+    // pass is the filing's second, and the fans are tested side by side with its next.
+    TrelBoxPairs::Filing filing;
+    filing.run = [&](int b, std::uint64_t *into) {
+        auto degenerate = pairsIn[std::size_t(b)].cbegin();
+        const auto take = [&](std::size_t t, const Tri &) {
+            if (degenerate != pairsIn[std::size_t(b)].cend() && degenerate->first == t)
+                ++degenerate;
+            else
+                *into++ = t;
+        };
+        if (fans)
+            fans->file(b, take);
+        else
+            eachNear(b, take);
+    };
+    filing.bounds = bounds;
+    std::vector<char> clear;
+    if (fans) {
+        fans->counted();
+        clear.assign(std::size_t(work.vertices.size()), 0);
+        filing.sideSteps = fans->testSteps();
+        filing.side = [&](int b) { fans->test(b, clear.data()); };
+        filing.sideDone = [&] { fans.reset(); };
+    }
+    filing.starts = std::move(filedBefore);
+    const TrelBoxPairs tree(work.vertices.constData(), work.tris[0].data(), filing,
                             clear.empty() ? nullptr : clear.data());
+    pairsIn = {};
     std::atomic<std::uint64_t> spent{spentBefore}, found{search.found};
     std::atomic<bool> halt{false}, beyondKept{search.beyondKept}, beyondTests{false},
         cancelled{false};

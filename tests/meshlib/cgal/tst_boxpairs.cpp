@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -212,15 +214,21 @@ private slots:
     void countsRoundTheBlocks();
     void leavesOutPairsSharingAMark_data();
     void leavesOutPairsSharingAMark();
+    void meetsTheSameWithBoundsGiven_data();
+    void meetsTheSameWithBoundsGiven();
+    void filesTheCallersRuns_data();
+    void filesTheCallersRuns();
 };
 
 // Exactly the pairs CGAL's search meets on the same boxes, each once, lower triangle first,
-// with the processor's widest lanes and with four a register.
-void comparesWithCgal(const BoxPairsFixtures::Soup &s, const std::vector<std::uint32_t> &filed)
+// with the processor's widest lanes and with four a register; the tree's grid over the
+// bounds given, where given.
+void comparesWithCgal(const BoxPairsFixtures::Soup &s, const std::vector<std::uint32_t> &filed,
+                      const TrelBoxPairs::Bounds *bounds = nullptr)
 {
     using namespace BoxPairsFixtures;
     const std::vector<Pair> expected = cgalPairs(s, filed);
-    const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filed);
+    const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filed, nullptr, bounds);
     QCOMPARE(tree.parts() >= 1, !filed.empty());
     for (const bool wide : {true, false}) {
         TrelBoxPairs::allowWideLanes(wide);
@@ -361,6 +369,142 @@ void tst_BoxPairs::leavesOutPairsSharingAMark()
                               return false;
                           }));
     QCOMPARE(after, 1);
+}
+
+void tst_BoxPairs::meetsTheSameWithBoundsGiven_data()
+{
+    QTest::addColumn<int>("mesh");
+    QTest::addColumn<int>("everyNth"); // the triangles filed: every nth
+    // The box the tree is given: 0 that of the filed corners, 1 round the low quarter of
+    // it, 2 ten times as wide, 3 its lowest corner alone.
+    QTest::addColumn<int>("bounds");
+    QTest::newRow("scan on a base, its own bounds") << 0 << 1 << 0;
+    QTest::newRow("scan on a base, a third filed, its own bounds") << 0 << 3 << 0;
+    QTest::newRow("strays far outside a scan, its own bounds") << 5 << 1 << 0;
+    QTest::newRow("many filing steps, bounds round a quarter") << 3 << 1 << 1;
+    QTest::newRow("every scale, bounds ten times as wide") << 2 << 1 << 2;
+    QTest::newRow("many on one spot, bounds of one point") << 1 << 1 << 3;
+    QTest::newRow("flat sheet, its own bounds, flat") << 4 << 1 << 0;
+}
+
+// A caller that has read the filed corners gives the tree their box: any box, too small,
+// too wide or of no size, only orders the triangles, and the pairs stay those CGAL meets.
+void tst_BoxPairs::meetsTheSameWithBoundsGiven()
+{
+    using namespace BoxPairsFixtures;
+    QFETCH(int, mesh);
+    QFETCH(int, everyNth);
+    QFETCH(int, bounds);
+    const Soup s = soupOf(mesh);
+    std::vector<std::uint32_t> filed;
+    for (std::size_t t = 0; t < s.triangles(); t += std::size_t(everyNth))
+        filed.push_back(std::uint32_t(t));
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    TrelBoxPairs::Bounds box = {{inf, inf, inf}, {-inf, -inf, -inf}};
+    for (const std::uint32_t t : filed) {
+        const std::array<float, 6> b = s.box(t);
+        for (int k = 0; k < 3; ++k) {
+            box.lo[k] = std::min(box.lo[k], b[std::size_t(k)]);
+            box.hi[k] = std::max(box.hi[k], b[std::size_t(k) + 3]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const float lo = box.lo[k], size = box.hi[k] - lo;
+        box.hi[k] = bounds == 1   ? lo + 0.25f * size
+                    : bounds == 2 ? lo + 10.f * size
+                    : bounds == 3 ? lo
+                                  : box.hi[k];
+        if (bounds == 2)
+            box.lo[k] = lo - 9.f * size;
+    }
+    comparesWithCgal(s, filed, &box);
+}
+
+void tst_BoxPairs::filesTheCallersRuns_data()
+{
+    QTest::addColumn<int>("mesh");
+    QTest::addColumn<int>("longestRun");     // the runs' lengths: from none to this, at random
+    QTest::addColumn<int>("everyNthMarked"); // by the side steps; 0: none
+    QTest::newRow("scan on a base, runs of up to 5000, every third marked") << 0 << 5000 << 3;
+    QTest::newRow("many filing steps, runs of up to 300, all marked") << 3 << 300 << 1;
+    QTest::newRow("many on one spot, runs of one or none, none marked") << 1 << 1 << 0;
+}
+
+// A caller that files the triangles in runs of its own, of any length and some empty, and
+// marks the vertices in side steps: the pairs are those of the plain filing, the marks are
+// read once written, and the side steps' end is told once, after them all.
+void tst_BoxPairs::filesTheCallersRuns()
+{
+    using namespace BoxPairsFixtures;
+    QFETCH(int, mesh);
+    QFETCH(int, longestRun);
+    QFETCH(int, everyNthMarked);
+    const Soup s = soupOf(mesh);
+    std::vector<std::uint32_t> filed(s.triangles());
+    for (std::size_t t = 0; t < filed.size(); ++t)
+        filed[t] = std::uint32_t(t);
+    std::vector<char> expectedMarks(s.vertices.size(), 0);
+    for (std::size_t v = 0; everyNthMarked && v < expectedMarks.size();
+         v += std::size_t(everyNthMarked))
+        expectedMarks[v] = 1;
+    std::vector<Pair> kept;
+    std::uint64_t expectedLeft = 0;
+    for (const Pair &p : cgalPairs(s, filed)) {
+        if (sharesAMark(s, p, expectedMarks))
+            ++expectedLeft;
+        else
+            kept.push_back(p);
+    }
+
+    TrelBoxPairs::Filing filing;
+    std::mt19937 random{unsigned(longestRun)};
+    std::uniform_int_distribution<int> length(0, longestRun);
+    filing.starts.push_back(0);
+    while (filing.starts.back() < filed.size())
+        filing.starts.push_back(
+            std::min(filed.size(), filing.starts.back() + std::size_t(length(random))));
+    filing.run = [&](int r, std::uint64_t *into) {
+        for (std::size_t i = filing.starts[std::size_t(r)]; i < filing.starts[std::size_t(r) + 1];
+             ++i)
+            *into++ = filed[i];
+    };
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    filing.bounds = {{inf, inf, inf}, {-inf, -inf, -inf}};
+    for (const QVector3D &p : s.vertices)
+        for (int k = 0; k < 3; ++k) {
+            filing.bounds.lo[k] = std::min(filing.bounds.lo[k], p[k]);
+            filing.bounds.hi[k] = std::max(filing.bounds.hi[k], p[k]);
+        }
+    std::vector<char> marks(s.vertices.size(), 0);
+    constexpr std::size_t perStep = 64;
+    std::atomic<int> sidesMade{0}, doneTold{0}, madeWhenTold{-1};
+    filing.sideSteps = int((marks.size() + perStep - 1) / perStep);
+    filing.side = [&](int step) {
+        for (std::size_t v = std::size_t(step) * perStep;
+             v < std::min(marks.size(), (std::size_t(step) + 1) * perStep); ++v)
+            marks[v] = expectedMarks[v];
+        ++sidesMade;
+    };
+    filing.sideDone = [&] {
+        ++doneTold;
+        madeWhenTold = sidesMade.load();
+    };
+    const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filing, marks.data());
+    QCOMPARE(doneTold.load(), 1);
+    QCOMPARE(madeWhenTold.load(), filing.sideSteps);
+
+    std::vector<Pair> handed;
+    std::uint64_t left = 0;
+    for (int part = 0; part < tree.parts(); ++part)
+        QVERIFY(tree.pairsOf(part, 4096,
+                             [&](const std::vector<Pair> &pairs, std::uint64_t, std::uint64_t out) {
+                                 handed.insert(handed.end(), pairs.begin(), pairs.end());
+                                 left += out;
+                                 return true;
+                             }));
+    std::sort(handed.begin(), handed.end());
+    QCOMPARE(handed, kept);
+    QCOMPARE(left, expectedLeft);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_BoxPairs)
