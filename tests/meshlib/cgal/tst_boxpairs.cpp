@@ -201,6 +201,24 @@ bool sharesAMark(const Soup &s, const Pair &p, const std::vector<char> &marks)
     return false;
 }
 
+// Every triangle of the soup, in turn.
+std::vector<std::uint32_t> allTriangles(const Soup &s)
+{
+    std::vector<std::uint32_t> filed(s.triangles());
+    for (std::size_t t = 0; t < filed.size(); ++t)
+        filed[t] = std::uint32_t(t);
+    return filed;
+}
+
+// Every nth vertex marked (none for 0).
+std::vector<char> everyNthOf(const Soup &s, int n)
+{
+    std::vector<char> marks(s.vertices.size(), 0);
+    for (std::size_t v = 0; n > 0 && v < marks.size(); v += std::size_t(n))
+        marks[v] = 1;
+    return marks;
+}
+
 } // namespace BoxPairsFixtures
 
 class tst_BoxPairs : public QObject
@@ -294,9 +312,7 @@ void tst_BoxPairs::countsRoundTheBlocks()
     using namespace BoxPairsFixtures;
     QFETCH(int, count);
     const Soup s = crowdOnOneSpot(count / 2, count - count / 2, unsigned(count));
-    std::vector<std::uint32_t> filed(s.triangles());
-    for (std::size_t t = 0; t < filed.size(); ++t)
-        filed[t] = std::uint32_t(t);
+    const std::vector<std::uint32_t> filed = allTriangles(s);
     comparesWithCgal(s, filed);
 }
 
@@ -320,12 +336,8 @@ void tst_BoxPairs::leavesOutPairsSharingAMark()
     QFETCH(int, everyNthMarked);
     QFETCH(int, batch);
     const Soup s = soupOf(mesh);
-    std::vector<std::uint32_t> filed(s.triangles());
-    for (std::size_t t = 0; t < filed.size(); ++t)
-        filed[t] = std::uint32_t(t);
-    std::vector<char> marks(s.vertices.size(), 0);
-    for (std::size_t v = 0; everyNthMarked && v < marks.size(); v += std::size_t(everyNthMarked))
-        marks[v] = 1;
+    const std::vector<std::uint32_t> filed = allTriangles(s);
+    const std::vector<char> marks = everyNthOf(s, everyNthMarked);
     std::vector<Pair> kept;
     std::uint64_t expectedLeft = 0;
     for (const Pair &p : cgalPairs(s, filed)) {
@@ -440,13 +452,8 @@ void tst_BoxPairs::filesTheCallersRuns()
     QFETCH(int, longestRun);
     QFETCH(int, everyNthMarked);
     const Soup s = soupOf(mesh);
-    std::vector<std::uint32_t> filed(s.triangles());
-    for (std::size_t t = 0; t < filed.size(); ++t)
-        filed[t] = std::uint32_t(t);
-    std::vector<char> expectedMarks(s.vertices.size(), 0);
-    for (std::size_t v = 0; everyNthMarked && v < expectedMarks.size();
-         v += std::size_t(everyNthMarked))
-        expectedMarks[v] = 1;
+    const std::vector<std::uint32_t> filed = allTriangles(s);
+    const std::vector<char> expectedMarks = everyNthOf(s, everyNthMarked);
     std::vector<Pair> kept;
     std::uint64_t expectedLeft = 0;
     for (const Pair &p : cgalPairs(s, filed)) {
