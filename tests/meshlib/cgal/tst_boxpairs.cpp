@@ -201,6 +201,21 @@ bool sharesAMark(const Soup &s, const Pair &p, const std::vector<char> &marks)
     return false;
 }
 
+// CGAL's pairs that share no marked vertex, and how many do.
+std::pair<std::vector<Pair>, std::uint64_t>
+cgalPairsBesideMarks(const Soup &s, const std::vector<std::uint32_t> &filed,
+                     const std::vector<char> &marks)
+{
+    std::pair<std::vector<Pair>, std::uint64_t> split{{}, 0};
+    for (const Pair &p : cgalPairs(s, filed)) {
+        if (sharesAMark(s, p, marks))
+            ++split.second;
+        else
+            split.first.push_back(p);
+    }
+    return split;
+}
+
 // Every triangle of the soup, in turn.
 std::vector<std::uint32_t> allTriangles(const Soup &s)
 {
@@ -338,14 +353,7 @@ void tst_BoxPairs::leavesOutPairsSharingAMark()
     const Soup s = soupOf(mesh);
     const std::vector<std::uint32_t> filed = allTriangles(s);
     const std::vector<char> marks = everyNthOf(s, everyNthMarked);
-    std::vector<Pair> kept;
-    std::uint64_t expectedLeft = 0;
-    for (const Pair &p : cgalPairs(s, filed)) {
-        if (sharesAMark(s, p, marks))
-            ++expectedLeft;
-        else
-            kept.push_back(p);
-    }
+    const auto [kept, expectedLeft] = cgalPairsBesideMarks(s, filed, marks);
     QVERIFY(everyNthMarked == 0 || expectedLeft > 0);
 
     const TrelBoxPairs tree(s.vertices.data(), s.corners.data(), filed, marks.data());
@@ -454,14 +462,7 @@ void tst_BoxPairs::filesTheCallersRuns()
     const Soup s = soupOf(mesh);
     const std::vector<std::uint32_t> filed = allTriangles(s);
     const std::vector<char> expectedMarks = everyNthOf(s, everyNthMarked);
-    std::vector<Pair> kept;
-    std::uint64_t expectedLeft = 0;
-    for (const Pair &p : cgalPairs(s, filed)) {
-        if (sharesAMark(s, p, expectedMarks))
-            ++expectedLeft;
-        else
-            kept.push_back(p);
-    }
+    const auto [kept, expectedLeft] = cgalPairsBesideMarks(s, filed, expectedMarks);
 
     TrelBoxPairs::Filing filing;
     std::mt19937 random{unsigned(longestRun)};
